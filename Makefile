@@ -1,0 +1,65 @@
+# Thin wrapper around CMake. `make` builds everything and runs nothing.
+JOBS    ?= $(shell nproc)
+GEN     := -G Ninja
+BUILD   := build
+ASAN    := build-asan
+FUZZ    := build-fuzz
+FUZZ_SECONDS ?= 20
+
+.PHONY: all build asan fuzz test test-release test-asan test-fuzz bench run soak clean deps
+
+all: build asan
+
+deps:
+	@scripts/deps.sh build
+
+$(BUILD)/build.ninja:
+	@scripts/deps.sh build
+	cmake -S . -B $(BUILD) $(GEN) -DCMAKE_BUILD_TYPE=Release
+
+$(ASAN)/build.ninja:
+	@scripts/deps.sh build
+	cmake -S . -B $(ASAN) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVA_SANITIZE=ON
+
+$(FUZZ)/build.ninja:
+	cmake -S . -B $(FUZZ) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVA_FUZZ=ON \
+	  -DCMAKE_CXX_COMPILER=clang++
+
+build: $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+asan: $(ASAN)/build.ninja
+	cmake --build $(ASAN) -j $(JOBS)
+
+fuzz: $(FUZZ)/build.ninja
+	cmake --build $(FUZZ) -j $(JOBS)
+
+test:
+	@scripts/deps.sh test
+	$(MAKE) test-release test-asan test-fuzz
+
+test-release: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+test-asan: asan
+	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS) --timeout 900 -LE slow
+
+# Short runs of every fuzz target over its seed corpus.
+test-fuzz: fuzz
+	cd $(FUZZ) && FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --output-on-failure -j $(JOBS)
+
+bench:
+	@scripts/deps.sh bench
+	$(MAKE) build
+	scripts/bench.sh $(BUILD)
+
+# Long runs started by hand: fuzzing for FUZZ_SECONDS per target.
+soak:
+	$(MAKE) test-fuzz FUZZ_SECONDS=$${FUZZ_SECONDS:-600}
+
+run:
+	@echo "kovalog is not built yet: the program's start comes with a later issue."; exit 1
+
+clean:
+	rm -rf $(BUILD) $(ASAN) $(FUZZ)

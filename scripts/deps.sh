@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Makes sure the build and test dependencies are installed. Installs the missing
+# Debian packages when running as root with apt-get; otherwise prints the command.
+# Usage: scripts/deps.sh [build|test|bench]
+set -euo pipefail
+what=${1:-test}
+
+need=(cmake ninja-build g++ libncurses-dev libgtest-dev libgmock-dev)
+case "$what" in
+  test)  need+=(clang libclang-rt-14-dev tmux python3-dbfread) ;;
+  bench) need+=(libbenchmark-dev sqlite3 dbview gdal-bin) ;;
+  build) need+=(libbenchmark-dev) ;;
+esac
+
+missing=()
+for p in "${need[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+cmd="apt-get install -y --no-install-recommends ${missing[*]}"
+if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
+  echo "deps: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  if ! apt-get install -y --no-install-recommends "${missing[@]}" >/tmp/kova-deps.log 2>&1; then
+    apt-get update >>/tmp/kova-deps.log 2>&1 || true
+    if ! apt-get install -y --no-install-recommends "${missing[@]}" >>/tmp/kova-deps.log 2>&1; then
+      tail -n 20 /tmp/kova-deps.log >&2
+      echo "deps: could not install; run as root: apt-get update && $cmd" >&2
+      exit 1
+    fi
+  fi
+  exit 0
+fi
+echo "deps: missing packages. Run as root: apt-get update && $cmd" >&2
+exit 1
