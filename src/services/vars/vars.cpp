@@ -1,0 +1,138 @@
+// Memory variables: publics and a stack of private frames, looked up innermost first.
+// Names are kept in upper case; lookups of upper-case names allocate nothing.
+#include "services/vars/vars.h"
+
+#include <algorithm>
+#include <set>
+
+namespace kova {
+
+namespace {
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool has_lower(std::string_view s) {
+  return std::any_of(s.begin(), s.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+std::string upper_copy(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = upper(c);
+  return out;
+}
+
+// The name as a key: a view of the caller's text when it is already upper case,
+// else of an upper-case copy held here.
+class Key {
+ public:
+  explicit Key(std::string_view name) {
+    if (has_lower(name)) {
+      copy_ = upper_copy(name);
+      view_ = copy_;
+    } else {
+      view_ = name;
+    }
+  }
+  std::string_view view() const { return view_; }
+
+ private:
+  std::string copy_;
+  std::string_view view_;
+};
+
+}  // namespace
+
+Vars::Vars() { frames_.emplace_back(); }
+
+Value* Vars::find(std::string_view name) {
+  return const_cast<Value*>(static_cast<const Vars*>(this)->find(name));
+}
+
+const Value* Vars::find(std::string_view name) const {
+  const Key key(name);
+  for (auto f = frames_.rbegin(); f != frames_.rend(); ++f) {
+    auto it = f->find(key.view());
+    if (it != f->end()) return &it->second;
+  }
+  auto it = publics_.find(key.view());
+  return it == publics_.end() ? nullptr : &it->second;
+}
+
+void Vars::set(std::string_view name, Value v) {
+  if (Value* existing = find(name)) {
+    *existing = std::move(v);
+    return;
+  }
+  frames_.back().insert_or_assign(upper_copy(name), std::move(v));
+}
+
+void Vars::declare_public(std::string_view name) {
+  const Key key(name);
+  if (publics_.find(key.view()) != publics_.end()) return;
+  publics_.emplace(std::string(key.view()), Value::logic(false));
+}
+
+void Vars::declare_private(std::string_view name, Value v) {
+  frames_.back().insert_or_assign(upper_copy(name), std::move(v));
+}
+
+void Vars::push_frame() { frames_.emplace_back(); }
+
+void Vars::pop_frame() {
+  // The base frame stays: an unbalanced pop must not leave the variables nowhere to live.
+  if (frames_.size() > 1) frames_.pop_back();
+}
+
+void Vars::release_all() {
+  publics_.clear();
+  frames_.clear();
+  frames_.emplace_back();
+}
+
+void Vars::release(std::string_view name) {
+  const Key key(name);
+  for (auto f = frames_.rbegin(); f != frames_.rend(); ++f) {
+    auto it = f->find(key.view());
+    if (it != f->end()) {
+      f->erase(it);
+      return;
+    }
+  }
+  auto it = publics_.find(key.view());
+  if (it != publics_.end()) publics_.erase(it);
+}
+
+std::vector<std::string> Vars::matching(std::string_view mask) const {
+  std::set<std::string_view> names;
+  auto collect = [&](const Table& t) {
+    for (const auto& [name, value] : t)
+      if (mask_match(mask, name)) names.insert(name);
+  };
+  collect(publics_);
+  for (const Table& f : frames_) collect(f);
+  return {names.begin(), names.end()};
+}
+
+bool mask_match(std::string_view mask, std::string_view name) {
+  // Greedy matching with one backtrack point: the last '*' seen.
+  size_t m = 0, n = 0;
+  size_t star = std::string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (m < mask.size() && mask[m] == '*') {
+      star = m++;
+      resume = n;
+    } else if (m < mask.size() && (mask[m] == '?' || upper(mask[m]) == upper(name[n]))) {
+      ++m;
+      ++n;
+    } else if (star != std::string_view::npos) {
+      m = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == '*') ++m;
+  return m == mask.size();
+}
+
+}  // namespace kova
