@@ -20,6 +20,20 @@ constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
 
 }  // namespace
 
+// The scaled value must stay clear of a half by more than the error of the double
+// (its shortest form and the scaling each move it by at most about one unit in the
+// last place); near a half the caller takes the exact way.
+bool scaled_integer(double a, int places, uint64_t& k) {
+  if (places < 0 || places > 15) return false;
+  const double t = a * kPow10[places];
+  if (!(t < 1125899906842624.0)) return false;  // 2^50: the fraction still has bits
+  const double whole = std::floor(t);
+  const double frac = t - whole;
+  if (std::fabs(frac - 0.5) <= t * 1e-15) return false;
+  k = static_cast<uint64_t>(whole) + (frac > 0.5 ? 1 : 0);
+  return true;
+}
+
 FixedText to_fixed(double v, int places) {
   FixedText out;
   if (places < 0) places = 0;
@@ -37,6 +51,23 @@ FixedText to_fixed(double v, int places) {
     out.negative = v < 0 && a != 0;
     return out;
   }
+  uint64_t k = 0;
+  if (scaled_integer(a, places, k)) {
+    char buf[24];
+    char* end = std::to_chars(buf, buf + sizeof buf, k).ptr;
+    const size_t len = static_cast<size_t>(end - buf);
+    const size_t p = static_cast<size_t>(places);
+    if (len > p) {
+      out.int_digits.assign(buf, len - p);
+      out.frac_digits.assign(buf + (len - p), p);
+    } else {
+      out.int_digits = "0";
+      out.frac_digits.assign(p - len, '0');
+      out.frac_digits.append(buf, len);
+    }
+    out.negative = v < 0 && k != 0;
+    return out;
+  }
   Digits d = shortest_digits(a);
   round_digits(d, places);
   if (d.count == 0) {
@@ -52,7 +83,7 @@ FixedText to_fixed(double v, int places) {
     for (int i = 0; i <= d.exp; ++i) out.int_digits[static_cast<size_t>(i)] = digit_at(i);
   }
   out.frac_digits.resize(static_cast<size_t>(places));
-  for (int k = 1; k <= places; ++k) out.frac_digits[static_cast<size_t>(k - 1)] = digit_at(d.exp + k);
+  for (int j = 1; j <= places; ++j) out.frac_digits[static_cast<size_t>(j - 1)] = digit_at(d.exp + j);
   out.negative = v < 0;
   return out;
 }

@@ -2,6 +2,8 @@
 // rounding, shared by the fixed-point writer and ROUND.
 #pragma once
 
+#include <cstdint>
+
 namespace kova::number::detail {
 
 // value = digit[0].digit[1]digit[2]... x 10^exp; count 0 means zero.
@@ -15,6 +17,9 @@ struct Digits {
 Digits shortest_digits(double a);
 // Rounds half away from zero at `places` decimals (negative: tens, hundreds ...).
 void round_digits(Digits& d, int places);
+// |a| (>= 0) times 10^places, rounded half away from zero, when that is sure to equal
+// rounding its shortest decimal form; false when the caller must round the digits.
+bool scaled_integer(double a, int places, uint64_t& k);
 // The double nearest to the digits.
 double digits_to_double(const Digits& d);
 

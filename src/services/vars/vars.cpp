@@ -22,21 +22,25 @@ std::string upper_copy(std::string_view s) {
 }
 
 // The name as a key: a view of the caller's text when it is already upper case,
-// else of an upper-case copy held here.
+// else of an upper-case copy (on the stack for names of ordinary length).
 class Key {
  public:
   explicit Key(std::string_view name) {
-    if (has_lower(name)) {
-      copy_ = upper_copy(name);
-      view_ = copy_;
-    } else {
+    if (!has_lower(name)) {
       view_ = name;
+    } else if (name.size() <= sizeof small_) {
+      for (size_t i = 0; i < name.size(); ++i) small_[i] = upper(name[i]);
+      view_ = std::string_view(small_, name.size());
+    } else {
+      large_ = upper_copy(name);
+      view_ = large_;
     }
   }
   std::string_view view() const { return view_; }
 
  private:
-  std::string copy_;
+  char small_[32];
+  std::string large_;
   std::string_view view_;
 };
 
@@ -51,6 +55,7 @@ Value* Vars::find(std::string_view name) {
 const Value* Vars::find(std::string_view name) const {
   const Key key(name);
   for (auto f = frames_.rbegin(); f != frames_.rend(); ++f) {
+    if (f->empty()) continue;
     auto it = f->find(key.view());
     if (it != f->end()) return &it->second;
   }
