@@ -87,15 +87,14 @@ io::Status DosNames::start_of(std::string_view& name, Start& out) const {
   // A name relative to the current directory may climb up to the drive's root when the
   // directory lies inside it; otherwise it stays within the current directory.
   const std::string& cwd = current_dir_;
-  if (*root == "/") {
-    out.parts = split(cwd);
-  } else if (cwd == *root) {
-  } else if (cwd.size() > root->size() && cwd.compare(0, root->size(), *root) == 0 &&
-             cwd[root->size()] == '/') {
-    out.parts = split(std::string_view(cwd).substr(root->size()));
-  } else {
+  const bool inside_root =
+      *root == "/" || cwd == *root ||
+      (cwd.size() > root->size() && cwd.compare(0, root->size(), *root) == 0 &&
+       cwd[root->size()] == '/');
+  if (inside_root)
+    out.parts = split(std::string_view(cwd).substr(*root == "/" ? 0 : root->size()));
+  else
     out.floor = cwd;
-  }
   return {};
 }
 

@@ -140,14 +140,15 @@ class PosixIO final : public FileIO {
     DIR* d = ::opendir(dir.c_str());
     if (!d) return fail();
     int dfd = ::dirfd(d);
-    errno = 0;
-    while (struct dirent* e = ::readdir(d)) {
+    for (;;) {
+      errno = 0;  // readdir tells the end from an error only through errno
+      struct dirent* e = ::readdir(d);
+      if (!e) break;
       if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
       struct stat st;
-      // An entry removed between readdir and stat is simply no longer there.
+      // An entry removed since readdir, or a dangling link, is not there to list.
       if (::fstatat(dfd, e->d_name, &st, 0) != 0) continue;
       out.push_back(DirEntry{e->d_name, info_of(st)});
-      errno = 0;
     }
     int err = errno;
     ::closedir(d);

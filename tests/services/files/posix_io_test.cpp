@@ -87,11 +87,17 @@ TEST_F(PosixIOTest, PathOperations) {
   EXPECT_EQ(entries[0].info.size, 5u);
   EXPECT_GT(entries[0].info.mtime, 0);
 
+  // A dangling link is left out, and does not spoil the listing.
+  ASSERT_EQ(symlink(dir.file("GONE").c_str(), dir.file("SUB/LINK").c_str()), 0);
+  ASSERT_TRUE(fs->list(dir.file("SUB"), entries).ok());
+  EXPECT_EQ(entries.size(), 1u);
+
   FileInfo info;
   ASSERT_TRUE(fs->stat(dir.file("SUB/TWO.TXT"), info).ok());
   EXPECT_FALSE(info.is_dir);
   EXPECT_TRUE(fs->sync_dir(dir.file("SUB")).ok());
   ASSERT_TRUE(fs->remove(dir.file("SUB/TWO.TXT")).ok());
+  ASSERT_TRUE(fs->remove(dir.file("SUB/LINK")).ok());
   EXPECT_EQ(fs->stat(dir.file("SUB/TWO.TXT"), info).err, ENOENT);
   EXPECT_EQ(fs->list(dir.file("NOPE"), entries).err, ENOENT);
 }
