@@ -3,6 +3,7 @@
 #include "services/vars/savefile.h"
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
@@ -198,7 +199,10 @@ void save(io::FileIO& fs, const std::string& host_path, const Vars& vars, std::s
   std::vector<Entry> entries;
   for (const std::string& name : vars.matching(mask)) {
     const Value* v = vars.find(name);
-    if (v && savable(*v) && valid_name(name)) entries.emplace_back(name, *v);
+    if (!v || !savable(*v) || !valid_name(name)) continue;
+    if (v->is_text() && v->text().size() > kMaxText)
+      throw RuntimeError(ErrorKind::OpenError).with_subject(host_path).with_os_error(EFBIG);
+    entries.emplace_back(name, *v);
   }
   io::Status st = files::atomic_write(fs, host_path, encode(entries));
   if (!st.ok()) throw RuntimeError(ErrorKind::OpenError).with_subject(host_path).with_os_error(st.err);

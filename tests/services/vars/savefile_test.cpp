@@ -215,6 +215,13 @@ TEST_F(SaveFileTest, AFailedSaveLeavesTheOldFile) {
     }
     EXPECT_EQ(test::TempDir::read(path), old_bytes) << io::op_name(op);
   }
+  // A text beyond what the file keeps is refused before anything is written.
+  fs.reset();
+  vars.set("D_HUGE", Value::chr(std::string((16u << 20) + 1, 'x')));
+  EXPECT_THROW(save(fs, path, vars, "D_*"), RuntimeError);
+  EXPECT_EQ(test::TempDir::read(path), old_bytes);
+  vars.release("D_HUGE");
+
   // A writer killed half-way through its write leaves the old file too.
   fs.count_only(io::kOpWrite);
   fs.crash_at(1, 10);
