@@ -117,6 +117,10 @@ std::string DosNames::find_in(const std::string& dir, const std::string& part) c
 io::Status DosNames::resolve(std::string_view dos_name, HostName& out) const {
   out = HostName{};
   if (dos_name.find('\0') != std::string_view::npos) return io::Status{EINVAL};
+  // Names often come padded from fields and fixed-width variables; DOS names never end
+  // or begin with blanks, so a padded name means the same file.
+  while (!dos_name.empty() && dos_name.back() == ' ') dos_name.remove_suffix(1);
+  while (!dos_name.empty() && dos_name.front() == ' ') dos_name.remove_prefix(1);
   Start start;
   if (io::Status st = start_of(dos_name, start); !st.ok()) return st;
   std::vector<std::string> parts = std::move(start.parts);

@@ -33,8 +33,9 @@ class DosNames {
 
   // Translates a name. `\` and `/` separate; a leading separator starts at the root of
   // the drive; "X:" selects a drive. Existing components keep their host spelling, the
-  // rest are upper case. `..` never climbs above the drive's root. ENODEV for a drive
-  // without a mapping, EINVAL for a name with a NUL byte.
+  // rest are upper case. Blanks around the name are ignored. `..` never climbs above
+  // the drive's root. ENODEV for a drive without a mapping, EINVAL for a name with a
+  // NUL byte.
   io::Status resolve(std::string_view dos_name, HostName& out) const;
 
   // Splits a mask ("\KOVALOG\*.DBF") into its translated directory and the last

@@ -66,6 +66,8 @@ TEST_F(DosNamesTest, TranslatesNamesOnMappedDrives) {
       {"L:\\", l.path(), true, true},
       {"\\", c.path(), true, true},
       {"", c.file("data"), true, true},
+      {"  kovalog.cfg    ", c.file("data/KOVALOG.CFG"), true, true},
+      {"NEW.DBF   ", c.file("data/NEW.DBF"), false, true},
   };
   for (const Case& k : cases) {
     HostName host;
