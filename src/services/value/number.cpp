@@ -17,6 +17,7 @@ namespace kova::number {
 namespace {
 
 constexpr int kMaxDecimals = 255;
+constexpr int kMaxWidth = 65535;  // the longest character value
 
 int16_t clamp_dec(int dec) { return static_cast<int16_t>(std::clamp(dec, 0, kMaxDecimals)); }
 
@@ -80,6 +81,9 @@ double round_half_away(double v, int places) {
 
 std::string str(double v, int width, int dec) {
   if (width <= 0) return {};
+  if (width > kMaxWidth)
+    throw RuntimeError(ErrorKind::ExpressionError, "STR(_1,_2,_3)",
+                       {Value::num(v), Value::num(width), Value::num(dec)});
   dec = std::clamp(dec, 0, kMaxDecimals);
   if (!std::isfinite(v)) return std::string(static_cast<size_t>(width), '*');
   uint64_t k = 0;

@@ -14,6 +14,7 @@ namespace kova::number {
 double round_half_away(double v, int places);
 
 // STR(n, width, dec): right-aligned, rounded, width asterisks when it does not fit.
+// A width beyond the longest character value (65535) is an expression error.
 std::string str(double v, int width, int dec);
 // STR(n): the value's own display width and decimals.
 std::string str(const Value& n);

@@ -60,6 +60,17 @@ TEST(Str, NonFiniteNumbersShowAsterisks) {
   EXPECT_EQ(str(std::nan(""), 6, 2), "******");
 }
 
+TEST(Str, WidthBeyondTheLongestText) {
+  EXPECT_EQ(str(1, 65535, 0).size(), 65535u);
+  try {
+    str(1, 65536, 0);
+    ADD_FAILURE() << "no error";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::ExpressionError);
+    EXPECT_EQ(e.model(), "STR(_1,_2,_3)");
+  }
+}
+
 TEST(Str, OwnDisplayFormat) {
   EXPECT_EQ(str(Value::num(5)), "         5");
   EXPECT_EQ(str(Value::num(10.99, 10, 2)), "     10.99");
