@@ -1,0 +1,141 @@
+// Index files (.NTX): the engine's own B+tree of fixed-length keys and record numbers,
+// shared between stations, built by sorting and kept up to date entry by entry.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "services/files/clock.h"
+#include "services/files/io.h"
+#include "services/table/ntx_key.h"
+
+namespace kova::table {
+
+namespace ntx {
+class Pager;
+struct Step;
+using Path = std::vector<Step>;
+}  // namespace ntx
+
+struct NtxOptions {
+  // Other stations may use the file: every change holds the file's write lock and
+  // every operation first checks whether someone else changed the file.
+  bool shared = true;
+  bool read_only = false;
+  // Waits between lock attempts; without a clock a busy lock fails at once.
+  Clock* clock = nullptr;
+  int lock_timeout_ms = 10000;
+  // Pages kept in memory; past this the cache starts afresh.
+  size_t cache_pages = 4096;
+};
+
+struct NtxBuildSpec {
+  NtxKeySpec key;
+  bool unique = false;    // only the first record of each key is indexed
+  std::string key_text;   // the key expression, up to 256 characters
+  uint32_t page_size = 4096;
+};
+
+// The (key, record number) pairs an index is built from, in any order.
+class NtxEntries {
+ public:
+  explicit NtxEntries(int key_length) : klen_(key_length < 0 ? 0 : key_length) {}
+  void reserve(size_t n) { bytes_.reserve(n * (static_cast<size_t>(klen_) + 4)); }
+  // A key of another length is blank-padded or cut.
+  void add(std::string_view key, uint32_t recno);
+  size_t size() const { return bytes_.size() / (static_cast<size_t>(klen_) + 4); }
+  int key_length() const { return klen_; }
+  const uint8_t* data() const { return bytes_.data(); }
+
+ private:
+  int klen_;
+  std::vector<uint8_t> bytes_;
+};
+
+class NtxFile {
+ public:
+  // Opens an existing index; a missing file is an open error, a damaged one "index
+  // file corrupted".
+  static std::unique_ptr<NtxFile> open(io::FileIO& io, const std::string& path, const NtxOptions& opts = {});
+  // Builds (or rebuilds) the file from the entries and keeps it open. A key length of
+  // zero is "zero length index key".
+  static std::unique_ptr<NtxFile> build(io::FileIO& io, const std::string& path, const NtxBuildSpec& spec,
+                                        const NtxEntries& entries, const NtxOptions& opts = {});
+  ~NtxFile();
+  NtxFile(const NtxFile&) = delete;
+  NtxFile& operator=(const NtxFile&) = delete;
+
+  const std::string& path() const;
+  NtxKeySpec key_spec() const;
+  bool unique() const;
+  // The key expression as the file holds it now (it may have been cut back).
+  std::string key_text();
+  void set_key_text(std::string_view text);
+  uint64_t entry_count();
+
+  // Adds an entry; false when it is there already or, for a unique index, when the key
+  // is there already (that record then stays out of the index).
+  bool insert(std::string_view key, uint32_t recno);
+  // Removes exactly that entry; false when it is not there.
+  bool remove(std::string_view key, uint32_t recno);
+  void sync();
+  // Walks the whole tree and the free list; "" when sound, else what is wrong.
+  std::string check();
+
+ private:
+  friend class NtxCursor;
+  explicit NtxFile(std::unique_ptr<ntx::Pager> pager);
+  std::string fit_key(std::string_view key) const;
+  // Positions `path` on the first entry >= (key, recno); false when there is none.
+  bool locate(const uint8_t* key, uint32_t recno, ntx::Path& path);
+  bool step_next(ntx::Path& path);
+  bool step_prev(ntx::Path& path);
+  bool edge(ntx::Path& path, bool rightmost);
+  void descend(const uint8_t* key, uint32_t recno, ntx::Path& path);
+  void insert_at(ntx::Path& path, size_t depth, const uint8_t* entry);
+  void drop_empty(ntx::Path& path);
+  std::string check_tree();
+
+  std::unique_ptr<ntx::Pager> pager_;
+};
+
+// A position in an index. Moves by key order; after another station (or another
+// cursor) changed the file it finds its entry again by key and record number.
+// When a move has nowhere to go the cursor stays where it was and returns false.
+class NtxCursor {
+ public:
+  explicit NtxCursor(NtxFile& file) : file_(file) {}
+
+  bool first();
+  bool last();
+  bool next();
+  // From past the end (not valid) prev() goes to the last entry.
+  bool prev();
+  // Positions on the first entry >= key and tells whether it starts with the key (a
+  // shorter key matches as a prefix; an empty key finds the first entry). Without
+  // such an entry the cursor is past the end.
+  bool seek(std::string_view key);
+  // Positions on that very entry (true) or the next one after it (false).
+  bool go_to(std::string_view key, uint32_t recno);
+
+  bool valid() const { return valid_; }
+  uint32_t recno() const { return recno_; }
+  const std::string& key() const { return key_; }
+
+ private:
+  bool restore(ntx::Path& path);
+  void take(const ntx::Path& path);
+  void clear() { valid_ = false; }
+
+  NtxFile& file_;
+  bool valid_ = false;
+  std::string key_;
+  uint32_t recno_ = 0;
+  std::vector<std::pair<uint32_t, uint32_t>> steps_;  // page and slot, root first
+  uint64_t version_ = 0;
+};
+
+}  // namespace kova::table
