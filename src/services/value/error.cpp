@@ -95,7 +95,8 @@ const char* RuntimeError::what() const noexcept {
     if (!subject_.empty()) text += ' ' + subject_;
     if (os_error_ != 0) text += " (os error " + std::to_string(os_error_) + ')';
     if (!model_.empty()) text += " [" + model_ + ']';
-    what_ = std::move(text);
+    // Rebuilt only when something changed, so a text already handed out stays valid.
+    if (text != what_) what_ = std::move(text);
     return what_.c_str();
   } catch (...) {
     return describe(kind_).data();

@@ -61,6 +61,7 @@ std::string str_scaled(uint64_t k, bool negative, int width, int dec) {
 
 double round_half_away(double v, int places) {
   if (!std::isfinite(v) || v == 0) return v;
+  places = std::clamp(places, -400, 400);  // past these every double is settled
   const double a = std::fabs(v);
   if (places >= 0 && a < 9007199254740992.0 && a == std::trunc(a)) return v;
   uint64_t k = 0;

@@ -75,6 +75,8 @@ TEST(Error, WhatSaysEnoughForALog) {
   RuntimeError div(ErrorKind::ZeroDivide, "_1 / _2", {Value::num(7), Value::num(0)});
   EXPECT_NE(std::string(div.in(Place::Filter).what()).find("zero divide (in filter)"), std::string::npos);
   EXPECT_NE(std::string(div.what()).find("_1 / _2"), std::string::npos);
+  const char* first = div.what();
+  EXPECT_EQ(div.what(), first);  // repeated calls keep the text handed out
 }
 
 TEST(ErrorSystem, HandlerOutcomes) {

@@ -165,6 +165,7 @@ TEST(Round, HalfAwayFromZero) {
       {1234.567, 2, 1234.57}, {1234.567, -2, 1200}, {1250, -2, 1300},   {-1250, -2, -1300},
       {49, -2, 0},          {50, -2, 100},          {0.125, 2, 0.13},   {-0.004, 2, 0},
       {7, 2, 7},            {9.999, 2, 10},         {1e300, 2, 1e300},  {0.1 + 0.2, 2, 0.3},
+      {1e300, -2147483647 - 1, 0}, {0.1, 2147483647, 0.1}, {5e-324, 400, 5e-324},
   };
   for (const auto& c : cases) EXPECT_EQ(round_half_away(c.v, c.places), c.expected) << c.v << " at " << c.places;
   EXPECT_FALSE(std::signbit(round_half_away(-0.004, 2)));
