@@ -55,6 +55,7 @@ void FaultIO::exit_at(uint64_t n, size_t keep_bytes, int code) {
 void FaultIO::reset() {
   mode_ = Mode::Pass;
   counted_ops_ = kOpAll;
+  path_part_.clear();
   count_ = 0;
   crashed_ = false;
   log_.clear();
@@ -70,11 +71,12 @@ bool FaultIO::changes_disk(Op op) {
                 kOpOpen)) != 0;
 }
 
-FaultIO::Verdict FaultIO::judge(Op op) {
+FaultIO::Verdict FaultIO::judge(Op op, const std::string& path) {
   // A dead writer changes nothing more; closing still releases what it held, as the
   // host does for a process that ends.
   if (crashed_ && changes_disk(op)) return Verdict{EIO, false};
   if (!(counted_ops_ & op)) return {};
+  if (!path_part_.empty() && path.find(path_part_) == std::string::npos) return {};
   ++count_;
   switch (mode_) {
     case Mode::Pass:
@@ -124,7 +126,7 @@ Status FaultIO::close(Handle h) {
   CallRecord rec{kOpClose, path_of(h)};
   paths_.erase(h);
   // The descriptor is released even when the close reports an error, as on the host.
-  Verdict v = crashed_ ? Verdict{} : judge(kOpClose);
+  Verdict v = crashed_ ? Verdict{} : judge(kOpClose, rec.path);
   Status st = inner_.close(h);
   if (v.die) {
     finish(rec, Status{EIO});
@@ -141,7 +143,7 @@ Status FaultIO::read_at(Handle h, void* buf, size_t n, uint64_t off, size_t& got
 
 Status FaultIO::write_at(Handle h, const void* buf, size_t n, uint64_t off) {
   CallRecord rec{kOpWrite, path_of(h), off, n};
-  Verdict v = judge(kOpWrite);
+  Verdict v = judge(kOpWrite, rec.path);
   if (v.die) {
     // The torn write: only the first bytes reach the disk before the writer dies.
     size_t keep = std::min(keep_bytes_, n);

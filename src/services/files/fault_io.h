@@ -7,6 +7,7 @@
 #include <exception>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "services/files/io.h"
@@ -52,10 +53,12 @@ class FaultIO : public FileIO {
  public:
   explicit FaultIO(FileIO& inner) : inner_(inner) {}
 
-  // Which operations are counted (and so can fail); every call is logged regardless.
-  // Counting starts again from here, as it does with each of the three below.
-  void count_only(unsigned ops) {
+  // Which operations are counted (and so can fail), optionally only on files whose
+  // path contains `path_part` (".NTX"); every call is logged regardless. Counting
+  // starts again from here, as it does with each of the three below.
+  void count_only(unsigned ops, std::string path_part = {}) {
     counted_ops_ = ops;
+    path_part_ = std::move(path_part);
     count_ = 0;
   }
   // The n-th counted call from now (1-based) fails with `err` without reaching the disk; with
@@ -100,11 +103,11 @@ class FaultIO : public FileIO {
     int err = 0;
     bool die = false;
   };
-  Verdict judge(Op op);
+  Verdict judge(Op op, const std::string& path);
   // Judges the call, then either injects the verdict or performs it.
   template <class Call>
   Status run(Op op, CallRecord rec, Call&& call) {
-    Verdict v = judge(op);
+    Verdict v = judge(op, rec.path);
     if (v.die) {
       finish(std::move(rec), Status{EIO});
       die();
@@ -119,6 +122,7 @@ class FaultIO : public FileIO {
 
   FileIO& inner_;
   unsigned counted_ops_ = kOpAll;
+  std::string path_part_;
   Mode mode_ = Mode::Pass;
   uint64_t trigger_ = 0;
   int err_ = 0;

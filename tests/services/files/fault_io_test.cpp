@@ -69,6 +69,19 @@ TEST_F(FaultIOTest, CountsOnlyTheChosenOperations) {
   faults.close(h);
 }
 
+TEST_F(FaultIOTest, CountsOnlyCallsOnTheChosenFiles) {
+  Handle dbf = open_new("LOG.DBF"), ntx = open_new("LOG.NTX");
+  faults.count_only(kOpWrite, ".NTX");
+  faults.fail_at(2, EIO);
+  EXPECT_TRUE(faults.write_at(ntx, "a", 1, 0).ok());
+  EXPECT_TRUE(faults.write_at(dbf, "a", 1, 0).ok());
+  EXPECT_TRUE(faults.write_at(dbf, "b", 1, 1).ok());
+  EXPECT_EQ(faults.write_at(ntx, "b", 1, 1).err, EIO);
+  EXPECT_EQ(faults.calls(), 2u);
+  faults.close(dbf);
+  faults.close(ntx);
+}
+
 TEST_F(FaultIOTest, InjectsLockRefusals) {
   Handle h = open_new("T.DBF");
   faults.count_only(kOpLock);
