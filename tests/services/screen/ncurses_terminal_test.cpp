@@ -1,0 +1,225 @@
+// The ncursesw backend on a pseudo-terminal: glyphs instead of control bytes, keys
+// decoded from raw bytes, mouse reports to the hook, the size check, and the terminal
+// put back at the end and after a fatal signal.
+#include "services/screen/ncurses_terminal.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <mutex>
+#include <pty.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+#include <poll.h>
+
+#include "services/keys/key_codes.h"
+
+namespace kova {
+namespace {
+
+// A pseudo-terminal whose output a thread collects, so ncurses never blocks on it.
+class Pty {
+ public:
+  Pty(int rows = 25, int cols = 80) {
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) std::abort();
+  }
+  ~Pty() {
+    stop_reader();
+    close(master_);
+    close(slave_);
+  }
+  void start_reader() {
+    reader_ = std::thread([this] {
+      char buf[4096];
+      while (!stop_) {
+        pollfd p{master_, POLLIN, 0};
+        if (::poll(&p, 1, 20) <= 0) continue;
+        ssize_t n = read(master_, buf, sizeof buf);
+        if (n <= 0) continue;
+        std::lock_guard<std::mutex> lock(mu_);
+        output_.append(buf, static_cast<size_t>(n));
+      }
+    });
+  }
+  void stop_reader() {
+    stop_ = true;
+    if (reader_.joinable()) reader_.join();
+  }
+  void type(const std::string& bytes) {
+    ssize_t n = write(master_, bytes.data(), bytes.size());
+    ASSERT_EQ(n, static_cast<ssize_t>(bytes.size()));
+  }
+  void resize(int rows, int cols) {
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ioctl(master_, TIOCSWINSZ, &ws);
+  }
+  // Waits (up to a second) until the output holds `what`.
+  bool saw(const std::string& what) {
+    for (int i = 0; i < 100; ++i) {
+      {
+        std::lock_guard<std::mutex> lock(mu_);
+        if (output_.find(what) != std::string::npos) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  std::string output() {
+    std::lock_guard<std::mutex> lock(mu_);
+    return output_;
+  }
+  int master() const { return master_; }
+  int slave() const { return slave_; }
+
+ private:
+  int master_ = -1, slave_ = -1;
+  std::thread reader_;
+  std::atomic<bool> stop_{false};
+  std::mutex mu_;
+  std::string output_;
+};
+
+struct NcursesTerminalTest : ::testing::Test {
+  void SetUp() override { setenv("TERM", "xterm-256color", 1); }
+  SystemClock clock;
+};
+
+TEST_F(NcursesTerminalTest, ShowsEveryByteAsItsGlyphAndNeverAsAControl) {
+  Pty pty;
+  pty.start_reader();
+  NcursesTerminal term(clock, pty.slave(), pty.slave());
+  Screen screen;
+  term.attach(screen);
+  screen.say(2, 0, std::string("\x01\x1b[31m\x07\x0d\xc4", 9));
+  term.present();
+  EXPECT_TRUE(pty.saw("\u263A\u2190[31m\u2022\u266A\u2500"));
+  EXPECT_EQ(pty.output().find('\x01'), std::string::npos);
+  EXPECT_EQ(pty.output().find('\x07'), std::string::npos);
+}
+
+TEST_F(NcursesTerminalTest, DrawsSixteenColoursAndBlinking) {
+  Pty pty;
+  pty.start_reader();
+  NcursesTerminal term(clock, pty.slave(), pty.slave());
+  Screen screen;
+  term.attach(screen);
+  screen.setcolor("W+*/B");
+  screen.say(0, 0, "X");
+  term.present();
+  // xterm-256color: blink, bright white foreground (colour 15), blue background.
+  // ncurses writes blink as part of a combined SGR ("\x1b[0;5m").
+  EXPECT_TRUE(pty.saw("5m\x1b[97m\x1b[44mX"));
+}
+
+TEST_F(NcursesTerminalTest, DecodesRawBytesIntoKeyCodes) {
+  Pty pty;
+  pty.start_reader();
+  NcursesTerminal term(clock, pty.slave(), pty.slave());
+  pty.type("\x1b[5;5~a\xc3\xa9\x1bOP");
+  EXPECT_EQ(term.poll_key(1000), key::kCtrlPgUp);
+  EXPECT_EQ(term.poll_key(1000), 'a');
+  EXPECT_EQ(term.poll_key(1000), 130);
+  EXPECT_EQ(term.poll_key(1000), key::kF1);
+  pty.type("\x1b");
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(term.poll_key(1000), key::kEsc);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(KeyDecoder::kEscapeGapMs));
+  EXPECT_EQ(term.poll_key(30), std::nullopt);
+}
+
+TEST_F(NcursesTerminalTest, ReportsMouseEventsToTheHook) {
+  Pty pty;
+  pty.start_reader();
+  NcursesTerminal term(clock, pty.slave(), pty.slave());
+  std::vector<MouseEvent> seen;
+  term.set_mouse_hook([&](const MouseEvent& ev) { seen.push_back(ev); });
+  EXPECT_TRUE(pty.saw("\x1b[?1003h"));
+  pty.type("\x1b[<2;20;3M");
+  EXPECT_EQ(term.poll_key(1000), std::nullopt);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].button, 3);
+  EXPECT_EQ(seen[0].row, 2);
+  EXPECT_EQ(seen[0].col, 19);
+  term.set_mouse_hook({});
+  EXPECT_TRUE(pty.saw("\x1b[?1003l"));
+}
+
+TEST_F(NcursesTerminalTest, AsksForAtLeast80By25AndWaitsForTheResize) {
+  Pty pty(20, 60);
+  pty.start_reader();
+  NcursesTerminal term(clock, pty.slave(), pty.slave());
+  EXPECT_TRUE(term.too_small());
+  EXPECT_TRUE(pty.saw("80 columns wide and 25 rows high"));
+  EXPECT_TRUE(pty.saw("(it is now 60 x 20)"));
+  pty.type("k");
+  EXPECT_EQ(term.poll_key(50), std::nullopt);  // keys wait until the screen fits
+  pty.resize(25, 80);
+  raise(SIGWINCH);
+  EXPECT_EQ(term.poll_key(1000), 'k');
+  EXPECT_FALSE(term.too_small());
+}
+
+TEST_F(NcursesTerminalTest, PutsTheTerminalBackAtTheEnd) {
+  Pty pty;
+  pty.start_reader();
+  termios before{};
+  tcgetattr(pty.slave(), &before);
+  {
+    NcursesTerminal term(clock, pty.slave(), pty.slave());
+    termios raw_mode{};
+    tcgetattr(pty.slave(), &raw_mode);
+    EXPECT_EQ(raw_mode.c_lflag & (ICANON | ECHO | ISIG), 0u);
+    EXPECT_THROW(NcursesTerminal(clock, pty.slave(), pty.slave()), TerminalError);
+  }
+  termios after{};
+  tcgetattr(pty.slave(), &after);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+}
+
+TEST_F(NcursesTerminalTest, PutsTheTerminalBackWhenASignalEndsTheProgram) {
+  for (int sig : {SIGTERM, SIGSEGV, SIGINT, SIGHUP}) {
+    Pty pty;
+    termios before{};
+    tcgetattr(pty.slave(), &before);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      SystemClock c;
+      NcursesTerminal term(c, pty.slave(), pty.slave());
+      raise(sig);
+      _exit(0);  // not reached
+    }
+    pty.start_reader();
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0)) << sig;
+    EXPECT_TRUE(pty.saw("\x1b[?1003l")) << sig;  // the reset bytes were written
+    termios after{};
+    tcgetattr(pty.slave(), &after);
+    EXPECT_EQ(after.c_lflag, before.c_lflag) << sig;
+  }
+}
+
+TEST_F(NcursesTerminalTest, RefusesAnInputThatIsNoTerminal) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  EXPECT_THROW(NcursesTerminal(clock, fds[0], fds[1]), TerminalError);
+  close(fds[0]);
+  close(fds[1]);
+}
+
+}  // namespace
+}  // namespace kova
