@@ -46,6 +46,13 @@ TEST(Date, DayNumbersAreJulian) {
     const Ymd x = to_ymd(d);
     ASSERT_EQ(from_ymd(x.year, x.month, x.day), d);
   }
+  for (DayNumber d : {from_ymd(1, 1, 1), from_ymd(9999, 12, 31), from_ymd(1582, 10, 15)}) {
+    const Ymd x = to_ymd(d);
+    EXPECT_EQ(from_ymd(x.year, x.month, x.day), d);
+  }
+  EXPECT_EQ(to_ymd(from_ymd(1, 1, 1) - 1).year, 0);  // outside years 1 to 9999: empty
+  EXPECT_EQ(to_ymd(from_ymd(9999, 12, 31) + 1).year, 0);
+  EXPECT_EQ(from_ymd(10000, 1, 1), kEmptyDate);
   EXPECT_EQ(to_ymd(kEmptyDate).year, 0);
   EXPECT_EQ(to_ymd(-5).year, 0);
   EXPECT_EQ(to_ymd(99999999).year, 0);
