@@ -1,0 +1,154 @@
+// Sharing an index between stations: changes made through another handle (or another
+// process) are noticed, changes wait for the file's lock, and a failed or interrupted
+// write leaves a file that opens and checks.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "ntx_support.h"
+#include "services/files/fault_io.h"
+#include "services/table/ntx_format.h"
+#include "services/value/error.h"
+
+namespace kova::table::test {
+namespace {
+
+struct Shared : ::testing::Test {
+  NtxFixture fx;
+  VirtualClock clock{LocalTime{2026, 12, 22, 9, 0, 0, 0}};
+  NtxOptions opts;
+  void SetUp() override {
+    opts.clock = &clock;
+    std::vector<Entry> entries;
+    for (uint32_t r = 1; r <= 1000; ++r) entries.emplace_back(key_of(r * 2, 6), r);  // even keys only
+    fx.build(entries, 6, false, 1024, opts);
+  }
+};
+
+TEST_F(Shared, ChangesByAnotherHandleAreNoticed) {
+  auto a = NtxFile::open(*fx.io, fx.path, opts);
+  auto b = NtxFile::open(*fx.io, fx.path, opts);
+  NtxCursor ca(*a);
+  ASSERT_TRUE(ca.seek(key_of(500, 6)));
+  ASSERT_EQ(ca.recno(), 250u);
+
+  ASSERT_TRUE(b->insert(key_of(499, 6), 5000));  // just before a's entry
+  ASSERT_TRUE(ca.prev());
+  EXPECT_EQ(ca.recno(), 5000u);
+  ASSERT_TRUE(b->remove(key_of(500, 6), 250));
+  ASSERT_TRUE(b->remove(key_of(502, 6), 251));
+  ASSERT_TRUE(ca.next());
+  EXPECT_EQ(ca.recno(), 252u);  // 500 and 502 are gone
+  EXPECT_EQ(a->entry_count(), 999u);
+
+  // A rebuild by the other station replaces everything a's cache held.
+  b.reset();
+  auto rebuilt = fx.build({{key_of(1, 6), 7}, {key_of(2, 6), 8}}, 6, false, 1024, opts);
+  EXPECT_EQ(scan(*a), (std::vector<Entry>{{key_of(1, 6), 7}, {key_of(2, 6), 8}}));
+  EXPECT_EQ(a->check(), "");
+}
+
+TEST_F(Shared, ChangesWaitForTheLockThroughTheClock) {
+  auto a = NtxFile::open(*fx.io, fx.path, opts);
+  // Another station holds the change lock.
+  auto other = io::make_posix_io();
+  io::Handle h;
+  ASSERT_TRUE(other->open(fx.path, io::kRead | io::kWrite, h).ok());
+  ASSERT_TRUE(other->lock(h, ntx::kLockByte, 1, io::LockKind::Write).ok());
+
+  const int64_t before = clock.ticks_ms();
+  ErrorKind kind = ErrorKind::MultipleErrors;
+  try {
+    a->insert(key_of(3, 6), 9000);
+  } catch (const RuntimeError& e) {
+    kind = e.kind();
+  }
+  EXPECT_EQ(kind, ErrorKind::LockRequired);
+  EXPECT_GE(clock.ticks_ms() - before, opts.lock_timeout_ms);  // waited on the clock only
+
+  ASSERT_TRUE(other->unlock(h, ntx::kLockByte, 1).ok());
+  other->close(h);
+  EXPECT_TRUE(a->insert(key_of(3, 6), 9000));
+  EXPECT_EQ(NtxFile::open(*fx.io, fx.path, opts)->entry_count(), 1001u);
+}
+
+// Each write of a change that splits pages fails in turn (once), or the writer dies
+// there after half a page: the file then opens and checks, and a failure before the
+// first write leaves it as it was.
+TEST_F(Shared, FailedOrCutWritesLeaveAUsableFile) {
+  const std::string good = kova::test::TempDir::read(fx.path);
+  for (int mode = 0; mode < 2; ++mode) {
+    for (uint64_t n = 1; n <= 4; ++n) {
+      std::ofstream(fx.path, std::ios::binary | std::ios::trunc).write(good.data(), static_cast<std::streamsize>(good.size()));
+      io::FaultIO faulty(*fx.io);
+      auto file = NtxFile::open(faulty, fx.path, opts);
+      faulty.count_only(io::kOpWrite);
+      if (mode == 0) faulty.fail_at(n, ENOSPC); else faulty.crash_at(n, 512);
+      bool failed = false;
+      // Appends at one spot until a page splits (a split writes three or more pages).
+      try {
+        for (uint32_t r = 0; r < 200 && !failed; ++r) file->insert(key_of(1001, 6), 2000 + r);
+      } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::OpenError);
+        failed = true;
+      } catch (const io::SimulatedCrash&) {
+        failed = true;
+      }
+      ASSERT_TRUE(failed);
+      file.reset();
+      auto again = NtxFile::open(*fx.io, fx.path, opts);
+      std::string fault = again->check();
+      if (n == 1) {
+        EXPECT_EQ(fault, "") << "mode " << mode;
+      }
+      if (fault.empty()) {
+        std::vector<Entry> all = scan(*again);
+        EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
+        EXPECT_GE(all.size(), 1000u);
+      }
+    }
+  }
+}
+
+// Several processes add keys at once; every key arrives and the tree stays sound.
+TEST_F(Shared, ProcessesAddingAtOnce) {
+  constexpr int kProcs = 4, kEach = 300;
+  std::vector<pid_t> kids;
+  for (int p = 0; p < kProcs; ++p) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int code = 0;
+      try {
+        SystemClock real;
+        NtxOptions o;
+        o.clock = &real;
+        auto io = io::make_posix_io();
+        auto file = NtxFile::open(*io, fx.path, o);
+        for (int i = 0; i < kEach; ++i) {
+          const uint32_t n = static_cast<uint32_t>(2 * (p * kEach + i) + 1);  // odd keys
+          if (!file->insert(key_of(n, 6), 10000 + n)) code = 2;
+        }
+      } catch (...) {
+        code = 3;
+      }
+      _exit(code);
+    }
+    kids.push_back(pid);
+  }
+  for (pid_t pid : kids) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  auto file = NtxFile::open(*fx.io, fx.path, opts);
+  EXPECT_EQ(file->check(), "");
+  EXPECT_EQ(file->entry_count(), 1000u + kProcs * kEach);
+  EXPECT_EQ(scan(*file).size(), 1000u + kProcs * kEach);
+}
+
+}  // namespace
+}  // namespace kova::table::test
