@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 #include "services/files/fault_io.h"
@@ -80,6 +83,32 @@ TEST_F(FileBytesTest, ACrashAtAnyCallLeavesOldOrNew) {
     real->remove(path);
     dir.write("A.CFG", "old contents");
     ASSERT_LT(n, 20u);
+  }
+}
+
+// The same with a real process killed at each call of the seam.
+TEST_F(FileBytesTest, AKilledWriterProcessLeavesOldOrNew) {
+  const std::string path = dir.write("A.CFG", "old contents");
+  for (uint64_t n = 1; n <= 8; ++n) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      auto child_real = io::make_posix_io();
+      io::FaultIO child(*child_real);
+      child.exit_at(n, 3);
+      _exit(atomic_write(child, path, "the new contents").ok() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    std::string now = test::TempDir::read(path);
+    if (WEXITSTATUS(status) == 0) {
+      EXPECT_EQ(now, "the new contents") << "finished before call " << n;
+      break;
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 137);
+    EXPECT_TRUE(now == "old contents" || now == "the new contents") << "killed at call " << n;
+    if (n == 2) EXPECT_EQ(now, "old contents") << "killed in the torn write";  // open, write
   }
 }
 
