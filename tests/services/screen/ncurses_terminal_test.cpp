@@ -197,6 +197,7 @@ TEST_F(NcursesTerminalTest, PutsTheTerminalBackWhenASignalEndsTheProgram) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      signal(sig, SIG_DFL);  // no sanitizer report behind our handler: plain death
       SystemClock c;
       NcursesTerminal term(c, pty.slave(), pty.slave());
       raise(sig);
@@ -205,7 +206,8 @@ TEST_F(NcursesTerminalTest, PutsTheTerminalBackWhenASignalEndsTheProgram) {
     pty.start_reader();
     int status = 0;
     waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0)) << sig;
+    ASSERT_TRUE(WIFSIGNALED(status)) << sig;
+    EXPECT_EQ(WTERMSIG(status), sig);
     EXPECT_TRUE(pty.saw("\x1b[?1003l")) << sig;  // the reset bytes were written
     termios after{};
     tcgetattr(pty.slave(), &after);
