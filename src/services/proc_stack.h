@@ -1,0 +1,28 @@
+// Names of the running procedures, innermost last: what error texts, help and
+// SET KEY procedures are told about "the procedure that was running".
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kova {
+
+class ProcStack {
+ public:
+  void push(std::string_view name) { names_.emplace_back(name); }
+  void pop() { if (!names_.empty()) names_.pop_back(); }
+  // The innermost procedure, or "<startup>" before the first one runs.
+  std::string_view current() const { return names_.empty() ? std::string_view("<startup>") : names_.back(); }
+  // The n-th procedure outward (0 = current); "" past the outermost.
+  std::string_view outer(size_t n) const {
+    return n < names_.size() ? std::string_view(names_[names_.size() - 1 - n]) : std::string_view();
+  }
+  size_t depth() const { return names_.size(); }
+  void clear() { names_.clear(); }
+
+ private:
+  std::vector<std::string> names_;
+};
+
+}  // namespace kova
