@@ -28,8 +28,8 @@ struct NtxOptions {
   // Waits between lock attempts; without a clock a busy lock fails at once.
   Clock* clock = nullptr;
   int lock_timeout_ms = 10000;
-  // Pages kept in memory; past this the cache starts afresh.
-  size_t cache_pages = 4096;
+  // Pages kept in memory; past this the leaves are dropped (inner pages stay).
+  size_t cache_pages = 8192;
 };
 
 struct NtxBuildSpec {

@@ -90,9 +90,16 @@ void Pager::drop_cache() {
   ++version_;
 }
 
+// Drops the leaves first: the few inner pages are what every descent reads.
+void Pager::trim_cache() {
+  for (auto it = cache_.begin(); it != cache_.end();)
+    it = ref(it->second).type() == PageType::Inner ? std::next(it) : cache_.erase(it);
+  if (cache_.size() > opts_.cache_pages / 2) cache_.clear();
+}
+
 void Pager::begin_op(bool write) {
   in_op_ = true;
-  if (cache_.size() > opts_.cache_pages) cache_.clear();
+  if (cache_.size() > opts_.cache_pages) trim_cache();
   if (opts_.shared) {
     if (write) {
       take_lock(io::LockKind::Write);

@@ -109,6 +109,7 @@ class Pager {
   // Re-reads the header; when another station changed the file, drops the cache.
   void refresh_header();
   void drop_cache();
+  void trim_cache();
   PagePtr read_page(uint32_t no);
 
   io::FileIO& io_;
