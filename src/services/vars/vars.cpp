@@ -88,10 +88,11 @@ void Vars::pop_frame() {
   if (frames_.size() > 1) frames_.pop_back();
 }
 
+// The running procedures keep their frames (their scope guards pop them later);
+// only the variables go.
 void Vars::release_all() {
   publics_.clear();
-  frames_.clear();
-  frames_.emplace_back();
+  for (auto& f : frames_) f.clear();
 }
 
 void Vars::release(std::string_view name) {

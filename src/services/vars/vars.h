@@ -38,7 +38,8 @@ class Vars {
   void pop_frame();
   size_t depth() const { return frames_.size(); }
 
-  // RELEASE ALL: every variable, public and private, is gone.
+  // RELEASE ALL: every variable, public and private, is gone; the frames of the
+  // running procedures stay, empty.
   void release_all();
   void release(std::string_view name);
 

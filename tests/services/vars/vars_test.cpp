@@ -73,10 +73,12 @@ TEST(Vars, ReleaseAndReleaseAll) {
   vars.declare_public("B");
   vars.push_frame();
   vars.release_all();
-  EXPECT_EQ(vars.depth(), 1u);
+  EXPECT_EQ(vars.depth(), 3u);  // the running procedures keep their frames
   EXPECT_TRUE(vars.matching("*").empty());
   vars.set("C", Value::num(3));
   EXPECT_EQ(num(vars.find("C")), 3);
+  vars.pop_frame();  // C was the procedure's own and goes with it
+  EXPECT_EQ(vars.find("C"), nullptr);
 }
 
 TEST(Vars, MatchingListsVisibleNamesOnce) {
