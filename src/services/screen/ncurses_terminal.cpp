@@ -228,6 +228,7 @@ void NcursesTerminal::draw_cell(int row, int col, Cell c) {
 
 void NcursesTerminal::present() {
   if (!screen_) return;
+  screen_->set_is_color(impl_->colors != ColorMode::None);
   if (too_small_) return;  // the screen keeps its damage for the redraw after the resize
   Damage d = screen_->take_damage();
   for (int r = 0; r < Screen::kRows; ++r) {
@@ -290,12 +291,12 @@ std::optional<int> NcursesTerminal::poll_key(int64_t timeout_ms) {
     }
     int64_t now = clock_.ticks_ms();
     if (timeout_ms >= 0 && now >= deadline && !decoder_.pending()) return std::nullopt;
-    int64_t wait = timeout_ms < 0 ? -1 : deadline - now;
+    const int64_t remaining = timeout_ms < 0 ? -1 : std::max<int64_t>(0, deadline - now);
+    int64_t wait = remaining;
     if (decoder_.pending()) {
       int64_t gap = std::max<int64_t>(0, decoder_.deadline_ms() - now);
       wait = wait < 0 ? gap : std::min(wait, gap);
     }
-    if (wait < 0) wait = -1;
     pollfd fds[2] = {{impl_->wake[0], POLLIN, 0}, {in_fd_, POLLIN, 0}};
     // While the terminal is too small only a resize is awaited: keys wait in the input.
     int nfds = too_small_ ? 1 : 2;
@@ -312,6 +313,9 @@ std::optional<int> NcursesTerminal::poll_key(int64_t timeout_ms) {
     std::vector<InputEvent> out;
     decoder_.idle(now, out);
     events_.insert(events_.end(), out.begin(), out.end());
+    // The whole time passed in poll(): done, even with a clock that did not move.
+    if (ready == 0 && wait == remaining && remaining >= 0 && events_.empty() && !decoder_.pending())
+      return std::nullopt;
   }
 }
 

@@ -190,7 +190,7 @@ TEST_F(NcursesTerminalTest, PutsTheTerminalBackAtTheEnd) {
 }
 
 TEST_F(NcursesTerminalTest, PutsTheTerminalBackWhenASignalEndsTheProgram) {
-  for (int sig : {SIGTERM, SIGSEGV, SIGINT, SIGHUP}) {
+  for (int sig : {SIGTERM, SIGSEGV, SIGABRT, SIGINT, SIGHUP}) {
     Pty pty;
     termios before{};
     tcgetattr(pty.slave(), &before);
