@@ -108,7 +108,9 @@ TEST_F(FileBytesTest, AKilledWriterProcessLeavesOldOrNew) {
     }
     EXPECT_EQ(WEXITSTATUS(status), 137);
     EXPECT_TRUE(now == "old contents" || now == "the new contents") << "killed at call " << n;
-    if (n == 2) EXPECT_EQ(now, "old contents") << "killed in the torn write";  // open, write
+    if (n == 2) {  // open, write
+      EXPECT_EQ(now, "old contents") << "killed in the torn write";
+    }
   }
 }
 
