@@ -9,6 +9,7 @@ namespace kova {
 
 void Keyboard::keyboard(std::string_view keys) {
   type_ahead_.clear();
+  polled_.reset();  // a key NEXTKEY looked at was waiting too
   if (keys.size() > kTypeAheadCapacity) keys = keys.substr(0, kTypeAheadCapacity);
   for (unsigned char c : keys) type_ahead_.push_back(c);
 }

@@ -227,7 +227,7 @@ void NcursesTerminal::draw_cell(int row, int col, Cell c) {
 }
 
 void NcursesTerminal::present() {
-  if (!screen_) return;
+  if (!screen_ || suspended_) return;
   screen_->set_is_color(impl_->colors != ColorMode::None);
   if (too_small_) return;  // the screen keeps its damage for the redraw after the resize
   Damage d = screen_->take_damage();
@@ -251,6 +251,23 @@ void NcursesTerminal::present() {
 }
 
 void NcursesTerminal::bell() { beep(); }
+
+void NcursesTerminal::suspend() {
+  if (suspended_) return;
+  if (mouse_on_) write_all(out_fd_, kMouseOff, sizeof(kMouseOff) - 1);
+  def_prog_mode();
+  endwin();
+  suspended_ = true;
+}
+
+void NcursesTerminal::resume() {
+  if (!suspended_) return;
+  suspended_ = false;
+  reset_prog_mode();
+  if (mouse_on_) write_all(out_fd_, kMouseOn, sizeof(kMouseOn) - 1);
+  clearok(stdscr, TRUE);
+  handle_resize();  // the size may have changed meanwhile; draws everything again
+}
 
 void NcursesTerminal::set_mouse_hook(MouseHook hook) {
   mouse_hook_ = std::move(hook);

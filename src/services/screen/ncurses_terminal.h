@@ -34,6 +34,8 @@ class NcursesTerminal : public Terminal {
   // Waits on the terminal and on resizes; throws InputEnded when the terminal closes.
   std::optional<int> poll_key(int64_t timeout_ms) override;
   void set_mouse_hook(MouseHook hook) override;
+  void suspend() override;
+  void resume() override;
 
   bool too_small() const { return too_small_; }
 
@@ -51,6 +53,7 @@ class NcursesTerminal : public Terminal {
   std::deque<InputEvent> events_;
   MouseHook mouse_hook_;
   bool mouse_on_ = false;
+  bool suspended_ = false;
   bool too_small_ = false;
   // What the terminal shows now; `valid` false forces a cell to be drawn.
   std::array<Cell, Screen::kRows * Screen::kCols> shown_{};

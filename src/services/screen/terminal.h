@@ -19,6 +19,10 @@ class Terminal : public KeySource {
   virtual void present() = 0;
   // The terminal's bell (TONE has no other sound on a terminal).
   virtual void bell() = 0;
+  // Hands the terminal to another program (RUN) in its normal mode, and takes it back
+  // with the whole screen drawn again.
+  virtual void suspend() {}
+  virtual void resume() {}
 
  protected:
   Screen* screen_ = nullptr;

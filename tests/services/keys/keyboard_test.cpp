@@ -94,6 +94,11 @@ TEST_F(KeyboardTest, NextkeyPeeksWithoutTaking) {
   EXPECT_EQ(kb.lastkey(), 0);
   EXPECT_EQ(kb.inkey(), 'q');
   EXPECT_EQ(kb.nextkey(), 0);
+  script.keys("rs");
+  EXPECT_EQ(kb.nextkey(), 'r');
+  kb.keyboard("K");  // replaces the key NEXTKEY saw waiting
+  EXPECT_EQ(kb.inkey(), 'K');
+  EXPECT_EQ(kb.inkey(), 's');
 }
 
 TEST_F(KeyboardTest, MouseKeysFromTheBiosBufferInterleaveWithTypedKeys) {

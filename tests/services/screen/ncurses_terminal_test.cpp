@@ -189,6 +189,39 @@ TEST_F(NcursesTerminalTest, PutsTheTerminalBackAtTheEnd) {
   EXPECT_EQ(after.c_iflag, before.c_iflag);
 }
 
+TEST_F(NcursesTerminalTest, SuspendGivesTheNormalModeBackAndResumeRedraws) {
+  Pty pty;
+  pty.start_reader();
+  termios before{};
+  tcgetattr(pty.slave(), &before);
+  NcursesTerminal term(clock, pty.slave(), pty.slave());
+  Screen screen;
+  term.attach(screen);
+  screen.say(5, 5, "kept");
+  term.present();
+  ASSERT_TRUE(pty.saw("kept"));
+  term.suspend();
+  termios during{};
+  tcgetattr(pty.slave(), &during);
+  EXPECT_EQ(during.c_lflag, before.c_lflag);
+  size_t seen_before = pty.output().size();
+  term.resume();
+  termios after{};
+  tcgetattr(pty.slave(), &after);
+  EXPECT_EQ(after.c_lflag & (ICANON | ECHO), 0u);
+  for (int i = 0; i < 100 && pty.output().find("kept", seen_before) == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_NE(pty.output().find("kept", seen_before), std::string::npos);  // drawn again
+}
+
+TEST_F(NcursesTerminalTest, TimedPollsEndEvenWithAClockThatDoesNotMove) {
+  Pty pty;
+  pty.start_reader();
+  VirtualClock still{LocalTime{2026, 1, 1, 0, 0, 0, 0}};
+  NcursesTerminal term(still, pty.slave(), pty.slave());
+  EXPECT_EQ(term.poll_key(20), std::nullopt);
+}
+
 TEST_F(NcursesTerminalTest, PutsTheTerminalBackWhenASignalEndsTheProgram) {
   for (int sig : {SIGTERM, SIGSEGV, SIGABRT, SIGINT, SIGHUP}) {
     Pty pty;
