@@ -1,0 +1,161 @@
+// Memo texts in 512-byte blocks.
+#include "services/table/memo.h"
+
+#include <algorithm>
+
+#include "services/value/error.h"
+
+namespace kova::table {
+namespace {
+
+constexpr char kEnd = 0x1A;
+
+uint32_t blocks_for(size_t text_len) {
+  return static_cast<uint32_t>((text_len + 2 + kMemoBlock - 1) / kMemoBlock);
+}
+
+std::string header_block(uint32_t next_free) {
+  std::string b(kMemoBlock, '\0');
+  for (int i = 0; i < 4; ++i) b[i] = static_cast<char>((next_free >> (8 * i)) & 0xFF);
+  b[16] = 0x03;
+  return b;
+}
+
+}  // namespace
+
+void MemoFile::create(io::FileIO& io, const std::string& path) {
+  io::Handle h;
+  io::Status st = io.open(path, io::kWrite | io::kCreate | io::kTruncate, h);
+  if (!st.ok()) throw RuntimeError(ErrorKind::OpenError, "create").with_subject(path).with_os_error(st.err);
+  std::string b = header_block(1);
+  st = io.write_at(h, b.data(), b.size(), 0);
+  if (st.ok()) st = io.sync(h);
+  io.close(h);
+  if (!st.ok()) throw RuntimeError(ErrorKind::OpenError, "write").with_subject(path).with_os_error(st.err);
+}
+
+std::unique_ptr<MemoFile> MemoFile::open(io::FileIO& io, const std::string& path, bool read_only) {
+  io::Handle h;
+  io::Status st = io.open(path, read_only ? io::kRead : io::kWrite, h);
+  if (!st.ok()) throw RuntimeError(ErrorKind::OpenError, "memo file").with_subject(path).with_os_error(st.err);
+  return std::unique_ptr<MemoFile>(new MemoFile(io, path, h));
+}
+
+MemoFile::~MemoFile() {
+  if (h_ != io::kNoHandle) io_.close(h_);
+}
+
+void MemoFile::fail(const char* op, io::Status st) const {
+  throw RuntimeError(ErrorKind::OpenError, op).with_subject(path_).with_os_error(st.err);
+}
+
+uint64_t MemoFile::file_size() {
+  uint64_t n = 0;
+  io::Status st = io_.size(h_, n);
+  if (!st.ok()) fail("size", st);
+  return n;
+}
+
+std::string MemoFile::read_text(uint32_t block, bool& ended) {
+  ended = false;
+  std::string out;
+  if (block == 0) {
+    ended = true;
+    return out;
+  }
+  uint64_t off = static_cast<uint64_t>(block) * kMemoBlock;
+  char buf[8192];
+  for (;;) {
+    size_t got = 0;
+    io::Status st = io_.read_at(h_, buf, sizeof buf, off, got);
+    if (!st.ok()) fail("read", st);
+    const char* end = std::find(buf, buf + got, kEnd);
+    out.append(buf, static_cast<size_t>(end - buf));
+    if (end != buf + got) {
+      ended = true;
+      return out;
+    }
+    if (got < sizeof buf) return out;  // the end of the file ends a text without a mark
+    off += got;
+  }
+}
+
+std::string MemoFile::read(uint32_t block) {
+  bool ended = false;
+  return read_text(block, ended);
+}
+
+uint32_t MemoFile::next_free() {
+  char b[4] = {};
+  size_t got = 0;
+  io::Status st = io_.read_at(h_, b, 4, 0, got);
+  if (!st.ok()) fail("read", st);
+  uint32_t recorded = 0;
+  if (got == 4)
+    for (int i = 0; i < 4; ++i) recorded |= static_cast<uint32_t>(static_cast<uint8_t>(b[i])) << (8 * i);
+  uint64_t in_file = (file_size() + kMemoBlock - 1) / kMemoBlock;
+  uint64_t next = std::max<uint64_t>({recorded, in_file, 1});
+  if (next >= UINT32_MAX) fail("memo file full", io::Status{EFBIG});
+  return static_cast<uint32_t>(next);
+}
+
+uint32_t MemoFile::append(std::string_view text) {
+  if (text.empty()) return 0;
+  uint32_t at = next_free();
+  uint32_t blocks = blocks_for(text.size());
+  std::string out(static_cast<size_t>(blocks) * kMemoBlock, '\0');
+  std::copy(text.begin(), text.end(), out.begin());
+  out[text.size()] = kEnd;
+  out[text.size() + 1] = kEnd;
+  // The text first, then the header: a crash in between leaves dead space, never a
+  // header pointing past the data.
+  io::Status st = io_.write_at(h_, out.data(), out.size(), static_cast<uint64_t>(at) * kMemoBlock);
+  if (!st.ok()) fail("write", st);
+  uint32_t next = at + blocks;
+  std::string head = header_block(next).substr(0, 4);
+  st = io_.write_at(h_, head.data(), head.size(), 0);
+  if (!st.ok()) fail("write", st);
+  return at;
+}
+
+uint32_t MemoFile::replace(uint32_t old_block, std::string_view text) {
+  if (text.find(kEnd) != std::string_view::npos)
+    throw RuntimeError(ErrorKind::ExpressionError, "memo text holds the end mark CHR(26)").as_statement();
+  if (text.empty()) return 0;
+  if (old_block != 0 && static_cast<uint64_t>(old_block) * kMemoBlock < file_size()) {
+    bool ended = false;
+    std::string old = read_text(old_block, ended);
+    // Only a text that ended with its mark owns whole blocks we may overwrite.
+    if (ended && blocks_for(text.size()) <= blocks_for(old.size())) {
+      std::string out(static_cast<size_t>(blocks_for(old.size())) * kMemoBlock, '\0');
+      std::copy(text.begin(), text.end(), out.begin());
+      out[text.size()] = kEnd;
+      out[text.size() + 1] = kEnd;
+      uint64_t off = static_cast<uint64_t>(old_block) * kMemoBlock;
+      // Never write past the end of the file in place: a text at the end may lack padding.
+      size_t keep = static_cast<size_t>(std::min<uint64_t>(out.size(), std::max<uint64_t>(file_size() - off, text.size() + 2)));
+      io::Status st = io_.write_at(h_, out.data(), keep, off);
+      if (!st.ok()) fail("write", st);
+      return old_block;
+    }
+  }
+  return append(text);
+}
+
+void MemoFile::sync() {
+  io::Status st = io_.sync(h_);
+  if (!st.ok()) fail("sync", st);
+}
+
+std::string MemoFile::chain_fault(uint32_t block) {
+  if (block == 0) return {};
+  uint64_t size = file_size();
+  if (static_cast<uint64_t>(block) * kMemoBlock >= size)
+    return "names memo block " + std::to_string(block) + " beyond the end of the memo file";
+  bool ended = false;
+  read_text(block, ended);
+  if (!ended) return "memo text at block " + std::to_string(block) + " runs to the end of the memo file without its end mark";
+  return {};
+}
+
+}  // namespace kova::table

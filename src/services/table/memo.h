@@ -1,0 +1,56 @@
+// The dBASE III memo file (.DBT): 512-byte blocks, a header block with the next free
+// block, texts ended by 0x1A 0x1A. Reads tolerate damage; writes keep the layout exact.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "services/files/io.h"
+
+namespace kova::table {
+
+inline constexpr uint32_t kMemoBlock = 512;
+
+class MemoFile {
+ public:
+  // Writes a new memo file holding only its header block (next free = 1).
+  static void create(io::FileIO& io, const std::string& path);
+  // Opens an existing memo file; a missing one is an open error.
+  static std::unique_ptr<MemoFile> open(io::FileIO& io, const std::string& path, bool read_only);
+  ~MemoFile();
+  MemoFile(const MemoFile&) = delete;
+  MemoFile& operator=(const MemoFile&) = delete;
+
+  const std::string& path() const { return path_; }
+
+  // The text at a block, up to its 0x1A or the end of the file; a block 0 or one past
+  // the end of the file is the empty text.
+  std::string read(uint32_t block);
+  // Stores a text and returns its first block (0 for the empty text, which takes no
+  // space). The old text is rewritten in place when the new one fits in its blocks,
+  // else the new text is appended. Appending reads and updates the next free block:
+  // the caller holds the table's header lock when other stations may append.
+  uint32_t replace(uint32_t old_block, std::string_view text);
+  uint32_t append(std::string_view text);
+  void sync();
+
+  // Why the text at a block cannot be read as written (empty when it is fine).
+  std::string chain_fault(uint32_t block);
+  // Where the next text would go: max(next free, blocks in the file).
+  uint32_t next_free();
+
+ private:
+  MemoFile(io::FileIO& io, std::string path, io::Handle h) : io_(io), path_(std::move(path)), h_(h) {}
+  // Reads the text at a block: whether it ended at a 0x1A (else at the end of the file).
+  std::string read_text(uint32_t block, bool& ended);
+  [[noreturn]] void fail(const char* op, io::Status st) const;
+  uint64_t file_size();
+
+  io::FileIO& io_;
+  std::string path_;
+  io::Handle h_ = io::kNoHandle;
+};
+
+}  // namespace kova::table

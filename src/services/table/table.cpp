@@ -1,0 +1,364 @@
+// Opening, reading and changing one table through its record buffer.
+#include "services/table/table.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "services/table/dbf_field.h"
+#include "services/value/error.h"
+
+namespace kova::table {
+namespace {
+
+// Written into the header of a table file that a pack or zap has replaced, so that a
+// station which opened the old file just before the rename opens the new one.
+constexpr char kMovedMark[] = "KOVA-MOVED";
+
+bool moved_mark(const std::string& head) {
+  return head.size() >= 12 + sizeof kMovedMark - 1 && static_cast<uint8_t>(head[0]) == 0 &&
+         head.compare(12, sizeof kMovedMark - 1, kMovedMark) == 0;
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+Table::Table(io::FileIO& io, Clock& clock, std::string path, io::Handle h, const OpenOptions& opts)
+    : io_(io),
+      clock_(clock),
+      path_(std::move(path)),
+      h_(h),
+      mode_(opts.read_only ? OpenMode::Shared : opts.mode),
+      read_only_(opts.read_only),
+      locks_(std::make_unique<TableLocks>(io, h, path_)) {}
+
+Table::~Table() {
+  try {
+    if (changed_ && !read_only_) touch_date();
+  } catch (...) {
+    // Closing never throws; the date of last update is a courtesy.
+  }
+  memo_.reset();
+  if (h_ != io::kNoHandle) io_.close(h_);
+}
+
+void Table::fail(const char* op, io::Status st) const {
+  throw RuntimeError(ErrorKind::OpenError, op).with_subject(path_).with_os_error(st.err);
+}
+
+std::string Table::memo_path_for(const std::string& dbf_path) {
+  size_t slash = dbf_path.find_last_of('/');
+  size_t dot = dbf_path.find_last_of('.');
+  std::string stem = (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+                         ? dbf_path.substr(0, dot)
+                         : dbf_path;
+  std::string ext = dbf_path.substr(stem.size());
+  bool lower_case = !ext.empty() && ext != ".DBF" && lower(ext) == ext;
+  return stem + (lower_case ? ".dbt" : ".DBT");
+}
+
+void Table::create(io::FileIO& io, Clock& clock, const std::string& path, const std::vector<FieldSpec>& fields) {
+  DbfHeader h = layout_header(fields, path);
+  LocalTime now = clock.now();
+  h.year = now.year;
+  h.month = now.month;
+  h.day = now.day;
+  std::string bytes = build_header(h);
+  bytes.push_back(static_cast<char>(kEndOfFile));
+  if (h.has_memo()) MemoFile::create(io, memo_path_for(path));
+  io::Handle fh;
+  io::Status st = io.open(path, io::kWrite | io::kCreate | io::kTruncate, fh);
+  if (!st.ok()) throw RuntimeError(ErrorKind::OpenError, "create").with_subject(path).with_os_error(st.err);
+  st = io.write_at(fh, bytes.data(), bytes.size(), 0);
+  if (st.ok()) st = io.sync(fh);
+  io.close(fh);
+  if (!st.ok()) throw RuntimeError(ErrorKind::OpenError, "write").with_subject(path).with_os_error(st.err);
+}
+
+OpenStatus Table::open(io::FileIO& io, Clock& clock, const std::string& path, const OpenOptions& opts,
+                       std::unique_ptr<Table>& out) {
+  // A pack or zap elsewhere may replace the file between our open and our lock.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    bool moved = false;
+    OpenStatus st = open_once(io, clock, path, opts, out, moved);
+    if (!moved) return st;
+  }
+  return OpenStatus::InUse;
+}
+
+OpenStatus Table::open_once(io::FileIO& io, Clock& clock, const std::string& path, const OpenOptions& opts,
+                            std::unique_ptr<Table>& out, bool& moved) {
+  out.reset();
+  io::Handle fh;
+  io::Status st = io.open(path, opts.read_only ? io::kRead : io::kWrite, fh);
+  if (!st.ok()) throw RuntimeError(ErrorKind::OpenError).with_subject(path).with_os_error(st.err);
+  std::unique_ptr<Table> t(new Table(io, clock, path, fh, opts));
+  if (t->locks_->lock_open(t->mode_ == OpenMode::Exclusive) == LockResult::Busy) return OpenStatus::InUse;
+  t->load_header(moved);
+  if (moved) return OpenStatus::InUse;
+  if (t->hdr_.has_memo()) t->memo_ = MemoFile::open(io, memo_path_for(path), opts.read_only);
+  t->go(1);
+  out = std::move(t);
+  return OpenStatus::Ok;
+}
+
+void Table::load_header(bool& moved) {
+  uint64_t size = 0;
+  io::Status st = io_.size(h_, size);
+  if (!st.ok()) fail("size", st);
+  std::string head(static_cast<size_t>(std::min<uint64_t>(size, 65536)), '\0');
+  size_t got = 0;
+  st = io_.read_at(h_, head.data(), head.size(), 0, got);
+  if (!st.ok()) fail("read", st);
+  head.resize(got);
+  moved = moved_mark(head);
+  if (moved) return;
+  notes_.clear();
+  hdr_ = parse_header(head, size, path_, &notes_);
+  count_ = static_cast<uint32_t>(std::min<uint64_t>(hdr_.count, (size - hdr_.header_len) / hdr_.record_len));
+}
+
+uint32_t Table::read_count() {
+  uint8_t first[12] = {};
+  size_t got = 0;
+  io::Status st = io_.read_at(h_, first, sizeof first, 0, got);
+  if (!st.ok()) fail("read", st);
+  uint64_t size = 0;
+  st = io_.size(h_, size);
+  if (!st.ok()) fail("size", st);
+  uint32_t claimed = got == sizeof first ? header_count(first) : 0;
+  hdr_.count = claimed;
+  uint64_t whole = size > hdr_.header_len ? (size - hdr_.header_len) / hdr_.record_len : 0;
+  count_ = static_cast<uint32_t>(std::min<uint64_t>(claimed, whole));
+  return count_;
+}
+
+int Table::field_index(std::string_view name) const {
+  for (size_t i = 0; i < hdr_.fields.size(); ++i) {
+    const std::string& f = hdr_.fields[i].name;
+    if (f.size() == name.size() &&
+        std::equal(f.begin(), f.end(), name.begin(), [](char a, char b) {
+          return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+        }))
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+uint32_t Table::record_count() {
+  if (shared()) read_count();
+  return count_;
+}
+
+void Table::go(uint32_t recno) {
+  if (shared() && (recno > count_ || recno == 0)) read_count();
+  if (recno >= 1 && recno <= count_) {
+    buf_.assign(hdr_.record_len, ' ');
+    size_t got = 0;
+    io::Status st = io_.read_at(h_, buf_.data(), buf_.size(), hdr_.record_offset(recno), got);
+    if (!st.ok()) fail("read", st);
+    if (got == buf_.size()) {
+      recno_ = recno;
+      phantom_ = false;
+      return;
+    }
+    read_count();  // the file became shorter than the header said
+  }
+  recno_ = count_ + 1;
+  phantom_ = true;
+  buf_.assign(hdr_.record_len, ' ');
+}
+
+void Table::reread() {
+  if (!phantom_) go(recno_);
+}
+
+Value Table::get(int field) {
+  if (field < 0 || field >= field_count()) throw RuntimeError(ErrorKind::ExpressionError, "FIELD(_1)");
+  const FieldDesc& f = hdr_.fields[static_cast<size_t>(field)];
+  const char* bytes = buf_.data() + f.offset;
+  if (f.type == 'M') {
+    uint32_t block = memo_block(std::string_view(bytes, static_cast<size_t>(f.len)));
+    return Value::memo(memo_ ? memo_->read(block) : std::string());
+  }
+  return decode_field(f, bytes);
+}
+
+RawField Table::raw(int field) const {
+  const FieldDesc& f = hdr_.fields.at(static_cast<size_t>(field));
+  return RawField{buf_.data() + f.offset, f.len, f.dec, f.type};
+}
+
+void Table::require_change_allowed() const {
+  if (read_only_) throw RuntimeError(ErrorKind::OpenError, "the table is open for reading only").with_subject(path_);
+  if (shared() && !phantom_ && !locks_->holds_record(recno_)) throw RuntimeError(ErrorKind::LockRequired);
+}
+
+void Table::require_exclusive() const {
+  if (read_only_) throw RuntimeError(ErrorKind::OpenError, "the table is open for reading only").with_subject(path_);
+  if (shared()) throw RuntimeError(ErrorKind::ExclusiveRequired);
+}
+
+void Table::write_record_bytes(uint32_t recno, size_t from, size_t len) {
+  io::Status st = io_.write_at(h_, buf_.data() + from, len, hdr_.record_offset(recno) + from);
+  if (!st.ok()) fail("write", st);
+  changed_ = true;
+}
+
+void Table::put(int field, const Value& v) {
+  if (field < 0 || field >= field_count()) throw RuntimeError(ErrorKind::ExpressionError, "FIELD(_1)");
+  require_change_allowed();
+  if (phantom_) return;
+  const FieldDesc& f = hdr_.fields[static_cast<size_t>(field)];
+  std::string bytes;
+  if (f.type == 'M') {
+    if (!v.is_text())
+      throw RuntimeError(ErrorKind::TypeMismatch, "REPLACE " + f.name + " WITH _1", {v}).as_statement();
+    if (!memo_) throw RuntimeError(ErrorKind::OpenError, "memo file").with_subject(memo_path_for(path_));
+    uint32_t old = memo_block(std::string_view(buf_.data() + f.offset, static_cast<size_t>(f.len)));
+    bool took = false;
+    if (shared() && !locks_->holds_header()) {
+      // Appenders hold the header lock only for a moment; wait a little for it.
+      for (int tries = 0; tries < 200 && !took; ++tries) {
+        took = locks_->lock_header() == LockResult::Ok;
+        if (!took) clock_.sleep_ms(5);
+      }
+      if (!took) throw RuntimeError(ErrorKind::LockRequired, "memo file busy");
+    }
+    uint32_t block;
+    try {
+      block = memo_->replace(old, v.text());
+    } catch (...) {
+      if (took) locks_->unlock_header();
+      throw;
+    }
+    if (took) locks_->unlock_header();
+    bytes = memo_field_text(block);
+  } else {
+    bytes = encode_field(f, v);
+  }
+  std::memcpy(buf_.data() + f.offset, bytes.data(), bytes.size());
+  write_record_bytes(recno_, static_cast<size_t>(f.offset), bytes.size());
+}
+
+void Table::set_deleted(bool deleted) {
+  require_change_allowed();
+  if (phantom_) return;
+  buf_[0] = static_cast<char>(deleted ? kDeletedFlag : kLiveFlag);
+  write_record_bytes(recno_, 0, 1);
+}
+
+void Table::touch_date() {
+  LocalTime now = clock_.now();
+  hdr_.year = now.year;
+  hdr_.month = now.month;
+  hdr_.day = now.day;
+  std::string date = build_count_bytes(hdr_).substr(0, 3);
+  io::Status st = io_.write_at(h_, date.data(), date.size(), 1);
+  if (!st.ok()) fail("write", st);
+}
+
+bool Table::append_blank() {
+  if (read_only_) throw RuntimeError(ErrorKind::OpenError, "the table is open for reading only").with_subject(path_);
+  bool took_header = false;
+  if (shared() && !locks_->holds_header()) {
+    if (locks_->lock_header() == LockResult::Busy) return false;
+    took_header = true;
+  }
+  struct HeaderGuard {
+    TableLocks& locks;
+    bool held;
+    ~HeaderGuard() {
+      if (held) try { locks.unlock_header(); } catch (...) {}
+    }
+  } guard{*locks_, took_header};
+
+  uint32_t n = read_count();
+  if (n >= UINT32_MAX - 1) throw RuntimeError(ErrorKind::OpenError, "the table holds the most records it can").with_subject(path_);
+  uint32_t r = n + 1;
+  if (shared() && !locks_->holds_file()) {
+    // As LOCK() does: the new record becomes the one record we hold.
+    std::set<uint32_t> held = locks_->records();
+    if (locks_->lock_record(r) == LockResult::Busy) return false;
+    for (uint32_t old : held) locks_->unlock_record(old);
+  } else if (shared()) {
+    locks_->lock_record(r);
+  }
+  // The record and the end mark first, then the count: a crash in between leaves a
+  // record that no header counts, never a count without its record.
+  std::string bytes(hdr_.record_len, ' ');
+  bytes.push_back(static_cast<char>(kEndOfFile));
+  io::Status st = io_.write_at(h_, bytes.data(), bytes.size(), hdr_.record_offset(r));
+  if (!st.ok()) {
+    if (shared() && !locks_->holds_file()) locks_->unlock_record(r);
+    fail("write", st);
+  }
+  LocalTime now = clock_.now();
+  hdr_.year = now.year;
+  hdr_.month = now.month;
+  hdr_.day = now.day;
+  hdr_.count = r;
+  std::string head = build_count_bytes(hdr_);
+  st = io_.write_at(h_, head.data(), head.size(), 1);
+  if (!st.ok()) fail("write", st);
+  changed_ = true;
+  count_ = r;
+  recno_ = r;
+  phantom_ = false;
+  buf_.assign(hdr_.record_len, ' ');
+  return true;
+}
+
+void Table::commit() {
+  if (read_only_) return;
+  io::Status st = io_.sync(h_);
+  if (!st.ok()) fail("sync", st);
+  if (memo_) memo_->sync();
+}
+
+bool Table::lock_record() {
+  if (!shared()) return true;
+  if (phantom_) return false;
+  if (!locks_->holds_file()) {
+    std::set<uint32_t> held = locks_->records();
+    for (uint32_t r : held)
+      if (r != recno_) locks_->unlock_record(r);
+  }
+  if (locks_->lock_record(recno_) == LockResult::Busy) return false;
+  reread();
+  return true;
+}
+
+bool Table::lock_record_also(uint32_t recno) {
+  if (!shared()) return true;
+  if (recno == 0 || recno > record_count()) return false;
+  if (locks_->lock_record(recno) == LockResult::Busy) return false;
+  if (recno == recno_) reread();
+  return true;
+}
+
+bool Table::lock_file() {
+  if (!shared()) return true;
+  if (locks_->lock_file() == LockResult::Busy) return false;
+  read_count();
+  reread();
+  return true;
+}
+
+void Table::unlock() {
+  if (shared()) locks_->unlock_all();
+}
+
+void Table::unlock_record(uint32_t recno) {
+  if (shared()) locks_->unlock_record(recno);
+}
+
+void Table::unlock_file() {
+  if (shared()) locks_->unlock_file();
+}
+
+}  // namespace kova::table

@@ -1,0 +1,130 @@
+// One open dBASE table (.DBF with its .DBT): records through a record buffer, field
+// values, appends, deletion marks, pack and zap, locks and the check of its files.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "services/expr/fields.h"
+#include "services/files/clock.h"
+#include "services/files/io.h"
+#include "services/table/dbf_format.h"
+#include "services/table/locks.h"
+#include "services/table/memo.h"
+#include "services/value/value.h"
+
+namespace kova::table {
+
+enum class OpenMode { Shared, Exclusive };
+
+// Outcome of an open: InUse when another station's open or lock refuses ours (the
+// work-area layer turns it into NETERR()); every other failure raises an open error.
+enum class OpenStatus { Ok, InUse };
+
+struct OpenOptions {
+  OpenMode mode = OpenMode::Shared;
+  bool read_only = false;  // no writes at all (inspection tools)
+};
+
+class Table {
+ public:
+  // Writes a new empty table (and its memo file when a field is M) over any old one.
+  static void create(io::FileIO& io, Clock& clock, const std::string& path, const std::vector<FieldSpec>& fields);
+  // The memo file beside a table: the same name with .DBT (.dbt for a lower-case name).
+  static std::string memo_path_for(const std::string& dbf_path);
+
+  static OpenStatus open(io::FileIO& io, Clock& clock, const std::string& path, const OpenOptions& opts,
+                         std::unique_ptr<Table>& out);
+  ~Table();
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+
+  const std::string& path() const { return path_; }
+  bool shared() const { return mode_ == OpenMode::Shared; }
+  const DbfHeader& header() const { return hdr_; }
+  const std::vector<FieldDesc>& fields() const { return hdr_.fields; }
+  int field_count() const { return static_cast<int>(hdr_.fields.size()); }
+  // Index of the field of that name without regard to case, -1 when none.
+  int field_index(std::string_view name) const;
+
+  // LASTREC: the records wholly present; a shared table re-reads its header first.
+  uint32_t record_count();
+  uint32_t recno() const { return recno_; }
+  // True on the phantom record after the last (pointer past the end, blank buffer).
+  bool at_phantom() const { return phantom_; }
+  // Reads record n into the buffer; 0 or past the end gives the phantom record
+  // (numbered count + 1).
+  void go(uint32_t recno);
+  // Reads the current record again from the file (after a lock).
+  void reread();
+  bool deleted() const { return !phantom_ && !buf_.empty() && buf_[0] == static_cast<char>(kDeletedFlag); }
+
+  Value get(int field);
+  RawField raw(int field) const;
+  // Stores a value in the current record and writes it through at once. A shared
+  // table needs the record or file lock ("lock required"). On the phantom record it
+  // does nothing, as there is no record to change.
+  void put(int field, const Value& v);
+  void set_deleted(bool deleted);
+
+  // APPEND BLANK: false when another station holds the file lock or the header lock
+  // (NETERR). The new record is current and, on a shared table, locked for us; the
+  // record locks held before are released unless the file lock is held.
+  bool append_blank();
+
+  // Need the table open exclusively ("exclusive required"). Both rebuild the table in
+  // a new file and rename it over the old one; ZAP also empties the memo file.
+  void pack();
+  void zap();
+  // COMMIT: the table and memo files to disk.
+  void commit();
+
+  // LOCK(): the current record (releasing other record locks); true when held.
+  // Re-reads the record once locked. Exclusive tables always succeed.
+  bool lock_record();
+  // Locks one more record without releasing the others.
+  bool lock_record_also(uint32_t recno);
+  bool lock_file();
+  // UNLOCK: every record lock and the file lock.
+  void unlock();
+  void unlock_record(uint32_t recno);
+  void unlock_file();
+  const TableLocks& locks() const { return *locks_; }
+
+  // Faults of the table and memo files in plain words; empty when all is well.
+  std::vector<std::string> check(size_t max_faults = 100);
+
+ private:
+  Table(io::FileIO& io, Clock& clock, std::string path, io::Handle h, const OpenOptions& opts);
+  static OpenStatus open_once(io::FileIO& io, Clock& clock, const std::string& path, const OpenOptions& opts,
+                              std::unique_ptr<Table>& out, bool& moved);
+  void load_header(bool& moved);
+  uint32_t read_count();
+  void write_record_bytes(uint32_t recno, size_t from, size_t len);
+  void require_change_allowed() const;
+  void require_exclusive() const;
+  void touch_date();
+  void rebuild(bool keep_live_records);
+  [[noreturn]] void fail(const char* op, io::Status st) const;
+
+  io::FileIO& io_;
+  Clock& clock_;
+  std::string path_;
+  io::Handle h_;
+  OpenMode mode_;
+  bool read_only_;
+  DbfHeader hdr_;
+  std::vector<std::string> notes_;  // oddities met while reading the header
+  std::unique_ptr<TableLocks> locks_;
+  std::unique_ptr<MemoFile> memo_;
+  uint32_t count_ = 0;  // whole records present, as last read
+  uint32_t recno_ = 0;
+  bool phantom_ = true;
+  bool changed_ = false;  // written since opened: the update date is due at close
+  std::string buf_;
+};
+
+}  // namespace kova::table

@@ -1,0 +1,64 @@
+// The check of a table: header against file size, every record's encoding and every
+// memo text it names.
+#include <algorithm>
+
+#include "services/table/dbf_field.h"
+#include "services/table/table.h"
+#include "services/value/error.h"
+
+namespace kova::table {
+
+std::vector<std::string> Table::check(size_t max_faults) {
+  std::vector<std::string> faults = notes_;
+  size_t skipped = 0;
+  auto add = [&](std::string text) {
+    if (faults.size() < max_faults) faults.push_back(std::move(text));
+    else ++skipped;
+  };
+  read_count();
+  uint64_t size = 0;
+  io::Status st = io_.size(h_, size);
+  if (!st.ok()) fail("size", st);
+  uint64_t end = hdr_.record_offset(count_ + 1);
+  if (hdr_.count == count_) {
+    char mark = 0;
+    size_t got = 0;
+    st = io_.read_at(h_, &mark, 1, end, got);
+    if (!st.ok()) fail("read", st);
+    if (got == 0) add("the end-of-file mark 0x1A after the last record is missing");
+    else if (mark != static_cast<char>(kEndOfFile)) add("the byte after the last record is not the end-of-file mark 0x1A");
+  }
+  if (hdr_.has_memo() && !memo_) add("the memo file " + memo_path_for(path_) + " is not open");
+
+  const uint32_t batch = std::max<uint32_t>(1, (1u << 20) / std::max<uint32_t>(1, hdr_.record_len));
+  std::string in;
+  for (uint32_t first = 1; first <= count_; first += batch) {
+    uint32_t n = std::min(batch, count_ - first + 1);
+    in.resize(static_cast<size_t>(n) * hdr_.record_len);
+    size_t got = 0;
+    st = io_.read_at(h_, in.data(), in.size(), hdr_.record_offset(first), got);
+    if (!st.ok()) fail("read", st);
+    for (uint32_t i = 0; i < n && (i + 1) * static_cast<size_t>(hdr_.record_len) <= got; ++i) {
+      const char* rec = in.data() + static_cast<size_t>(i) * hdr_.record_len;
+      const std::string where = "record " + std::to_string(first + i);
+      if (rec[0] != static_cast<char>(kLiveFlag) && rec[0] != static_cast<char>(kDeletedFlag))
+        add(where + ": the deleted flag is neither blank nor *");
+      for (const FieldDesc& f : hdr_.fields) {
+        std::string why = field_fault(f, rec + f.offset);
+        if (!why.empty()) {
+          add(where + ": field " + f.name + " " + why);
+          continue;
+        }
+        if (f.type == 'M' && memo_) {
+          uint32_t block = memo_block(std::string_view(rec + f.offset, static_cast<size_t>(f.len)));
+          std::string chain = memo_->chain_fault(block);
+          if (!chain.empty()) add(where + ": field " + f.name + " " + chain);
+        }
+      }
+    }
+  }
+  if (skipped > 0) faults.push_back("... and " + std::to_string(skipped) + " more faults");
+  return faults;
+}
+
+}  // namespace kova::table

@@ -1,0 +1,117 @@
+// PACK and ZAP: the table is rebuilt in a new file that is locked, synced and renamed
+// over the old one, so a crash at any point leaves either the old or the new table.
+#include <algorithm>
+
+#include "services/table/table.h"
+#include "services/value/error.h"
+
+namespace kova::table {
+namespace {
+
+std::string sibling(const std::string& path, const char* ext) {
+  size_t slash = path.find_last_of('/');
+  size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + ext;
+  return path.substr(0, dot) + ext;
+}
+
+std::string dir_of(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+}  // namespace
+
+void Table::pack() { rebuild(true); }
+void Table::zap() { rebuild(false); }
+
+void Table::rebuild(bool keep_live_records) {
+  require_exclusive();
+  read_count();
+  const std::string tmp = sibling(path_, ".$PK");
+  io::Handle nh;
+  io::Status st = io_.open(tmp, io::kWrite | io::kCreate | io::kTruncate, nh);
+  if (!st.ok()) fail("create", st);
+  auto abandon = [&](const char* op, io::Status why) {
+    io_.close(nh);
+    io_.remove(tmp);
+    fail(op, why);
+  };
+  // The new file is ours alone from the start: nobody opens it between the rename
+  // and the moment we would otherwise lock it.
+  st = io_.lock(nh, kLockBase, 1, io::LockKind::Write);
+  if (!st.ok()) abandon("lock", st);
+
+  DbfHeader nh_hdr = hdr_;
+  nh_hdr.version = hdr_.has_memo() ? kVersionMemo : kVersionPlain;
+  nh_hdr.header_len = static_cast<uint32_t>(kFileHeaderSize + kDescriptorSize * hdr_.fields.size() + 1);
+  LocalTime now = clock_.now();
+  nh_hdr.year = now.year;
+  nh_hdr.month = now.month;
+  nh_hdr.day = now.day;
+  nh_hdr.count = 0;
+
+  // Records go in batches; the header with the final count is written last.
+  uint64_t out_off = nh_hdr.header_len;
+  uint32_t kept = 0;
+  if (keep_live_records) {
+    const uint32_t batch = std::max<uint32_t>(1, (1u << 20) / std::max<uint32_t>(1, hdr_.record_len));
+    std::string in, out;
+    for (uint32_t first = 1; first <= count_; first += batch) {
+      uint32_t n = std::min(batch, count_ - first + 1);
+      in.resize(static_cast<size_t>(n) * hdr_.record_len);
+      size_t got = 0;
+      st = io_.read_at(h_, in.data(), in.size(), hdr_.record_offset(first), got);
+      if (!st.ok()) abandon("read", st);
+      out.clear();
+      for (size_t at = 0; at + hdr_.record_len <= got; at += hdr_.record_len) {
+        if (in[at] == static_cast<char>(kDeletedFlag)) continue;
+        out.append(in, at, hdr_.record_len);
+        out[out.size() - hdr_.record_len] = static_cast<char>(kLiveFlag);
+        ++kept;
+      }
+      st = io_.write_at(nh, out.data(), out.size(), out_off);
+      if (!st.ok()) abandon("write", st);
+      out_off += out.size();
+    }
+  }
+  const char end = static_cast<char>(kEndOfFile);
+  st = io_.write_at(nh, &end, 1, out_off);
+  if (!st.ok()) abandon("write", st);
+  nh_hdr.count = kept;
+  std::string head = build_header(nh_hdr);
+  st = io_.write_at(nh, head.data(), head.size(), 0);
+  if (st.ok()) st = io_.sync(nh);
+  if (st.ok()) st = io_.rename(tmp, path_);
+  if (!st.ok()) abandon("write", st);
+  io_.sync_dir(dir_of(path_));
+
+  // The old file is gone from the directory; mark it so that a station which opened
+  // it just before the rename goes back to the name.
+  std::string mark(32, '\0');
+  mark.replace(12, 10, "KOVA-MOVED");
+  io_.write_at(h_, mark.data(), mark.size(), 0);
+  io_.close(h_);
+  h_ = nh;
+  locks_ = std::make_unique<TableLocks>(io_, nh, path_);
+  hdr_ = nh_hdr;
+  notes_.clear();
+  count_ = kept;
+  changed_ = false;
+
+  // Emptied records need no memo texts: the memo file starts afresh. A pack keeps
+  // the memo file as it is, so every surviving block number stays right.
+  if (!keep_live_records && memo_) {
+    const std::string memo_path = memo_->path();
+    const std::string memo_tmp = sibling(memo_path, ".$PM");
+    memo_.reset();
+    MemoFile::create(io_, memo_tmp);
+    st = io_.rename(memo_tmp, memo_path);
+    if (!st.ok()) fail("rename", st);
+    io_.sync_dir(dir_of(memo_path));
+    memo_ = MemoFile::open(io_, memo_path, false);
+  }
+  go(1);
+}
+
+}  // namespace kova::table
