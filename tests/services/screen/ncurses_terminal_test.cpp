@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <pty.h>
 #include <string>
 #include <sys/ioctl.h>
@@ -246,6 +247,30 @@ TEST_F(NcursesTerminalTest, PutsTheTerminalBackWhenASignalEndsTheProgram) {
     tcgetattr(pty.slave(), &after);
     EXPECT_EQ(after.c_lflag, before.c_lflag) << sig;
   }
+}
+
+TEST_F(NcursesTerminalTest, PutsTheTerminalBackWhenTheProgramExitsWithoutUnwinding) {
+  Pty pty;
+  termios before{};
+  tcgetattr(pty.slave(), &before);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    SystemClock c;
+    // Built in static storage and never destroyed (and no leak for the sanitizer).
+    alignas(NcursesTerminal) static unsigned char storage[sizeof(NcursesTerminal)];
+    new (storage) NcursesTerminal(c, pty.slave(), pty.slave());
+    std::exit(3);
+  }
+  pty.start_reader();
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_TRUE(pty.saw("\x1b[?1003l"));
+  termios after{};
+  tcgetattr(pty.slave(), &after);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
 }
 
 TEST_F(NcursesTerminalTest, RefusesAnInputThatIsNoTerminal) {
