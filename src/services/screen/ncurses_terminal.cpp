@@ -103,7 +103,9 @@ NcursesTerminal::NcursesTerminal(Clock& clock, int in_fd, int out_fd)
 
   impl_->out = fdopen(dup(out_fd), "w");
   impl_->in = fdopen(dup(in_fd), "r");
+  const terminal_restore::SavedDispositions program_signals;
   impl_->screen = impl_->out && impl_->in ? newterm(nullptr, impl_->out, impl_->in) : nullptr;
+  program_signals.put_back();
   if (!impl_->screen) {
     const char* term = std::getenv("TERM");
     sigaction(SIGWINCH, &impl_->old_winch, nullptr);

@@ -12,9 +12,6 @@ namespace kova::terminal_restore {
 
 namespace {
 
-constexpr int kSignals[] = {SIGSEGV, SIGABRT, SIGTERM, SIGHUP, SIGINT, SIGBUS, SIGFPE};
-constexpr size_t kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
-
 // The saved state. Written only while no handler is installed (arm/disarm), read by
 // the handlers.
 struct Saved {
@@ -48,6 +45,14 @@ void remove_handlers() {
 }
 
 }  // namespace
+
+SavedDispositions::SavedDispositions() {
+  for (size_t i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], nullptr, &actions_[i]);
+}
+
+void SavedDispositions::put_back() const {
+  for (size_t i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &actions_[i], nullptr);
+}
 
 void arm(int fd, const termios& original, const std::string& reset_bytes) {
   pending_restore = 0;

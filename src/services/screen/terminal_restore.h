@@ -3,10 +3,26 @@
 // reach static storage, so this unit keeps the one saved terminal state there.
 #pragma once
 
+#include <csignal>
 #include <string>
 #include <termios.h>
 
 namespace kova::terminal_restore {
+
+inline constexpr int kSignals[] = {SIGSEGV, SIGABRT, SIGTERM, SIGHUP, SIGINT, SIGBUS, SIGFPE};
+inline constexpr size_t kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
+
+// The program's dispositions of those signals, taken before ncurses starts: it puts in
+// handlers of its own that call exit() from inside the signal, and these go back over
+// them.
+class SavedDispositions {
+ public:
+  SavedDispositions();
+  void put_back() const;
+
+ private:
+  struct sigaction actions_[kSignalCount] = {};
+};
 
 // Remembers the terminal's original mode and the bytes that undo the program's
 // changes (leave the alternate screen, show the cursor, plain colours, mouse off), and

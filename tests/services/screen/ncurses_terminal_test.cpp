@@ -240,7 +240,7 @@ TEST_F(NcursesTerminalTest, PutsTheTerminalBackWhenASignalEndsTheProgram) {
     pty.start_reader();
     int status = 0;
     waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << sig;
+    ASSERT_TRUE(WIFSIGNALED(status)) << "signal " << sig << ", wait status " << status;
     EXPECT_EQ(WTERMSIG(status), sig);
     EXPECT_TRUE(pty.saw("\x1b[?1003l")) << sig;  // the reset bytes were written
     termios after{};
