@@ -1,0 +1,63 @@
+// Compiled expressions: compile a text once, evaluate it many times (index keys,
+// filters, report columns), probe it with TYPE(), or evaluate a text in one go.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "services/expr/context.h"
+#include "services/expr/syntax_error.h"
+#include "services/value/value.h"
+
+namespace kova {
+
+namespace expr {
+class Node;
+}
+
+class Expression {
+ public:
+  // Throws SyntaxError. A text with & substitutions is checked and compiled again at
+  // each evaluation, since the variables it splices may have changed.
+  static Expression compile(std::string_view text);
+
+  Value eval(ExprContext& ctx) const;
+
+  // Evaluates for an index key without building a Value where it can: a character
+  // result (C or M) is its bytes, a plain character field copies its stored bytes.
+  // Other results: D as DTOS (8 characters), L as "T"/"F", N as 8 bytes that sort
+  // as the numbers do (see number_key). Returns the result's type; NIL and arrays
+  // leave `out` empty.
+  Type eval_to_key(ExprContext& ctx, std::string& out) const;
+
+  const std::string& text() const { return text_; }
+  bool uses_macros() const { return root_ == nullptr; }
+  // The tree fully parenthesised ("(1 + (2 * 3))"); the text itself for a text with
+  // & substitutions.
+  std::string tree() const;
+
+ private:
+  struct MacroCache;
+  std::shared_ptr<const expr::Node> macro_root(ExprContext& ctx, std::optional<Value>& substitute) const;
+
+  std::string text_;
+  std::shared_ptr<const expr::Node> root_;
+  std::shared_ptr<MacroCache> macro_;
+};
+
+// Compiles (with & substitution) and evaluates a text once: the & operator used as a
+// whole-text macro. A syntax error goes to the handler as an expression error.
+Value evaluate(ExprContext& ctx, std::string_view text);
+
+// TYPE(text): never raises and never calls a program function. "U" undefined or not
+// an expression, "UE" an error while probing, "UI" a program function in the way,
+// else the letter of the result (C N D L M A).
+std::string type_of(ExprContext& ctx, std::string_view text);
+
+// The 8-byte key of a number: byte order equals numeric order.
+std::string number_key(double v);
+double number_from_key(std::string_view key);
+
+}  // namespace kova

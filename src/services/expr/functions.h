@@ -1,0 +1,49 @@
+// The registry of functions that expressions call by name: the built-ins, the
+// table engine's and screen's functions, and functions of the program itself.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "services/value/value.h"
+
+namespace kova {
+
+struct ExprContext;
+
+// Arguments arrive evaluated; an argument left empty (F(a,,c)) or not given is NIL.
+using FunctionBody = std::function<Value(ExprContext&, std::span<const Value>)>;
+
+struct FunctionDef {
+  std::string name;
+  FunctionBody body;
+  // A function of the program (FCINDEX, FINDER, ...): it may do anything, so TYPE()
+  // does not call it, and its own errors have been handled before they arrive here.
+  bool program = false;
+};
+
+class Functions {
+ public:
+  // Starts with every built-in function.
+  Functions();
+
+  // A function without effects (table state, keys, screen queries). A name already
+  // registered is replaced. Names are matched without regard to case.
+  void add(std::string_view name, FunctionBody body);
+  // A function of the program.
+  void add_program(std::string_view name, FunctionBody body);
+
+  // nullptr when no function of that name exists. The pointer stays valid for the
+  // registry's lifetime, also when the function is replaced.
+  const FunctionDef* find(std::string_view name) const;
+
+ private:
+  void put(std::string_view name, FunctionBody body, bool program);
+  std::map<std::string, std::unique_ptr<FunctionDef>, std::less<>> defs_;
+};
+
+}  // namespace kova
