@@ -32,15 +32,22 @@ void Table::rebuild(bool keep_live_records) {
   io::Handle nh;
   io::Status st = io_.open(tmp, io::kWrite | io::kCreate | io::kTruncate, nh);
   if (!st.ok()) fail("create", st);
-  auto abandon = [&](const char* op, io::Status why) {
-    io_.close(nh);
-    io_.remove(tmp);
-    fail(op, why);
-  };
+  // Until the new file replaces the old one, any way out closes and removes it.
+  struct NewFile {
+    io::FileIO& io;
+    io::Handle h;
+    std::string path;
+    bool adopted = false;
+    ~NewFile() {
+      if (adopted) return;
+      io.close(h);
+      io.remove(path);
+    }
+  } guard{io_, nh, tmp};
   // The new file is ours alone from the start: nobody opens it between the rename
   // and the moment we would otherwise lock it.
   st = io_.lock(nh, kLockBase, 1, io::LockKind::Write);
-  if (!st.ok()) abandon("lock", st);
+  if (!st.ok()) fail("lock", st);
 
   DbfHeader nh_hdr = hdr_;
   nh_hdr.version = hdr_.has_memo() ? kVersionMemo : kVersionPlain;
@@ -62,7 +69,7 @@ void Table::rebuild(bool keep_live_records) {
       in.resize(static_cast<size_t>(n) * hdr_.record_len);
       size_t got = 0;
       st = io_.read_at(h_, in.data(), in.size(), hdr_.record_offset(first), got);
-      if (!st.ok()) abandon("read", st);
+      if (!st.ok()) fail("read", st);
       out.clear();
       for (size_t at = 0; at + hdr_.record_len <= got; at += hdr_.record_len) {
         if (in[at] == static_cast<char>(kDeletedFlag)) continue;
@@ -71,33 +78,36 @@ void Table::rebuild(bool keep_live_records) {
         ++kept;
       }
       st = io_.write_at(nh, out.data(), out.size(), out_off);
-      if (!st.ok()) abandon("write", st);
+      if (!st.ok()) fail("write", st);
       out_off += out.size();
     }
   }
   const char end = static_cast<char>(kEndOfFile);
   st = io_.write_at(nh, &end, 1, out_off);
-  if (!st.ok()) abandon("write", st);
+  if (!st.ok()) fail("write", st);
   nh_hdr.count = kept;
   std::string head = build_header(nh_hdr);
   st = io_.write_at(nh, head.data(), head.size(), 0);
   if (st.ok()) st = io_.sync(nh);
   if (st.ok()) st = io_.rename(tmp, path_);
-  if (!st.ok()) abandon("write", st);
-  io_.sync_dir(dir_of(path_));
-
-  // The old file is gone from the directory; mark it so that a station which opened
-  // it just before the rename goes back to the name.
-  std::string mark(32, '\0');
-  mark.replace(12, 10, "KOVA-MOVED");
-  io_.write_at(h_, mark.data(), mark.size(), 0);
-  io_.close(h_);
+  if (!st.ok()) fail("write", st);
+  guard.adopted = true;
+  // From here the new file is the table: hold it before anything else can go wrong.
+  io::Handle old = h_;
   h_ = nh;
   locks_ = std::make_unique<TableLocks>(io_, nh, path_);
   hdr_ = nh_hdr;
   notes_.clear();
   count_ = kept;
   changed_ = false;
+
+  // The old file is gone from the directory; mark it so that a station which opened
+  // it just before the rename goes back to the name.
+  std::string mark(32, '\0');
+  mark.replace(12, 10, "KOVA-MOVED");
+  io_.write_at(old, mark.data(), mark.size(), 0);
+  io_.close(old);
+  io_.sync_dir(dir_of(path_));
 
   // Emptied records need no memo texts: the memo file starts afresh. A pack keeps
   // the memo file as it is, so every surviving block number stays right.
