@@ -57,6 +57,8 @@ void encode_header(const Header& h, uint8_t* out) {
   put32(out + kOffChecksum, header_checksum(out));
 }
 
+void seal_header(uint8_t* out) { put32(out + kOffChecksum, header_checksum(out)); }
+
 std::optional<Header> decode_header(const uint8_t* in, size_t got, std::string& why) {
   auto bad = [&](const char* text) -> std::optional<Header> { why = text; return std::nullopt; };
   if (got < kHeaderBytes) return bad("the header is cut short");

@@ -47,6 +47,9 @@ struct Header {
 
 // Writes the header into the first kHeaderBytes of `out` (the checksum last).
 void encode_header(const Header& h, uint8_t* out);
+// Stores the header checksum for the fields as they are (tests and fuzzing seal
+// crafted headers with it).
+void seal_header(uint8_t* out);
 // Parses and checks a header; an empty result names what is wrong in `why`.
 std::optional<Header> decode_header(const uint8_t* in, size_t got, std::string& why);
 

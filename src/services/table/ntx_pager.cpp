@@ -101,11 +101,16 @@ void Pager::begin_op(bool write) {
   in_op_ = true;
   if (cache_.size() > opts_.cache_pages) trim_cache();
   if (opts_.shared) {
-    if (write) {
-      take_lock(io::LockKind::Write);
-      locked_ = true;
+    try {
+      if (write) {
+        take_lock(io::LockKind::Write);
+        locked_ = true;
+      }
+      refresh_header();
+    } catch (...) {
+      end_op();
+      throw;
     }
-    refresh_header();
   }
   saved_ = hdr_;
   header_dirty_ = false;

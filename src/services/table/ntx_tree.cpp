@@ -196,7 +196,6 @@ bool NtxFile::step_prev(Path& path) {
 }
 
 bool NtxFile::insert(std::string_view key, uint32_t recno) {
-  if (pager_->header().key.length < 1) throw RuntimeError(ErrorKind::ZeroLengthKey).with_subject(path());
   const std::string k = fit_key(key);
   const auto* kp = reinterpret_cast<const uint8_t*>(k.data());
   const size_t klen = k.size();
