@@ -21,7 +21,14 @@ constexpr double kLastDay = 5373484;
   throw RuntimeError(kind, model_of(op), {a, b});
 }
 
-Value number_result(double v, NumFormat f) { return Value::num(v, f.width, f.dec); }
+// A result whose integer part outgrows the places of its format takes the wider
+// customary width instead of showing asterisks.
+Value number_result(double v, NumFormat f) {
+  const int places = f.dec > 0 ? f.width - f.dec - 1 : f.width;
+  const double limit = std::pow(10.0, v < 0 ? places - 1 : places) - 0.5;
+  if (std::isfinite(v) && std::fabs(v) >= limit) return Value::num(v, f.dec);
+  return Value::num(v, f.width, f.dec);
+}
 
 void check_length(size_t n, BinOp op, const Value& a, const Value& b) {
   if (n > kMaxExprText) fail(ErrorKind::ExpressionError, op, a, b);

@@ -33,6 +33,11 @@ class ExprTest : public ::testing::Test {
     Value v = eval(text);
     return picture::display(v) + ' ' + v.type_letter();
   }
+  // As show, without the leading blanks of a number's width: "14 N".
+  std::string brief(const std::string& text) {
+    std::string s = show(text);
+    return s.substr(s.find_first_not_of(' ') == std::string::npos ? 0 : s.find_first_not_of(' '));
+  }
   // The error an evaluation raises (with no handler installed).
   RuntimeError error_of(const std::string& text) {
     try {
