@@ -75,6 +75,36 @@ TEST_F(Shared, ChangesWaitForTheLockThroughTheClock) {
   EXPECT_EQ(NtxFile::open(*fx.io, fx.path, opts)->entry_count(), 1001u);
 }
 
+// A share that keeps no locks refuses a shared open, and a read-only open refuses
+// changes, with an open error naming the cause; nothing is lost.
+TEST_F(Shared, NoLocksOrReadOnlyRefuseChanges) {
+  io::FaultIO nolocks(*fx.io);
+  nolocks.count_only(io::kOpLock);
+  nolocks.fail_at(1, ENOLCK, true);
+  int err = 0;
+  try {
+    NtxFile::open(nolocks, fx.path, opts);  // sharing needs locks from the start
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::OpenError);
+    err = e.os_error();
+  }
+  EXPECT_EQ(err, ENOLCK);
+
+  NtxOptions ro = opts;
+  ro.read_only = true;
+  auto reader = NtxFile::open(*fx.io, fx.path, ro);
+  EXPECT_EQ(scan(*reader).size(), 1000u);
+  ErrorKind kind = ErrorKind::MultipleErrors;
+  try {
+    reader->remove(key_of(2, 6), 1);
+  } catch (const RuntimeError& e) {
+    kind = e.kind();
+  }
+  EXPECT_EQ(kind, ErrorKind::OpenError);
+  EXPECT_EQ(NtxFile::open(*fx.io, fx.path, opts)->check(), "");
+  EXPECT_EQ(scan(*reader).size(), 1000u);
+}
+
 // Each write of a change that splits pages fails in turn (once), or the writer dies
 // there after half a page: the file then opens and checks, and a failure before the
 // first write leaves it as it was.
