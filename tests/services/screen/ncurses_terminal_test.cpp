@@ -124,6 +124,23 @@ TEST_F(NcursesTerminalTest, DrawsSixteenColoursAndBlinking) {
   EXPECT_TRUE(pty.saw("5m\x1b[97m\x1b[44mX"));
 }
 
+TEST_F(NcursesTerminalTest, HidesAndShowsTheCursorWhereTheScreenHasIt) {
+  Pty pty;
+  pty.start_reader();
+  NcursesTerminal term(clock, pty.slave(), pty.slave());
+  Screen screen;
+  term.attach(screen);
+  screen.set_cursor(false);
+  term.present();
+  EXPECT_TRUE(pty.saw("\x1b[?25l"));
+  screen.set_cursor(true);
+  screen.say(9, 19, "ab");
+  screen.set_pos(3, 40);
+  term.present();
+  EXPECT_TRUE(pty.saw("\x1b[?25h"));
+  EXPECT_TRUE(pty.saw("\x1b[4;41H"));  // counted from 1
+}
+
 TEST_F(NcursesTerminalTest, DecodesRawBytesIntoKeyCodes) {
   Pty pty;
   pty.start_reader();
