@@ -64,9 +64,9 @@ class TmuxSession {
   std::string pane(bool colours = false) const {
     return run(tmux() + " capture-pane -p" + (colours ? " -e" : "") + " -t probe 2>/dev/null");
   }
-  // Waits up to three seconds for the pane to show `text`.
+  // Waits up to five seconds for the pane to show `text` (tmux may start slowly).
   bool shows(const std::string& text) const {
-    for (int i = 0; i < 150; ++i) {
+    for (int i = 0; i < 250; ++i) {
       if (pane().find(text) != std::string::npos) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
