@@ -122,12 +122,14 @@ Value stuff(Args a) {
 
 enum class Side { Right, Left, Centre };
 
-// PADR/PADL/PADC(value, width [, fill]): numbers and dates pad their display form;
+// PADR/PADL/PADC(value, width [, fill]): numbers (without leading blanks) and dates
+// pad their display form;
 // a longer text keeps its first `width` characters.
 Value pad(Args a, Side side) {
   if (a.empty()) mismatch();
-  std::string s = a[0].is_text() ? a[0].text() : picture::display(a[0]);
   if (a[0].is_array() || a[0].is_nil()) mismatch();
+  std::string s = a[0].is_text() ? a[0].text() : picture::display(a[0]);
+  if (a[0].is_num()) s.erase(0, s.find_first_not_of(' ') == std::string::npos ? 0 : s.find_first_not_of(' '));
   const int64_t w = whole(num_arg(a, 1));
   if (w <= 0) return Value::chr({});
   check_length(static_cast<uint64_t>(w));
