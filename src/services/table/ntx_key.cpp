@@ -64,7 +64,7 @@ NtxKeySpec key_spec_for(const Value& sample) {
     case Type::Num:
       spec.type = NtxKeyType::Num;
       spec.length = 8;
-      spec.decimals = std::max(0, sample.decimals());
+      spec.decimals = std::clamp(sample.decimals(), 0, 15);
       break;
     case Type::Date:
       spec.type = NtxKeyType::Date;

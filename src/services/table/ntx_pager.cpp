@@ -57,16 +57,26 @@ void Pager::load_header() {
   hdr_ = *h;
 }
 
+void Pager::take_key_text(const uint8_t* header) {
+  const uint8_t* text = header + kOffKeyText;
+  if (const void* end = std::memchr(text, 0, kOffAfterText - kOffKeyText))
+    hdr_.key_text.assign(reinterpret_cast<const char*>(text), static_cast<const uint8_t*>(end) - text);
+}
+
+void Pager::reread_key_text() {
+  uint8_t buf[kOffAfterText];
+  size_t got = 0;
+  if (io_.read_at(h_, buf, sizeof buf, 0, got).ok() && got == sizeof buf && std::memcmp(buf, kMagic, 4) == 0)
+    take_key_text(buf);
+}
+
 void Pager::refresh_header() {
   uint8_t buf[kHeaderBytes];
   size_t got = 0;
   io::Status st = io_.read_at(h_, buf, sizeof buf, 0, got);
   if (!st.ok()) io_failed(st);
   if (got >= kHeaderBytes && get64(buf + kOffCounter) == hdr_.counter && std::memcmp(buf, kMagic, 4) == 0) {
-    // Unchanged; the key text may still have been cut back in place.
-    const uint8_t* text = buf + kOffKeyText;
-    if (const void* end = std::memchr(text, 0, kOffAfterText - kOffKeyText))
-      hdr_.key_text.assign(reinterpret_cast<const char*>(text), static_cast<const uint8_t*>(end) - text);
+    take_key_text(buf);  // unchanged, but the key text may have been cut back in place
     return;
   }
   std::string why;
@@ -114,6 +124,7 @@ void Pager::begin_op(bool write) {
   }
   saved_ = hdr_;
   header_dirty_ = false;
+  text_set_ = false;
 }
 
 void Pager::end_op() {
@@ -233,6 +244,8 @@ void Pager::commit() {
     io::Status st = io_.write_at(h_, p->bytes.data(), ps, uint64_t{p->no} * ps);
     if (!st.ok()) io_failed(st);
   }
+  // Alone on the file no change re-read the header: keep a key text cut meanwhile.
+  if (!opts_.shared && !text_set_) reread_key_text();
   ++hdr_.counter;
   write_header();
   for (const PagePtr& p : dirty_) p->dirty = p->fresh = false;
@@ -246,6 +259,7 @@ void Pager::abort_changes() {
   dirty_.clear();
   hdr_ = saved_;
   header_dirty_ = false;
+  text_set_ = false;
   drop_cache();
 }
 

@@ -42,7 +42,11 @@ class Pager {
   void set_header(const Header& h) { hdr_ = h; }
   const Header& header() const { return hdr_; }
   Header& edit_header() { header_dirty_ = true; return hdr_; }
+  void set_key_text(std::string text) { edit_header().key_text = std::move(text); text_set_ = true; }
+  // Takes the key text from the file as it is now (it may have been cut back there).
+  void reread_key_text();
   int key_len() const { return hdr_.key.length; }
+  bool shared() const { return opts_.shared; }
   PageRef ref(const PagePtr& p) const { return PageRef(p->bytes.data(), hdr_.key.length); }
 
   // A leaf or inner page (or a free one when asked), checked when it comes from the disk.
@@ -110,6 +114,7 @@ class Pager {
   void refresh_header();
   void drop_cache();
   void trim_cache();
+  void take_key_text(const uint8_t* header);
   PagePtr read_page(uint32_t no);
 
   io::FileIO& io_;
@@ -119,6 +124,7 @@ class Pager {
   Header hdr_;
   Header saved_;  // the header before the running change, restored when it fails
   bool header_dirty_ = false;
+  bool text_set_ = false;  // the running change sets the key text itself
   bool in_op_ = false;
   bool locked_ = false;
   uint64_t version_ = 1;

@@ -50,7 +50,10 @@ NtxKeySpec NtxFile::key_spec() const { return pager_->header().key; }
 bool NtxFile::unique() const { return pager_->header().unique; }
 
 std::string NtxFile::key_text() {
-  return pager_->read_op([&] { return pager_->header().key_text; });
+  return pager_->read_op([&] {
+    if (!pager_->shared()) pager_->reread_key_text();  // a shared read has just read it
+    return pager_->header().key_text;
+  });
 }
 
 uint64_t NtxFile::entry_count() {
@@ -62,7 +65,7 @@ void NtxFile::set_key_text(std::string_view text) {
     throw RuntimeError(ErrorKind::ExpressionError, "INDEX ON _1", {Value::chr(std::string(text))})
         .with_subject(path());
   pager_->write_op([&] {
-    pager_->edit_header().key_text = std::string(text);
+    pager_->set_key_text(std::string(text));
     return true;
   });
 }

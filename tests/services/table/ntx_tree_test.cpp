@@ -157,19 +157,26 @@ TEST(NtxTree, KeyTextSitsAtByte22AndCanBeCutBack) {
   spec.key_text = "NAME+FCINDEX()";
   NtxEntries input(10);
   input.add("SMITH", 1);
-  auto file = NtxFile::build(*fx.io, fx.path, spec, input);
-  std::string bytes = kova::test::TempDir::read(fx.path);
-  EXPECT_EQ(bytes.substr(22, 15), std::string("NAME+FCINDEX()\0", 15));
-
   // The visual builder's way: ten zero bytes written just past the plain key.
-  auto raw = io::make_posix_io();
-  io::Handle h;
-  ASSERT_TRUE(raw->open(fx.path, io::kRead | io::kWrite, h).ok());
-  const char zeros[10] = {};
-  ASSERT_TRUE(raw->write_at(h, zeros, 10, 22 + 4).ok());
-  raw->close(h);
-  EXPECT_EQ(file->key_text(), "NAME");  // noticed by the open handle too
-  file.reset();
+  auto cut_back = [&] {
+    auto raw = io::make_posix_io();
+    io::Handle h;
+    ASSERT_TRUE(raw->open(fx.path, io::kRead | io::kWrite, h).ok());
+    const char zeros[10] = {};
+    ASSERT_TRUE(raw->write_at(h, zeros, 10, 22 + 4).ok());
+    raw->close(h);
+  };
+  for (bool shared : {true, false}) {
+    NtxOptions opts;
+    opts.shared = shared;
+    auto file = NtxFile::build(*fx.io, fx.path, spec, input, opts);
+    std::string bytes = kova::test::TempDir::read(fx.path);
+    EXPECT_EQ(bytes.substr(22, 15), std::string("NAME+FCINDEX()\0", 15));
+    cut_back();
+    EXPECT_EQ(file->key_text(), "NAME");  // noticed by the open handle too
+    ASSERT_TRUE(file->insert("JONES", 2));
+    EXPECT_EQ(NtxFile::open(*fx.io, fx.path)->key_text(), "NAME");  // a later change keeps the cut
+  }
   auto again = NtxFile::open(*fx.io, fx.path);
   EXPECT_EQ(again->key_text(), "NAME");
   EXPECT_EQ(again->check(), "");
