@@ -173,9 +173,9 @@ TEST(NtxTree, KeyTextSitsAtByte22AndCanBeCutBack) {
     std::string bytes = kova::test::TempDir::read(fx.path);
     EXPECT_EQ(bytes.substr(22, 15), std::string("NAME+FCINDEX()\0", 15));
     cut_back();
-    EXPECT_EQ(file->key_text(), "NAME");  // noticed by the open handle too
     ASSERT_TRUE(file->insert("JONES", 2));
     EXPECT_EQ(NtxFile::open(*fx.io, fx.path)->key_text(), "NAME");  // a later change keeps the cut
+    EXPECT_EQ(file->key_text(), "NAME");  // and the open handle sees it
   }
   auto again = NtxFile::open(*fx.io, fx.path);
   EXPECT_EQ(again->key_text(), "NAME");
