@@ -100,7 +100,8 @@ bool Keyboard::set_key(int code, KeyProc proc) {
   return true;
 }
 
-int Keyboard::wait_until(std::string_view waiting_name, std::string_view readvar, int64_t timeout_ms) {
+int Keyboard::wait_until(std::string_view waiting_name, std::string_view readvar, int64_t timeout_ms,
+                         const WaitHooks* hooks) {
   const int64_t deadline = timeout_ms == kForever ? 0 : clock_.ticks_ms() + timeout_ms;
   for (;;) {
     int64_t remaining = kForever;
@@ -112,7 +113,9 @@ int Keyboard::wait_until(std::string_view waiting_name, std::string_view readvar
     if (!bound) return *k;
     // A copy: the procedure may rebind or clear its own key while it runs.
     KeyProc proc = *bound;
+    if (hooks && hooks->before_proc) hooks->before_proc();
     proc(std::string(waiting_name), 0, std::string(readvar));
+    if (hooks && hooks->after_proc && hooks->after_proc()) return 0;
     if (timeout_ms != kForever && clock_.ticks_ms() >= deadline) return 0;
   }
 }
@@ -123,6 +126,10 @@ int Keyboard::wait_key(std::string_view waiting_name, std::string_view readvar) 
 
 int Keyboard::wait_key(std::string_view waiting_name, std::string_view readvar, double seconds) {
   return wait_until(waiting_name, readvar, seconds == 0 ? kForever : to_ms(seconds));
+}
+
+int Keyboard::wait_key(std::string_view waiting_name, std::string_view readvar, const WaitHooks& hooks) {
+  return wait_until(waiting_name, readvar, kForever, &hooks);
 }
 
 }  // namespace kova

@@ -55,6 +55,15 @@ class Keyboard {
   int wait_key(std::string_view waiting_name, std::string_view readvar);
   // The same with a limit in seconds; 0 when it passes without an unbound key.
   int wait_key(std::string_view waiting_name, std::string_view readvar, double seconds);
+  // The wait of a form that must act around bound keys: `before_proc` runs before a
+  // bound key's procedure (READ stores the field being edited, so the procedure sees
+  // it), `after_proc` after it; when after_proc returns true the wait ends with 0 (a
+  // CLEAR GETS in the procedure ended the READ). LASTKEY() is then the bound key.
+  struct WaitHooks {
+    std::function<void()> before_proc;
+    std::function<bool()> after_proc;
+  };
+  int wait_key(std::string_view waiting_name, std::string_view readvar, const WaitHooks& hooks);
 
   // The BIOS-style buffer the mouse driver stuffs; read after the type-ahead buffer,
   // in order with the keys typed at the terminal.
@@ -64,7 +73,8 @@ class Keyboard {
   static constexpr int64_t kForever = -1;
   std::optional<int> take_waiting();
   std::optional<int> read_key(int64_t timeout_ms);
-  int wait_until(std::string_view waiting_name, std::string_view readvar, int64_t timeout_ms);
+  int wait_until(std::string_view waiting_name, std::string_view readvar, int64_t timeout_ms,
+                 const WaitHooks* hooks = nullptr);
   const KeyProc* binding(int code) const;
   static int64_t to_ms(double seconds);
 
