@@ -1,0 +1,89 @@
+// Routing SET PRINTER TO onto host files and commands.
+#include "services/print/printer_route.h"
+
+#include <cctype>
+#include <cerrno>
+
+namespace kova::print {
+
+namespace {
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+std::string upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// Characters no DOS file name holds; a name with them is not a file at all.
+bool impossible_file_name(std::string_view name) {
+  return name.find_first_of("|<>*?\"") != std::string_view::npos;
+}
+
+std::unique_ptr<PrinterSink> file_sink_for(std::string_view dos_name, bool append,
+                                           const files::DosNames& names) {
+  files::HostName host;
+  io::Status st = names.resolve(dos_name, host);
+  if (!st.ok()) return make_failed_sink(st.err);
+  return make_file_sink(host.path, append);
+}
+
+std::unique_ptr<PrinterSink> port_sink(const std::string& port, const files::DosNames& names,
+                                       const files::EnvLookup& env) {
+  std::optional<std::string> setting = env ? env("KOVA_" + port) : std::nullopt;
+  std::string_view value = setting ? trimmed(*setting) : std::string_view();
+  if (value.empty() && port == "PRN") return port_sink("LPT1", names, env);
+  if (value.empty()) return file_sink_for(port + ".PRN", true, names);
+  if (value.front() == '|') {
+    std::string_view command = trimmed(value.substr(1));
+    if (command.empty()) return make_failed_sink(EINVAL);
+    return make_pipe_sink(std::string(command));
+  }
+  std::string path(value);
+  if (path.front() != '/') path = names.current_dir() + "/" + path;
+  return make_file_sink(std::move(path), true);
+}
+
+}  // namespace
+
+std::string port_name(std::string_view text) {
+  std::string name = upper(trimmed(text));
+  if (!name.empty() && name.back() == ':') name.pop_back();
+  if (name.empty() || name == "PRN") return "PRN";
+  if (name == "LPT1" || name == "LPT2" || name == "LPT3") return name;
+  return {};
+}
+
+std::string print_file_name(std::string_view text) {
+  std::string name(trimmed(text));
+  size_t last_sep = name.find_last_of("\\/:");
+  size_t base = last_sep == std::string::npos ? 0 : last_sep + 1;
+  if (name.find('.', base) == std::string::npos) name += ".PRN";
+  return name;
+}
+
+PrinterRoute route_printer(std::string_view text, const files::DosNames& names,
+                           const files::EnvLookup& env) {
+  PrinterRoute route;
+  std::string port = port_name(text);
+  if (!port.empty()) {
+    route.name = port;
+    route.is_port = true;
+    route.sink = port_sink(port, names, env);
+    return route;
+  }
+  route.name = print_file_name(text);
+  if (impossible_file_name(route.name)) {
+    route.sink = make_failed_sink(EINVAL);
+  } else {
+    route.sink = file_sink_for(route.name, false, names);
+  }
+  return route;
+}
+
+}  // namespace kova::print

@@ -1,0 +1,34 @@
+// What SET PRINTER TO names: a port (LPT1 to LPT3, PRN or nothing for the standard
+// printer) that host settings route to a file or a command, or a print file.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "services/files/dos_names.h"
+#include "services/print/printer_sink.h"
+
+namespace kova::print {
+
+struct PrinterRoute {
+  std::string name;     // "LPT1", "PRN", or the print file's name with its extension
+  bool is_port = false;
+  std::unique_ptr<PrinterSink> sink;
+};
+
+// The port a SET PRINTER TO text names ("lpt2", "LPT2:", "prn"; the empty text is
+// "PRN"), or "" when it names a file.
+std::string port_name(std::string_view text);
+
+// A print file's name: trimmed, with ".PRN" added when its last part has no extension.
+std::string print_file_name(std::string_view text);
+
+// Routes the printer. A port follows the setting KOVA_<port> ("/host/path" or
+// "|command" for a pipe through /bin/sh); without one it writes the spool file
+// <port>.PRN in the current directory. PRN without KOVA_PRN goes where LPT1 goes.
+// Only settings can name a command: a print file named "|..." is refused.
+PrinterRoute route_printer(std::string_view text, const files::DosNames& names,
+                           const files::EnvLookup& env);
+
+}  // namespace kova::print

@@ -1,0 +1,204 @@
+// Printer destinations: files, devices and command pipes.
+#include "services/print/printer_sink.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "services/print/child_process.h"
+
+namespace kova::print {
+
+namespace {
+
+class FileSink : public PrinterSink {
+ public:
+  FileSink(std::string path, bool append) : path_(std::move(path)), append_(append) {}
+  ~FileSink() override { abandon(); }
+
+  io::Status write(std::string_view bytes) override {
+    io::Status st = open_once();
+    if (!st.ok()) return st;
+    off_t start = append_ ? -1 : ::lseek(fd_, 0, SEEK_CUR);
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        st = n < 0 ? io::Status::from_errno() : io::Status{EIO};
+        // A print file takes the retried statement at the same place, so a part
+        // written before the failure is not printed twice.
+        if (start >= 0 && ::lseek(fd_, start, SEEK_SET) == start) (void)::ftruncate(fd_, start);
+        return st;
+      }
+      done += static_cast<size_t>(n);
+    }
+    return {};
+  }
+
+  io::Status finish() override {
+    if (fd_ < 0) return {};
+    int rc = ::close(fd_);
+    fd_ = -1;
+    // A close that fails can only say bytes may be lost; there is nothing to resend.
+    (void)rc;
+    return {};
+  }
+
+  std::string unsent_after_failure(std::string_view failed_chunk) override {
+    return std::string(failed_chunk);
+  }
+
+  void abandon() override {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  io::Status open_once() {
+    if (fd_ >= 0) return {};
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY;
+    if (append_) flags |= O_APPEND;
+    else if (!opened_before_) flags |= O_TRUNC;
+    int fd = ::open(path_.c_str(), flags, 0666);
+    if (fd < 0) return io::Status::from_errno();
+    // Reopened after a failure: carry on after what was already printed.
+    if (!append_ && opened_before_) (void)::lseek(fd, 0, SEEK_END);
+    fd_ = fd;
+    opened_before_ = true;
+    return {};
+  }
+
+  std::string path_;
+  bool append_;
+  bool opened_before_ = false;
+  int fd_ = -1;
+};
+
+class PipeSink : public PrinterSink {
+ public:
+  explicit PipeSink(std::string command) : command_(std::move(command)) {}
+  ~PipeSink() override { abandon(); }
+
+  io::Status write(std::string_view bytes) override {
+    if (bytes.empty()) return {};
+    io::Status st = start();
+    if (!st.ok()) return st;
+    int status = 0;
+    if (child_ended(pid_, status)) {
+      pid_ = -1;
+      return io::Status{EPIPE};
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+      // A socket rather than a pipe: MSG_NOSIGNAL turns a reader that went away into
+      // EPIPE instead of a SIGPIPE for the whole program.
+      ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return n < 0 ? io::Status::from_errno() : io::Status{EIO};
+      done += static_cast<size_t>(n);
+    }
+    job_.append(bytes);
+    return {};
+  }
+
+  io::Status finish() override {
+    close_input();
+    int status = pid_ >= 0 ? wait_child(pid_) : 0;
+    pid_ = -1;
+    // A failed command keeps its job until unsent_after_failure() hands it back.
+    if (status != 0) return io::Status{EIO};
+    job_.clear();
+    return {};
+  }
+
+  std::string unsent_after_failure(std::string_view failed_chunk) override {
+    std::string again = std::move(job_);
+    again.append(failed_chunk);
+    job_.clear();
+    stop();
+    return again;
+  }
+
+  void abandon() override {
+    close_input();
+    if (pid_ >= 0) wait_child(pid_);
+    pid_ = -1;
+  }
+
+ private:
+  io::Status start() {
+    if (fd_ >= 0) return {};
+    int sv[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) < 0) return io::Status::from_errno();
+    SpawnSpec spec;
+    spec.argv = {"/bin/sh", "-c", command_};
+    spec.stdin_fd = sv[1];
+    spec.quiet = true;
+    pid_t pid = -1;
+    int rc = spawn_child(spec, pid);
+    ::close(sv[1]);
+    if (rc != 0) {
+      ::close(sv[0]);
+      return io::Status{rc};
+    }
+    ::shutdown(sv[0], SHUT_RD);
+    fd_ = sv[0];
+    pid_ = pid;
+    return {};
+  }
+
+  void close_input() {
+    if (fd_ < 0) return;
+    ::shutdown(fd_, SHUT_WR);
+    ::close(fd_);
+    fd_ = -1;
+  }
+
+  // The job failed: the command is given up (our own child, ended by its pid).
+  void stop() {
+    close_input();
+    if (pid_ >= 0) {
+      ::kill(pid_, SIGTERM);
+      wait_child(pid_);
+    }
+    pid_ = -1;
+  }
+
+  std::string command_;
+  std::string job_;  // everything this run of the command has been sent
+  int fd_ = -1;
+  pid_t pid_ = -1;
+};
+
+class FailedSink : public PrinterSink {
+ public:
+  explicit FailedSink(int err) : err_(err) {}
+  io::Status write(std::string_view) override { return io::Status{err_}; }
+  io::Status finish() override { return {}; }
+  std::string unsent_after_failure(std::string_view chunk) override { return std::string(chunk); }
+  void abandon() override {}
+
+ private:
+  int err_;
+};
+
+}  // namespace
+
+std::unique_ptr<PrinterSink> make_file_sink(std::string host_path, bool append) {
+  return std::make_unique<FileSink>(std::move(host_path), append);
+}
+
+std::unique_ptr<PrinterSink> make_pipe_sink(std::string command) {
+  return std::make_unique<PipeSink>(std::move(command));
+}
+
+std::unique_ptr<PrinterSink> make_failed_sink(int err) {
+  return std::make_unique<FailedSink>(err);
+}
+
+}  // namespace kova::print
