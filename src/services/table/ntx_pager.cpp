@@ -217,19 +217,29 @@ PagePtr Pager::allocate() {
 }
 
 void Pager::release(const PagePtr& p) {
+  touch(p);
   Header& h = edit_header();
   PageRef r = ref(p);
   r.init(PageType::Free, 0, p->no);
   r.set_next_free(h.free_head);
   h.free_head = p->no;
   ++h.free_count;
-  touch(p);
 }
 
 void Pager::touch(const PagePtr& p) {
   if (p->dirty) return;
+  // Pages the file holds now (free ones included) keep their bytes until the change is
+  // written, so that a write that fails can be undone.
+  if (p->no < saved_.page_count) before_.emplace(p->no, p->bytes);
   p->dirty = true;
   dirty_.push_back(p);
+}
+
+void Pager::roll_back(size_t written) {
+  for (size_t i = 0; i < written; ++i) {
+    auto it = before_.find(dirty_[i]->no);
+    if (it != before_.end()) io_.write_at(h_, it->second.data(), it->second.size(), uint64_t{it->first} * hdr_.page_size);
+  }
 }
 
 void Pager::commit() {
@@ -239,17 +249,28 @@ void Pager::commit() {
     return a->fresh != b->fresh ? a->fresh : a->no < b->no;
   });
   const uint32_t ps = hdr_.page_size;
-  for (const PagePtr& p : dirty_) {
+  for (size_t i = 0; i < dirty_.size(); ++i) {
+    const PagePtr& p = dirty_[i];
     ref(p).seal(ps);
     io::Status st = io_.write_at(h_, p->bytes.data(), ps, uint64_t{p->no} * ps);
-    if (!st.ok()) io_failed(st);
+    if (!st.ok()) {
+      roll_back(i);
+      io_failed(st);
+    }
   }
   // Alone on the file no change re-read the header: keep a key text cut meanwhile.
   if (!opts_.shared && !text_set_) reread_key_text();
   ++hdr_.counter;
-  write_header();
+  uint8_t buf[kHeaderBytes];
+  encode_header(hdr_, buf);
+  io::Status st = io_.write_at(h_, buf, sizeof buf, 0);
+  if (!st.ok()) {
+    roll_back(dirty_.size());
+    io_failed(st);
+  }
   for (const PagePtr& p : dirty_) p->dirty = p->fresh = false;
   dirty_.clear();
+  before_.clear();
   header_dirty_ = false;
   ++version_;
 }
@@ -257,6 +278,7 @@ void Pager::commit() {
 void Pager::abort_changes() {
   for (const PagePtr& p : dirty_) p->dirty = p->fresh = false;
   dirty_.clear();
+  before_.clear();
   hdr_ = saved_;
   header_dirty_ = false;
   text_set_ = false;

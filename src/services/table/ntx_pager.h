@@ -108,6 +108,8 @@ class Pager {
   void begin_op(bool write);
   void end_op();
   void commit();
+  // Writes back the former bytes of the first `written` pages of a failed change.
+  void roll_back(size_t written);
   void abort_changes();
   void take_lock(io::LockKind kind);
   // Re-reads the header; when another station changed the file, drops the cache.
@@ -130,6 +132,7 @@ class Pager {
   uint64_t version_ = 1;
   std::unordered_map<uint32_t, PagePtr> cache_;
   std::vector<PagePtr> dirty_;
+  std::unordered_map<uint32_t, std::vector<uint8_t>> before_;
   mutable std::string last_fault_;
 };
 

@@ -105,42 +105,58 @@ TEST_F(Shared, NoLocksOrReadOnlyRefuseChanges) {
   EXPECT_EQ(scan(*reader).size(), 1000u);
 }
 
-// Each write of a change that splits pages fails in turn (once), or the writer dies
-// there after half a page: the file then opens and checks, and a failure before the
-// first write leaves it as it was.
+// Each write of changes that split pages fails in turn (once), or the writer dies there
+// after part of a page. A failed write is undone; after a crash the file opens, and
+// either it checks sound and holds exactly the entries before or after the change that
+// was cut, or check names the fault (the header not yet written).
 TEST_F(Shared, FailedOrCutWritesLeaveAUsableFile) {
   const std::string good = kova::test::TempDir::read(fx.path);
-  for (int mode = 0; mode < 2; ++mode) {
-    for (uint64_t n = 1; n <= 4; ++n) {
+  const std::vector<Entry> base = [&] {
+    auto f = NtxFile::open(*fx.io, fx.path, opts);
+    return scan(*f);
+  }();
+  int named = 0;
+  for (int mode = 0; mode < 3; ++mode) {
+    for (uint64_t n = 1; n <= 8; ++n) {
       std::ofstream(fx.path, std::ios::binary | std::ios::trunc).write(good.data(), static_cast<std::streamsize>(good.size()));
       io::FaultIO faulty(*fx.io);
       auto file = NtxFile::open(faulty, fx.path, opts);
       faulty.count_only(io::kOpWrite);
-      if (mode == 0) faulty.fail_at(n, ENOSPC); else faulty.crash_at(n, 512);
-      bool failed = false;
-      // Appends at one spot until a page splits (a split writes three or more pages).
+      if (mode == 0) faulty.fail_at(n, ENOSPC);
+      if (mode == 1) faulty.crash_at(n, 0);
+      if (mode == 2) faulty.crash_at(n, 512);
+      // The leaves are full after a build: the first insert splits one.
+      std::vector<Entry> before = base, after = base;
       try {
-        for (uint32_t r = 0; r < 200 && !failed; ++r) file->insert(key_of(1001, 6), 2000 + r);
+        for (uint32_t r = 0; r < 200; ++r) {
+          before = after;
+          after.emplace_back(key_of(1001, 6), 2000 + r);
+          std::sort(after.begin(), after.end());
+          file->insert(key_of(1001, 6), 2000 + r);
+        }
+        FAIL() << "no failure injected";
       } catch (const RuntimeError& e) {
         EXPECT_EQ(e.kind(), ErrorKind::OpenError);
-        failed = true;
       } catch (const io::SimulatedCrash&) {
-        failed = true;
       }
-      ASSERT_TRUE(failed);
       file.reset();
       auto again = NtxFile::open(*fx.io, fx.path, opts);
-      std::string fault = again->check();
-      if (n == 1) {
-        EXPECT_EQ(fault, "") << "mode " << mode;
-      }
+      const std::string fault = again->check();
       if (fault.empty()) {
-        std::vector<Entry> all = scan(*again);
-        EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
-        EXPECT_GE(all.size(), 1000u);
+        const std::vector<Entry> all = scan(*again);
+        EXPECT_TRUE(all == before || all == after) << "mode " << mode << " write " << n;
+        EXPECT_TRUE(again->insert(key_of(1003, 6), 1));  // and it takes changes
+        EXPECT_EQ(again->check(), "");
+      } else {
+        ++named;
+      }
+      if (n == 1 || mode == 0) {
+        // Nothing had reached the disk, or a failed write was undone.
+        EXPECT_EQ(fault, "") << "mode " << mode << " write " << n;
       }
     }
   }
+  EXPECT_LT(named, 16);  // most crashes leave a sound file too
 }
 
 // Several processes add keys at once; every key arrives and the tree stays sound.
