@@ -2,6 +2,7 @@
 #include "services/table/table.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <cstring>
 
@@ -69,11 +70,26 @@ void Table::create(io::FileIO& io, Clock& clock, const std::string& path, const 
   h.day = now.day;
   std::string bytes = build_header(h);
   bytes.push_back(static_cast<char>(kEndOfFile));
-  if (h.has_memo()) MemoFile::create(io, memo_path_for(path));
   io::Handle fh;
-  io::Status st = io.open(path, io::kWrite | io::kCreate | io::kTruncate, fh);
+  io::Status st = io.open(path, io::kWrite | io::kCreate, fh);
   if (!st.ok()) throw RuntimeError(ErrorKind::OpenError, "create").with_subject(path).with_os_error(st.err);
-  st = io.write_at(fh, bytes.data(), bytes.size(), 0);
+  // An old table of that name is replaced only when nobody has it open.
+  st = io.lock(fh, kLockBase, 1, io::LockKind::Write);
+  if (!st.ok()) {
+    io.close(fh);
+    throw RuntimeError(ErrorKind::OpenError, st.err == ENOLCK ? "the file system keeps no locks (ENOLCK)"
+                                                              : "the table is in use elsewhere")
+        .with_subject(path)
+        .with_os_error(st.err);
+  }
+  try {
+    if (h.has_memo()) MemoFile::create(io, memo_path_for(path));
+  } catch (...) {
+    io.close(fh);
+    throw;
+  }
+  st = io.truncate(fh, 0);
+  if (st.ok()) st = io.write_at(fh, bytes.data(), bytes.size(), 0);
   if (st.ok()) st = io.sync(fh);
   io.close(fh);
   if (!st.ok()) throw RuntimeError(ErrorKind::OpenError, "write").with_subject(path).with_os_error(st.err);

@@ -45,6 +45,25 @@ TEST_F(TwoStations, OpenModesRefuseEachOther) {
   EXPECT_EQ(env.try_open("T.DBF", OpenMode::Exclusive, a), OpenStatus::InUse);
 }
 
+TEST_F(TwoStations, CreatingOverATableInUseIsRefused) {
+  auto a = env.open("T.DBF");
+  ASSERT_TRUE(a);
+  try {
+    env.create("T.DBF", {{"OTHER", 'C', 3, 0}});
+    ADD_FAILURE() << "replaced a table that is open";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::OpenError);
+    EXPECT_NE(e.model().find("in use"), std::string::npos);
+  }
+  EXPECT_EQ(a->record_count(), 3u);
+  a.reset();
+  env.create("T.DBF", {{"OTHER", 'C', 3, 0}});
+  auto b = env.open("T.DBF");
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->record_count(), 0u);
+  EXPECT_EQ(b->fields()[0].name, "OTHER");
+}
+
 TEST_F(TwoStations, RecordAndFileLocksConflict) {
   auto a = env.open("T.DBF");
   auto b = env.open("T.DBF");
