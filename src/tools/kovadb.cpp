@@ -1,1 +1,21 @@
-int main() { return 0; }
+// kovadb, the table engine's command line: `kovadb COMMAND ARGS...`. Each command
+// lives in its own file and is listed in kovadb_commands.h.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "kovadb_commands.h"
+
+int main(int argc, char** argv) {
+  using namespace kova::tools;
+  const std::vector<TableCommand> commands = all_commands();
+  if (argc >= 2) {
+    const std::string name = argv[1];
+    for (const TableCommand& c : commands)
+      if (name == c.name) return c.run(Args(argv + 2, argv + argc), std::cin, std::cout, std::cerr);
+    std::cerr << "kovadb: unknown command " << name << '\n';
+  }
+  std::cerr << "usage:\n";
+  for (const TableCommand& c : commands) std::cerr << "  kovadb " << c.usage << '\n';
+  return 2;
+}

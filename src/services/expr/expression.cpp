@@ -97,7 +97,7 @@ Type Expression::eval_to_key(ExprContext& ctx, std::string& out) const {
   if (text) return Type::Char;
   switch (other.type()) {
     case Type::Date: out = date::dtos(other.day()); break;
-    case Type::Logic: out = other.truth() ? "T" : "F"; break;
+    case Type::Logic: out.assign(1, other.truth() ? 'T' : 'F'); break;
     case Type::Num: out = number_key(other.number()); break;
     default: break;
   }

@@ -288,7 +288,8 @@ std::string CallNode::model() const {
   std::string m = name_ + "(";
   for (size_t i = 0; i < args_.size(); ++i) {
     if (i > 0) m += ',';
-    m += "_" + std::to_string(i + 1);
+    m += '_';
+    m += std::to_string(i + 1);
   }
   return m + ")";
 }

@@ -1,0 +1,17 @@
+// Every command of kovadb: the table commands and the expression command, each
+// taking the words after its name and returning the program's exit code.
+#pragma once
+
+#include <vector>
+
+#include "kovadb_table.h"
+
+namespace kova::tools {
+
+// eval EXPR: prints the value as ? shows it, a blank and the type letter.
+const std::vector<TableCommand>& eval_commands();
+
+// The table commands followed by the others, in the order usage lists them.
+std::vector<TableCommand> all_commands();
+
+}  // namespace kova::tools
