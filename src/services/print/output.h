@@ -51,7 +51,8 @@ class Output {
 
   // SET PRINTER TO: ends the job on the current destination (a failing one raises the
   // printer error) and routes to a port or a print file; "" is the standard printer.
-  // The new paper starts at PROW() = PCOL() = 0.
+  // The new paper starts at PROW() = PCOL() = 0, unless this is the printer-error
+  // handler redirecting the job, which then goes on at its place.
   void set_printer(std::string_view name);
   // "PRN", "LPT2" or the print file's name.
   const std::string& printer_name() const { return printer_.name; }

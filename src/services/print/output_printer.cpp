@@ -10,7 +10,9 @@ void Output::set_printer(std::string_view name) {
   // A print file exists, emptied, from the moment it is named; if it cannot be made
   // the printer error comes with the first output, where the operator can answer it.
   if (!printer_.is_port) (void)printer_.sink->write({});
-  prow_ = pcol_ = 0;
+  // New paper, except when the operator sends a failing job on to a file: the job
+  // then carries on where it was.
+  if (!handling_printer_error_) prow_ = pcol_ = 0;
 }
 
 void Output::printer_write(std::string_view bytes) {
