@@ -81,6 +81,10 @@ class NtxFile {
   bool insert(std::string_view key, uint32_t recno);
   // Removes exactly that entry; false when it is not there.
   bool remove(std::string_view key, uint32_t recno);
+  // A record's key changed: removes (old_key, recno) and adds (new_key, recno) in one
+  // change. False when the keys are equal (nothing to do) or the new entry stays out
+  // (a unique key taken; the old entry goes all the same).
+  bool replace(std::string_view old_key, std::string_view new_key, uint32_t recno);
   void sync();
   // Walks the whole tree and the free list; "" when sound, else what is wrong.
   std::string check();
@@ -95,6 +99,8 @@ class NtxFile {
   bool step_prev(ntx::Path& path);
   bool edge(ntx::Path& path, bool rightmost);
   void descend(const uint8_t* key, uint32_t recno, ntx::Path& path);
+  bool add_entry(const std::string& key, uint32_t recno);
+  bool drop_entry(const std::string& key, uint32_t recno);
   void insert_at(ntx::Path& path, size_t depth, const uint8_t* entry);
   void drop_empty(ntx::Path& path);
   std::string check_tree();

@@ -200,24 +200,26 @@ bool NtxFile::step_prev(Path& path) {
 
 bool NtxFile::insert(std::string_view key, uint32_t recno) {
   const std::string k = fit_key(key);
+  return pager_->write_op([&] { return add_entry(k, recno); });
+}
+
+bool NtxFile::add_entry(const std::string& k, uint32_t recno) {
   const auto* kp = reinterpret_cast<const uint8_t*>(k.data());
   const size_t klen = k.size();
-  return pager_->write_op([&] {
-    Path path;
-    if (pager_->header().unique && locate(kp, 0, path)) {
-      if (std::memcmp(pager_->ref(path.back().page).entry(path.back().slot), kp, klen) == 0) return false;
-    }
-    descend(kp, recno, path);
-    PageRef leaf = pager_->ref(path.back().page);
-    if (path.back().slot < leaf.count() && compare_target(leaf.entry(path.back().slot), kp, recno, klen) == 0)
-      return false;
-    uint8_t entry[kNtxMaxKeyLength + 8];
-    std::memcpy(entry, kp, klen);
-    ntx::put32(entry + klen, recno);
-    insert_at(path, path.size() - 1, entry);
-    ++pager_->edit_header().entries;
-    return true;
-  });
+  Path path;
+  if (pager_->header().unique && locate(kp, 0, path)) {
+    if (std::memcmp(pager_->ref(path.back().page).entry(path.back().slot), kp, klen) == 0) return false;
+  }
+  descend(kp, recno, path);
+  PageRef leaf = pager_->ref(path.back().page);
+  if (path.back().slot < leaf.count() && compare_target(leaf.entry(path.back().slot), kp, recno, klen) == 0)
+    return false;
+  uint8_t entry[kNtxMaxKeyLength + 8];
+  std::memcpy(entry, kp, klen);
+  ntx::put32(entry + klen, recno);
+  insert_at(path, path.size() - 1, entry);
+  ++pager_->edit_header().entries;
+  return true;
 }
 
 void NtxFile::insert_at(Path& path, size_t depth, const uint8_t* entry) {
@@ -265,19 +267,30 @@ void NtxFile::insert_at(Path& path, size_t depth, const uint8_t* entry) {
 
 bool NtxFile::remove(std::string_view key, uint32_t recno) {
   const std::string k = fit_key(key);
-  const auto* kp = reinterpret_cast<const uint8_t*>(k.data());
+  return pager_->write_op([&] { return drop_entry(k, recno); });
+}
+
+bool NtxFile::replace(std::string_view old_key, std::string_view new_key, uint32_t recno) {
+  const std::string from = fit_key(old_key), to = fit_key(new_key);
+  if (from == to) return false;
   return pager_->write_op([&] {
-    Path path;
-    descend(kp, recno, path);
-    PageRef leaf = pager_->ref(path.back().page);
-    if (path.back().slot >= leaf.count() || compare_target(leaf.entry(path.back().slot), kp, recno, k.size()) != 0)
-      return false;
-    pager_->touch(path.back().page);
-    leaf.erase(path.back().slot);
-    --pager_->edit_header().entries;
-    drop_empty(path);
-    return true;
+    drop_entry(from, recno);
+    return add_entry(to, recno);
   });
+}
+
+bool NtxFile::drop_entry(const std::string& k, uint32_t recno) {
+  const auto* kp = reinterpret_cast<const uint8_t*>(k.data());
+  Path path;
+  descend(kp, recno, path);
+  PageRef leaf = pager_->ref(path.back().page);
+  if (path.back().slot >= leaf.count() || compare_target(leaf.entry(path.back().slot), kp, recno, k.size()) != 0)
+    return false;
+  pager_->touch(path.back().page);
+  leaf.erase(path.back().slot);
+  --pager_->edit_header().entries;
+  drop_empty(path);
+  return true;
 }
 
 // Frees pages left empty, bottom-up, and lowers the root while it has one child.

@@ -237,7 +237,18 @@ TEST(NtxTree, RandomChangesMatchAModel) {
     // Phases that grow and shrink the tree, down to empty once.
     const int phase = (step / 2000) % 3;
     const bool add = phase == 0 ? rng() % 4 != 0 : (phase == 1 ? rng() % 4 == 0 : rng() % 2 == 0);
-    if (add || model.empty()) {
+    if (step % 7 == 0 && !model.empty()) {
+      // A record's key changes: one change moves its entry.
+      auto it = model.begin();
+      std::advance(it, rng() % model.size());
+      Entry from = *it, to{key_of(rng() % 150, kLen), it->second};
+      bool moved = false;
+      if (from.first != to.first) {
+        model.erase(from);
+        moved = model.insert(to).second;
+      }
+      ASSERT_EQ(file->replace(from.first, to.first, from.second), moved) << "step " << step;
+    } else if (add || model.empty()) {
       Entry e{key_of(rng() % 150, kLen), rng() % 3 == 0 ? 1 + rng() % next_recno : next_recno++};
       ASSERT_EQ(file->insert(e.first, e.second), model.insert(e).second) << "step " << step;
     } else {
