@@ -340,11 +340,11 @@ GetBuffer::Effect GetBuffer::key(int code, bool insert) {
     case key::kDel:
       delete_at(pos_);
       break;
-    case 25:  // Ctrl-Y: empties from the cursor to the end
+    case field_key::kCtrlY:
       for (int i = pos_; i < width(); ++i)
         if (editable(i)) buf_[static_cast<size_t>(i)] = ' ';
       break;
-    case 20: {  // Ctrl-T: deletes the word right of the cursor and the blanks after it
+    case field_key::kCtrlT: {  // the word and the blanks after it
       const int end = run_end(pos_);
       int n = 0;
       int i = pos_;
