@@ -1,0 +1,196 @@
+// Opening and closing a work area, its record changes (REPLACE, APPEND BLANK, DELETE,
+// RECALL, PACK, ZAP), locks and structure queries.
+#include "services/table/area.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "services/table/area_internal.h"
+#include "services/table/workspace.h"
+#include "services/value/error.h"
+
+namespace kova::table {
+namespace {
+
+std::string upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+size_t name_start(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? 0 : slash + 1;
+}
+
+}  // namespace
+
+std::string with_extension(io::FileIO& io, const std::string& path, const char* ext) {
+  if (path.find('.', name_start(path)) != std::string::npos) return path;
+  std::string plain = path + ext;
+  std::string lower = path;
+  for (const char* p = ext; *p; ++p) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+  io::FileInfo info;
+  if (!io.stat(plain, info).ok() && io.stat(lower, info).ok()) return lower;
+  return plain;
+}
+
+std::string default_alias(const std::string& path) {
+  std::string name = path.substr(name_start(path));
+  size_t dot = name.find('.');
+  if (dot != std::string::npos) name.resize(dot);
+  return upper(name);
+}
+
+Area::Area(Workspace& ws, int number) : ws_(ws), number_(number) {}
+Area::~Area() = default;
+
+Table& Area::table() const {
+  if (!table_) throw RuntimeError(ErrorKind::DatabaseRequired);
+  return *table_;
+}
+
+OpenStatus Area::use(const std::string& path, const UseOptions& opts) {
+  close();
+  const std::string file = with_extension(ws_.io(), path, ".DBF");
+  const std::string alias = opts.alias.empty() ? default_alias(file) : upper(trim(opts.alias));
+  for (int n = 1; n <= kWorkAreas; ++n) {
+    if (n != number_ && ws_.area(n).used() && ws_.area(n).alias() == alias)
+      throw RuntimeError(ErrorKind::OpenError, "alias already in use").with_subject(alias);
+  }
+  OpenOptions o;
+  o.mode = (opts.exclusive || ws_.exclusive()) ? OpenMode::Exclusive : OpenMode::Shared;
+  std::unique_ptr<Table> t;
+  if (Table::open(ws_.io(), ws_.clock(), file, o, t) != OpenStatus::Ok) return OpenStatus::InUse;
+  table_ = std::move(t);
+  alias_ = alias;
+  ws_.layout_changed(number_);
+  try {
+    set_index(opts.indexes);
+  } catch (...) {
+    close();
+    throw;
+  }
+  return OpenStatus::Ok;
+}
+
+void Area::close() {
+  if (!table_) return;
+  relations_.clear();
+  filter_.reset();
+  filter_text_.clear();
+  locate_for_.reset();
+  locate_while_.reset();
+  indexes_.clear();
+  order_ = 0;
+  table_.reset();
+  alias_.clear();
+  eof_ = bof_ = true;
+  found_ = false;
+  cursor_synced_ = false;
+  ws_.layout_changed(number_);
+}
+
+uint32_t Area::recno() const { return table_ ? table_->recno() : 0; }
+
+uint32_t Area::lastrec() const { return table_ ? table_->record_count() : 0; }
+
+Table& Area::changeable() const { return table(); }
+
+void Area::replace(std::string_view field, const Value& v) {
+  replace(std::vector<std::pair<std::string, Value>>{{std::string(field), v}});
+}
+
+void Area::replace(const std::vector<std::pair<std::string, Value>>& assignments) {
+  Table& t = changeable();
+  std::vector<int> targets;
+  targets.reserve(assignments.size());
+  for (const auto& [name, value] : assignments) {
+    int f = t.field_index(trim(name));
+    if (f < 0)
+      throw RuntimeError(ErrorKind::UndefinedIdentifier, "REPLACE _1", {Value::chr(name)}).with_subject(upper(name));
+    targets.push_back(f);
+  }
+  if (t.at_phantom() || indexes_.empty()) {
+    for (size_t i = 0; i < targets.size(); ++i) t.put(targets[i], assignments[i].second);
+    return;
+  }
+  std::vector<std::string> before = keys_of_current();
+  try {
+    for (size_t i = 0; i < targets.size(); ++i) t.put(targets[i], assignments[i].second);
+  } catch (...) {
+    // A later field refused (overflow, lock): the ones stored already count.
+    update_keys(before);
+    throw;
+  }
+  update_keys(before);
+}
+
+bool Area::append_blank() {
+  Table& t = changeable();
+  bool ok = t.append_blank();
+  ws_.set_neterr(!ok);
+  if (!ok) return false;
+  for (auto& ix : indexes_) ix->file->insert(key_of_current(*ix), t.recno());
+  eof_ = bof_ = found_ = false;
+  cursor_synced_ = false;
+  after_move();
+  return true;
+}
+
+void Area::delete_record() { changeable().set_deleted(true); }
+
+void Area::recall() { changeable().set_deleted(false); }
+
+void Area::pack() {
+  table().pack();
+  rebuild_indexes({});
+  go_top();
+}
+
+void Area::zap() {
+  table().zap();
+  rebuild_indexes({});
+  go_top();
+}
+
+void Area::commit() {
+  table().commit();
+  for (auto& ix : indexes_) ix->file->sync();
+}
+
+bool Area::lock() { return table().lock_record(); }
+
+bool Area::flock() { return table().lock_file(); }
+
+void Area::unlock() {
+  if (table_) table_->unlock();
+}
+
+std::string Area::field_name(int n) const {
+  if (!table_ || n < 1 || n > table_->field_count()) return "";
+  return table_->fields()[static_cast<size_t>(n - 1)].name;
+}
+
+int Area::afields(const FieldArrays& out) const {
+  if (!table_) return 0;
+  const auto& fields = table_->fields();
+  auto fill = [&](Array* a, auto value_of) {
+    if (!a) return;
+    if (a->size() < fields.size()) a->resize(fields.size());
+    for (size_t i = 0; i < fields.size(); ++i) (*a)[i] = value_of(fields[i]);
+  };
+  fill(out.names, [](const FieldDesc& f) { return Value::chr(f.name); });
+  fill(out.types, [](const FieldDesc& f) { return Value::chr(std::string(1, f.type)); });
+  fill(out.lengths, [](const FieldDesc& f) { return Value::num(f.len); });
+  fill(out.decimals, [](const FieldDesc& f) { return Value::num(f.dec); });
+  return static_cast<int>(fields.size());
+}
+
+}  // namespace kova::table

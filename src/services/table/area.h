@@ -1,0 +1,166 @@
+// One work area: the open table with its alias, index list and controlling order,
+// record pointer and flags, filter, relations, LOCATE state and index upkeep.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "services/expr/expression.h"
+#include "services/table/ntx.h"
+#include "services/table/table.h"
+#include "services/value/value.h"
+
+namespace kova::table {
+
+class Workspace;
+
+// Called once per record while an index is built: the record number and the count.
+using IndexProgress = std::function<void(uint32_t recno, uint32_t count)>;
+
+// The most relations one area may hold.
+inline constexpr size_t kMaxRelations = 8;
+
+struct UseOptions {
+  std::vector<std::string> indexes;  // host paths; ".NTX" added when there is no extension
+  std::string alias;                 // empty: the file name without extension
+  bool exclusive = false;            // also taken when SET EXCLUSIVE is on
+};
+
+// The arrays AFIELDS fills; any of them may be left out.
+struct FieldArrays {
+  Array* names = nullptr;
+  Array* types = nullptr;
+  Array* lengths = nullptr;
+  Array* decimals = nullptr;
+};
+
+class Area {
+ public:
+  Area(Workspace& ws, int number);
+  ~Area();
+  Area(const Area&) = delete;
+  Area& operator=(const Area&) = delete;
+
+  int number() const { return number_; }
+  bool used() const { return table_ != nullptr; }
+  // "" when nothing is open.
+  const std::string& alias() const { return alias_; }
+  // The open table; "database required" when the area is empty.
+  Table& table() const;
+
+  // Opens the table (closing what the area held first). InUse when another station
+  // refuses the open; the area is then left closed.
+  OpenStatus use(const std::string& path, const UseOptions& opts);
+  void close();
+
+  // ---- pointer state ----
+  uint32_t recno() const;
+  uint32_t lastrec() const;
+  bool eof() const { return used() && eof_; }
+  bool bof() const { return used() && bof_; }
+  bool found() const { return used() && found_; }
+  bool deleted() const { return used() && table_->deleted(); }
+
+  // ---- navigation (controlling index order, else record order) ----
+  void go_top();
+  void go_bottom();
+  void go_to(uint32_t recno);
+  void skip(int64_t n = 1);
+  // SEEK: the first visible record whose key starts with (character, exact off) or
+  // equals the value; failure leaves the pointer on the phantom record (EOF).
+  bool seek(const Value& v);
+  // SET FILTER TO: an empty text clears it.
+  void set_filter(std::string_view condition);
+  const std::string& filter_text() const { return filter_text_; }
+  // LOCATE FOR cond [WHILE cond] from the top, CONTINUE from the next record.
+  bool locate(std::string_view for_cond, std::string_view while_cond = {});
+  bool continue_locate();
+
+  // ---- relations ----
+  void set_relation(std::string_view key, int child_area);
+  void clear_relations();
+  size_t relation_count() const { return relations_.size(); }
+
+  // ---- indexes ----
+  void set_index(const std::vector<std::string>& paths);
+  void set_order(int order);
+  int index_order() const { return used() ? order_ : 0; }
+  int index_count() const { return static_cast<int>(indexes_.size()); }
+  // The key text of index n (1-based); "" when there is none.
+  std::string index_key(int n) const;
+  void index_on(std::string_view key, const std::string& path, bool unique, const IndexProgress& progress = {});
+  void reindex(const IndexProgress& progress = {});
+  NtxFile* index_file(int n) const;
+
+  // ---- changes ----
+  void replace(std::string_view field, const Value& v);
+  void replace(const std::vector<std::pair<std::string, Value>>& assignments);
+  bool append_blank();
+  void delete_record();
+  void recall();
+  void pack();
+  void zap();
+  void commit();
+  bool lock();
+  bool flock();
+  void unlock();
+
+  // ---- structure ----
+  int fcount() const { return used() ? table_->field_count() : 0; }
+  // "" past the last field.
+  std::string field_name(int n) const;
+  int afields(const FieldArrays& out) const;
+
+ private:
+  struct OpenIndex;
+  struct Relation {
+    Expression key;
+    int child = 0;
+  };
+
+  // navigation pieces (area_nav.cpp)
+  bool visible();
+  bool read_record(uint32_t recno);
+  void settle_phantom();
+  bool first_visible(bool from_end);
+  bool step_visible(bool forward);
+  void after_move();
+  void sync_cursor();
+  bool key_matches(const std::string& key, const std::string& sought) const;
+  bool continue_from_here();
+  // relations (area_relation.cpp)
+  void position_children();
+  void position_by(const Value& v);
+  // indexes (area_index.cpp)
+  std::string key_of_current(OpenIndex& ix);
+  std::unique_ptr<OpenIndex> open_index(const std::string& path);
+  std::unique_ptr<OpenIndex> build_index(Expression key, const std::string& path, bool unique,
+                                         const IndexProgress& progress);
+  void rebuild_indexes(const IndexProgress& progress);
+  std::vector<std::string> keys_of_current();
+  void update_keys(const std::vector<std::string>& before);
+  OpenIndex* controlling() const;
+  Table& changeable() const;
+
+  Workspace& ws_;
+  int number_;
+  std::unique_ptr<Table> table_;
+  std::string alias_;
+  std::vector<std::unique_ptr<OpenIndex>> indexes_;
+  int order_ = 0;
+  bool eof_ = true, bof_ = true, found_ = false;
+  bool cursor_synced_ = false;  // the controlling cursor stands on the current record
+  bool relating_ = false;       // guards against relation cycles
+  std::optional<Expression> filter_;
+  std::string filter_text_;
+  std::vector<Relation> relations_;
+  std::optional<Expression> locate_for_, locate_while_;
+};
+
+}  // namespace kova::table

@@ -1,0 +1,188 @@
+// The index files of a work area: opening the list, choosing the order, INDEX ON,
+// REINDEX and the rebuild after PACK / ZAP, and keeping every open index up to date
+// when a record is appended or a key field replaced.
+#include <algorithm>
+
+#include "services/table/area_internal.h"
+#include "services/table/workspace.h"
+
+namespace kova::table {
+namespace {
+
+bool usable_sample(const Value& v) {
+  switch (v.type()) {
+    case Type::Char: return !v.text().empty();
+    case Type::Num:
+    case Type::Date:
+    case Type::Logic: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+std::string Area::key_of_current(OpenIndex& ix) {
+  ExprContext& ctx = ws_.expr_context();
+  Workspace::AreaScope in_area(ws_, number_);
+  PlaceScope at(ctx, Place::IndexKey);
+  if (ix.spec.type == NtxKeyType::Char) {
+    std::string out;
+    Type t = ix.key.eval_to_key(ctx, out);
+    if (t != Type::Char && t != Type::Memo)
+      throw RuntimeError(ErrorKind::TypeMismatch, "INDEX ON _1", {Value::chr(ix.key_text)}).in(Place::IndexKey);
+    out.resize(static_cast<size_t>(ix.spec.length), ' ');
+    return out;
+  }
+  Value v = ix.key.eval(ctx);
+  try {
+    return encode_key(v, ix.spec);
+  } catch (RuntimeError& e) {
+    e.in(Place::IndexKey);
+    throw;
+  }
+}
+
+std::unique_ptr<Area::OpenIndex> Area::open_index(const std::string& path) {
+  NtxOptions o;
+  o.shared = table_->shared();
+  o.clock = &ws_.clock();
+  auto ix = std::make_unique<OpenIndex>();
+  ix->file = NtxFile::open(ws_.io(), with_extension(ws_.io(), path, ".NTX"), o);
+  ix->key_text = ix->file->key_text();
+  ix->spec = ix->file->key_spec();
+  ix->key = compile_in(ix->key_text, Place::IndexKey);
+  ix->cursor = std::make_unique<NtxCursor>(*ix->file);
+  return ix;
+}
+
+std::unique_ptr<Area::OpenIndex> Area::build_index(Expression key, const std::string& path, bool unique,
+                                                   const IndexProgress& progress) {
+  Table& t = table();
+  ExprContext& ctx = ws_.expr_context();
+  const uint32_t count = t.record_count();
+  // The key's type and width come from the first record (the blank one when empty).
+  read_record(count > 0 ? 1 : 0);
+  Value sample;
+  {
+    Workspace::AreaScope in_area(ws_, number_);
+    PlaceScope at(ctx, Place::IndexKey);
+    sample = key.eval(ctx);
+  }
+  if (!usable_sample(sample)) throw RuntimeError(ErrorKind::ZeroLengthKey).in(Place::IndexKey).with_subject(path);
+
+  auto ix = std::make_unique<OpenIndex>();
+  ix->key = std::move(key);
+  ix->key_text = ix->key.text();
+  ix->spec = key_spec_for(sample);
+  NtxEntries entries(ix->spec.length);
+  entries.reserve(count);
+  for (uint32_t r = 1; r <= count; ++r) {
+    if (!read_record(r)) break;  // the file was cut short: index what is there
+    entries.add(key_of_current(*ix), r);
+    if (progress) progress(r, count);
+  }
+  if (count == 0 && progress) progress(0, 0);
+
+  NtxBuildSpec spec;
+  spec.key = ix->spec;
+  spec.unique = unique;
+  spec.key_text = ix->key_text;
+  NtxOptions o;
+  o.shared = t.shared();
+  o.clock = &ws_.clock();
+  ix->file = NtxFile::build(ws_.io(), path, spec, entries, o);
+  ix->cursor = std::make_unique<NtxCursor>(*ix->file);
+  return ix;
+}
+
+void Area::set_index(const std::vector<std::string>& paths) {
+  table();
+  indexes_.clear();
+  order_ = 0;
+  cursor_synced_ = false;
+  for (const std::string& p : paths) indexes_.push_back(open_index(p));
+  order_ = indexes_.empty() ? 0 : 1;
+  go_top();
+}
+
+void Area::set_order(int order) {
+  table();
+  if (order < 0 || order > static_cast<int>(indexes_.size()))
+    throw RuntimeError(ErrorKind::ExpressionError, "SET ORDER TO _1", {Value::num(order)});
+  order_ = order;
+  cursor_synced_ = false;
+}
+
+std::string Area::index_key(int n) const {
+  if (!table_) return "";
+  if (n == 0) n = order_;
+  if (n < 1 || n > static_cast<int>(indexes_.size())) return "";
+  return indexes_[static_cast<size_t>(n - 1)]->key_text;
+}
+
+NtxFile* Area::index_file(int n) const {
+  if (n < 1 || n > static_cast<int>(indexes_.size())) return nullptr;
+  return indexes_[static_cast<size_t>(n - 1)]->file.get();
+}
+
+void Area::index_on(std::string_view key, const std::string& path, bool unique, const IndexProgress& progress) {
+  table();
+  Expression compiled = compile_in(key, Place::IndexKey);
+  const std::string file = with_extension(ws_.io(), path, ".NTX");
+  // The new index is the only one open afterwards; closing the others first also
+  // lets a rebuild of one of them take its file.
+  indexes_.clear();
+  order_ = 0;
+  cursor_synced_ = false;
+  indexes_.push_back(build_index(std::move(compiled), file, unique, progress));
+  order_ = 1;
+  go_top();
+}
+
+void Area::rebuild_indexes(const IndexProgress& progress) {
+  cursor_synced_ = false;
+  size_t done = 0;
+  try {
+    for (; done < indexes_.size(); ++done) {
+      std::unique_ptr<OpenIndex>& slot = indexes_[done];
+      Expression key = slot->key;
+      const bool unique = slot->file->unique();
+      const std::string path = slot->file->path();
+      slot.reset();  // our own handle would hold the file against the rebuild
+      slot = build_index(std::move(key), path, unique, progress);
+    }
+  } catch (...) {
+    // Only the indexes rebuilt so far are known to match the table (after a PACK the
+    // others point at records that moved): the rest are closed.
+    indexes_.resize(done);
+    order_ = std::min(order_, static_cast<int>(indexes_.size()));
+    throw;
+  }
+}
+
+void Area::reindex(const IndexProgress& progress) {
+  if (table().shared()) throw RuntimeError(ErrorKind::ExclusiveRequired, "REINDEX");
+  rebuild_indexes(progress);
+  go_top();
+}
+
+std::vector<std::string> Area::keys_of_current() {
+  std::vector<std::string> keys;
+  keys.reserve(indexes_.size());
+  for (auto& ix : indexes_) keys.push_back(key_of_current(*ix));
+  return keys;
+}
+
+void Area::update_keys(const std::vector<std::string>& before) {
+  const uint32_t r = table_->recno();
+  for (size_t i = 0; i < indexes_.size() && i < before.size(); ++i) {
+    OpenIndex& ix = *indexes_[i];
+    std::string after = key_of_current(ix);
+    if (after == before[i]) continue;
+    ix.file->remove(before[i], r);
+    ix.file->insert(after, r);
+  }
+  cursor_synced_ = false;
+}
+
+}  // namespace kova::table

@@ -1,0 +1,244 @@
+// Indexes of a work area: SEEK by character (partial and exact), number and date;
+// INDEX ON, SET INDEX / ORDER, upkeep on REPLACE and APPEND BLANK, changes made by
+// another station, REINDEX, PACK and ZAP, and the key errors.
+#include "workspace_fixture.h"
+
+namespace kova::table::test {
+namespace {
+
+class AreaIndex : public WorkspaceTest {
+ protected:
+  void SetUp() override {
+    make_customers();
+    ASSERT_TRUE(ws.use(path("CUST.DBF")));
+  }
+  Area& a() { return ws.current(); }
+  // Every index of the area passes its own check.
+  void expect_sound(Area& area) {
+    for (int i = 1; i <= area.index_count(); ++i) EXPECT_EQ(area.index_file(i)->check(), "") << "index " << i;
+  }
+};
+
+TEST_F(AreaIndex, SeekCharacterPartialAndExact) {
+  a().index_on("NAME", path("CNAME"), false);
+  struct Case {
+    const char* sought;
+    bool exact;
+    bool found;
+    uint32_t recno;  // 6 = the phantom record
+  };
+  for (const Case& k : std::vector<Case>{
+           {"Ad", false, true, 2},      // Adams before Adler
+           {"Adl", false, true, 5},
+           {"", false, true, 2},        // the first record of the order
+           {"Jones", false, true, 3},
+           {"Jones     x", false, false, 6},
+           {"Jo", true, false, 6},      // exact: the whole key
+           {"Jones", true, true, 3},    // trailing blanks aside
+           {"Jones   ", true, true, 3},
+           {"Zed", false, false, 6},
+           {"adams", false, false, 6},  // letter case counts
+       }) {
+    ws.set_exact(k.exact);
+    EXPECT_EQ(a().seek(Value::chr(k.sought)), k.found) << k.sought;
+    EXPECT_EQ(a().found(), k.found) << k.sought;
+    EXPECT_EQ(a().eof(), !k.found) << k.sought;
+    EXPECT_EQ(a().recno(), k.recno) << k.sought;
+  }
+  EXPECT_EQ(st.eval("FOUND()").truth(), false);
+  a().skip();  // any move clears FOUND
+  a().seek(Value::chr("Brown"));
+  a().skip();
+  EXPECT_FALSE(a().found());
+  EXPECT_EQ(a().recno(), 3u);
+  EXPECT_THROW(a().seek(Value::num(1)), RuntimeError);  // type mismatch
+}
+
+TEST_F(AreaIndex, SeekNumbersAndDates) {
+  a().index_on("CODE", path("CCODE"), false);
+  EXPECT_TRUE(a().seek(Value::num(4)));
+  EXPECT_EQ(a().recno(), 5u);
+  EXPECT_FALSE(a().seek(Value::num(4.5)));
+  EXPECT_TRUE(a().eof());
+  EXPECT_THROW(a().seek(Value::chr("4")), RuntimeError);
+  a().index_on("SINCE", path("CSINCE"), false);
+  EXPECT_TRUE(a().seek(d(2024, 2, 29)));
+  EXPECT_EQ(a().recno(), 3u);
+  EXPECT_FALSE(a().seek(d(2024, 3, 1)));
+  a().index_on("DTOS(SINCE) + NAME", path("CBOTH"), false);
+  EXPECT_TRUE(a().seek(Value::chr("202306")));
+  EXPECT_EQ(a().recno(), 2u);
+  a().set_order(0);
+  EXPECT_THROW(a().seek(Value::num(1)), RuntimeError);  // no controlling index
+}
+
+TEST_F(AreaIndex, IndexListOrderAndKeys) {
+  a().index_on("NAME", path("CNAME"), false);
+  a().index_on("CODE", path("CCODE.NTX"), false);
+  EXPECT_EQ(a().index_count(), 1);  // INDEX ON leaves only the new index open
+  a().set_index({path("CNAME"), path("CCODE")});
+  EXPECT_EQ(a().index_order(), 1);
+  EXPECT_EQ(a().recno(), 2u);  // top of the first index
+  EXPECT_EQ(a().index_key(1), "NAME");
+  EXPECT_EQ(a().index_key(2), "CODE");
+  EXPECT_EQ(a().index_key(3), "");
+  a().go_to(1);
+  a().set_order(2);
+  a().skip();  // from Smith (3) to the code after it
+  EXPECT_EQ(a().recno(), 5u);
+  EXPECT_THROW(a().set_order(3), RuntimeError);
+  EXPECT_EQ(a().index_order(), 2);
+  a().set_index({});
+  EXPECT_EQ(a().index_order(), 0);
+  EXPECT_THROW(a().set_index({path("NOTHERE")}), RuntimeError);
+  ASSERT_TRUE(ws.use(path("CUST"), UseOptions{{path("CCODE"), path("CNAME")}, "", false}));
+  EXPECT_EQ(a().recno(), 2u);  // code 1
+  EXPECT_EQ(st.eval("INDEXKEY(0)").text(), "CODE");
+}
+
+TEST_F(AreaIndex, ReplaceAndAppendKeepEveryIndex) {
+  a().index_on("NAME", path("CNAME"), false);
+  a().index_on("CODE", path("CCODE"), false);
+  a().set_index({path("CNAME"), path("CCODE")});
+  a().go_to(1);  // Smith
+  ASSERT_TRUE(a().lock());
+  a().replace({{"NAME", Value::chr("Aaron")}, {"CODE", Value::num(9)}});
+  EXPECT_EQ(walk(a()), (std::vector<uint32_t>{1, 2, 5, 4, 3}));
+  ASSERT_TRUE(a().append_blank());
+  EXPECT_EQ(a().recno(), 6u);
+  a().replace("NAME", Value::chr("Baker"));
+  a().replace("CODE", Value::num(0));
+  a().unlock();
+  EXPECT_EQ(walk(a()), (std::vector<uint32_t>{1, 2, 5, 6, 4, 3}));
+  a().set_order(2);
+  EXPECT_EQ(walk(a()), (std::vector<uint32_t>{6, 2, 3, 5, 4, 1}));
+  expect_sound(a());
+  // The files themselves hold the new order: a fresh open agrees.
+  ASSERT_TRUE(ws.use(path("CUST"), UseOptions{{path("CCODE")}, "", false}));
+  EXPECT_EQ(walk(a()), (std::vector<uint32_t>{6, 2, 3, 5, 4, 1}));
+  EXPECT_TRUE(a().seek(Value::num(0)));
+  EXPECT_EQ(text_of(a(), "NAME"), "Baker     ");
+}
+
+TEST_F(AreaIndex, AnotherStationsChangesAreNoticed) {
+  a().index_on("NAME", path("CNAME"), false);
+  Station other(*io, clock);
+  ASSERT_TRUE(other.ws.use(path("CUST"), UseOptions{{path("CNAME")}, "", false}));
+  ASSERT_TRUE(other.ws.current().append_blank());
+  other.ws.current().replace("NAME", Value::chr("Abbot"));
+  other.ws.current().go_to(3);
+  ASSERT_TRUE(other.ws.current().lock());
+  other.ws.current().replace("NAME", Value::chr("Zimmer"));
+  other.ws.current().unlock();
+  EXPECT_EQ(a().lastrec(), 6u);
+  EXPECT_EQ(walk(a()), (std::vector<uint32_t>{6, 2, 5, 4, 1, 3}));
+  EXPECT_TRUE(a().seek(Value::chr("Zi")));
+  EXPECT_EQ(a().recno(), 3u);
+  EXPECT_FALSE(a().seek(Value::chr("Jones")));
+}
+
+TEST_F(AreaIndex, TwoAreasOnOneTableAreTwoStations) {
+  ws.select(2);
+  ASSERT_TRUE(ws.use(path("CUST"), UseOptions{{}, "C2", false}));
+  ws.area(1).go_to(2);
+  ws.area(2).go_to(2);
+  ASSERT_TRUE(ws.area(1).lock());
+  EXPECT_FALSE(ws.area(2).lock());
+  EXPECT_FALSE(ws.area(2).flock());
+  try {
+    ws.area(2).replace("NAME", Value::chr("x"));
+    FAIL() << "changed without the lock";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.description(), "lock required");
+  }
+  ws.unlock_all();
+  EXPECT_TRUE(ws.area(2).flock());
+  ws.area(2).replace("NAME", Value::chr("Ames"));
+  EXPECT_FALSE(ws.area(1).lock());
+  ws.area(2).unlock();
+  ws.area(1).skip(0);  // re-reads the record
+  EXPECT_EQ(text_of(ws.area(1), "NAME"), "Ames      ");
+}
+
+TEST_F(AreaIndex, MaintenanceNeedsExclusiveUseAndRebuildsIndexes) {
+  a().index_on("NAME", path("CNAME"), false);
+  for (auto op : std::vector<std::function<void(Area&)>>{
+           [](Area& x) { x.pack(); }, [](Area& x) { x.zap(); }, [](Area& x) { x.reindex(); }}) {
+    try {
+      op(a());
+      ADD_FAILURE() << "maintenance on a shared table";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.description(), "exclusive required");
+    }
+  }
+  a().go_to(1);
+  try {
+    a().delete_record();
+    FAIL() << "deleted without the lock";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.description(), "lock required");
+  }
+  EXPECT_EQ(walk(a()).size(), 5u);  // nothing lost
+
+  ASSERT_TRUE(ws.use(path("CUST"), UseOptions{{path("CNAME")}, "", true}));
+  for (uint32_t r : {2u, 4u}) {
+    a().go_to(r);
+    a().delete_record();
+  }
+  a().pack();
+  EXPECT_EQ(a().recno(), 3u);  // the top in index order
+  // Smith, Jones, Adler are now records 1, 2, 3.
+  EXPECT_EQ(walk(a()), (std::vector<uint32_t>{3, 2, 1}));
+  expect_sound(a());
+  std::vector<uint32_t> progress;
+  a().reindex([&](uint32_t r, uint32_t n) { progress.push_back(r * 10 + n); });
+  EXPECT_EQ(progress, (std::vector<uint32_t>{13, 23, 33}));
+  a().zap();
+  EXPECT_EQ(a().lastrec(), 0u);
+  EXPECT_TRUE(a().eof());
+  EXPECT_EQ(a().index_file(1)->entry_count(), 0u);
+  ASSERT_TRUE(a().append_blank());
+  a().replace("NAME", Value::chr("New"));
+  EXPECT_TRUE(a().seek(Value::chr("New")));
+}
+
+TEST_F(AreaIndex, KeyErrors) {
+  make("M.DBF", {{"NOTE", 'M', 10, 0}, {"NAME", 'C', 4, 0}}, {{Value::memo("text"), c("abcd")}});
+  ws.select(2);
+  ASSERT_TRUE(ws.use(path("M")));
+  for (const char* key : {"NOTE", "TRIM(\"   \")"}) {
+    try {
+      ws.current().index_on(key, path("MKEY"), false);
+      ADD_FAILURE() << key << " indexed";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.description(), "zero length index key (in index key)") << key;
+    }
+  }
+  try {
+    ws.current().index_on("NAME +", path("MKEY"), false);
+    FAIL() << "bad key compiled";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.description(), "expression error (in index key)");
+  }
+  try {
+    ws.current().index_on("NOSUCH", path("MKEY"), false);
+    FAIL() << "undefined key indexed";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.description(), "undefined identifier (in index key)");
+  }
+}
+
+TEST_F(AreaIndex, UniqueIndexKeepsTheFirstOfEachKey) {
+  make("U.DBF", {{"K", 'C', 2, 0}}, {{c("b")}, {c("a")}, {c("b")}, {c("a")}, {c("c")}});
+  ws.select(2);
+  ASSERT_TRUE(ws.use(path("U")));
+  ws.current().index_on("K", path("UK"), true);
+  EXPECT_EQ(walk(ws.current()), (std::vector<uint32_t>{2, 1, 5}));
+  // Skipping on from a record left out of the index goes on in key order.
+  ws.current().go_to(3);
+  ws.current().skip();
+  EXPECT_EQ(ws.current().recno(), 5u);
+}
+
+}  // namespace
+}  // namespace kova::table::test
