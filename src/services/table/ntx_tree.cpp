@@ -314,6 +314,7 @@ void NtxFile::drop_empty(Path& path) {
       return;
     }
     if (r.count() > 1) return;
+    if (pg.header().height <= 1) pg.corrupted("an inner root in a tree of one level");
     ntx::Header& h = pg.edit_header();
     h.root = r.child(0);
     --h.height;

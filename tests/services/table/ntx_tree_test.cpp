@@ -110,26 +110,33 @@ TEST(NtxTree, ExactSeekOnNumericAndDateKeys) {
 }
 
 TEST(NtxTree, SteppingBothWaysAcrossPageBoundaries) {
-  NtxFixture fx;
-  std::vector<Entry> entries;
-  for (uint32_t r = 1; r <= 2000; ++r) entries.emplace_back(key_of(r, 8), r);
-  auto file = fx.build(entries, 8, false, 1024);  // about 80 entries a leaf, three levels
-  NtxCursor c(*file);
-  ASSERT_TRUE(c.first());
-  // Zig-zag: forward 150, back 75, ... so that moves cross leaves in both directions.
-  uint32_t at = 1;
-  for (int round = 0; round < 20; ++round) {
-    for (int i = 0; i < 150 && at < 2000; ++i, ++at) ASSERT_TRUE(c.next());
-    ASSERT_EQ(c.recno(), at);
-    for (int i = 0; i < 75; ++i, --at) ASSERT_TRUE(c.prev());
-    ASSERT_EQ(c.recno(), at);
+  // About 20 entries a page: three levels. Also with a cache of two pages, so that
+  // every move reads its pages again.
+  for (size_t cache : {size_t{8192}, size_t{2}}) {
+    NtxFixture fx;
+    std::vector<Entry> entries;
+    for (uint32_t r = 1; r <= 2000; ++r) entries.emplace_back(key_of(r, 40), r);
+    NtxOptions opts;
+    opts.cache_pages = cache;
+    auto file = fx.build(entries, 40, false, 1024, opts);
+    ASSERT_EQ(header_of(fx.path).height, 3u);
+    NtxCursor c(*file);
+    ASSERT_TRUE(c.first());
+    // Zig-zag: forward 150, back 75, ... so that moves cross leaves in both directions.
+    uint32_t at = 1;
+    for (int round = 0; round < 30; ++round) {
+      for (int i = 0; i < 150 && at < 2000; ++i, ++at) ASSERT_TRUE(c.next());
+      ASSERT_EQ(c.recno(), at);
+      for (int i = 0; i < 75; ++i, --at) ASSERT_TRUE(c.prev());
+      ASSERT_EQ(c.recno(), at);
+    }
+    ASSERT_TRUE(c.last());
+    EXPECT_FALSE(c.next());  // stays on the last
+    EXPECT_EQ(c.recno(), 2000u);
+    ASSERT_TRUE(c.first());
+    EXPECT_FALSE(c.prev());  // stays on the first
+    EXPECT_EQ(c.recno(), 1u);
   }
-  ASSERT_TRUE(c.last());
-  EXPECT_FALSE(c.next());  // stays on the last
-  EXPECT_EQ(c.recno(), 2000u);
-  ASSERT_TRUE(c.first());
-  EXPECT_FALSE(c.prev());  // stays on the first
-  EXPECT_EQ(c.recno(), 1u);
 }
 
 TEST(NtxTree, UniqueKeepsTheFirstRecordOfEachKey) {
