@@ -219,9 +219,12 @@ void Table::require_exclusive() const {
   if (shared()) throw RuntimeError(ErrorKind::ExclusiveRequired);
 }
 
-void Table::write_record_bytes(uint32_t recno, size_t from, size_t len) {
-  io::Status st = io_.write_at(h_, buf_.data() + from, len, hdr_.record_offset(recno) + from);
+void Table::write_record_bytes(uint32_t recno, size_t from, const std::string& bytes) {
+  // The buffer takes the new bytes only once they are on their way to the disk, so a
+  // failed write leaves the record as the file has it.
+  io::Status st = io_.write_at(h_, bytes.data(), bytes.size(), hdr_.record_offset(recno) + from);
   if (!st.ok()) fail("write", st);
+  std::memcpy(buf_.data() + from, bytes.data(), bytes.size());
   changed_ = true;
 }
 
@@ -257,15 +260,13 @@ void Table::put(int field, const Value& v) {
   } else {
     bytes = encode_field(f, v);
   }
-  std::memcpy(buf_.data() + f.offset, bytes.data(), bytes.size());
-  write_record_bytes(recno_, static_cast<size_t>(f.offset), bytes.size());
+  write_record_bytes(recno_, static_cast<size_t>(f.offset), bytes);
 }
 
 void Table::set_deleted(bool deleted) {
   require_change_allowed();
   if (phantom_) return;
-  buf_[0] = static_cast<char>(deleted ? kDeletedFlag : kLiveFlag);
-  write_record_bytes(recno_, 0, 1);
+  write_record_bytes(recno_, 0, std::string(1, static_cast<char>(deleted ? kDeletedFlag : kLiveFlag)));
 }
 
 void Table::touch_date() {
@@ -309,18 +310,22 @@ bool Table::append_blank() {
   std::string bytes(hdr_.record_len, ' ');
   bytes.push_back(static_cast<char>(kEndOfFile));
   io::Status st = io_.write_at(h_, bytes.data(), bytes.size(), hdr_.record_offset(r));
+  DbfHeader next = hdr_;
+  if (st.ok()) {
+    LocalTime now = clock_.now();
+    next.year = now.year;
+    next.month = now.month;
+    next.day = now.day;
+    next.count = r;
+    std::string head = build_count_bytes(next);
+    st = io_.write_at(h_, head.data(), head.size(), 1);
+  }
   if (!st.ok()) {
-    if (shared() && !locks_->holds_file()) locks_->unlock_record(r);
+    // Nothing counts the record: it is not ours to hold, and the pointer stays.
+    if (shared()) locks_->unlock_record(r);
     fail("write", st);
   }
-  LocalTime now = clock_.now();
-  hdr_.year = now.year;
-  hdr_.month = now.month;
-  hdr_.day = now.day;
-  hdr_.count = r;
-  std::string head = build_count_bytes(hdr_);
-  st = io_.write_at(h_, head.data(), head.size(), 1);
-  if (!st.ok()) fail("write", st);
+  hdr_ = std::move(next);
   changed_ = true;
   count_ = r;
   recno_ = r;

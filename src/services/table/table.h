@@ -103,7 +103,7 @@ class Table {
                               std::unique_ptr<Table>& out, bool& moved);
   void load_header(bool& moved);
   uint32_t read_count();
-  void write_record_bytes(uint32_t recno, size_t from, size_t len);
+  void write_record_bytes(uint32_t recno, size_t from, const std::string& bytes);
   void require_change_allowed() const;
   void require_exclusive() const;
   void touch_date();

@@ -2,6 +2,7 @@
 // a writer killed at every step of an append or a pack, and another reader's view.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
@@ -188,6 +189,38 @@ TEST(Table, WriterKilledDuringAPackLeavesTheOldOrTheNewTable) {
     if (finished) break;
     ASSERT_LT(n, 50u);
   }
+}
+
+TEST(Table, AFailedWriteRaisesAndLeavesTheRecordAsTheFileHasIt) {
+  TableEnv env;
+  fill_example(env, "W.DBF");
+  io::FaultIO faults(*env.io);
+  std::unique_ptr<Table> t;
+  table::OpenOptions o;
+  ASSERT_EQ(Table::open(faults, env.clock, env.dir.file("W.DBF"), o, t), OpenStatus::Ok);
+  ASSERT_TRUE(t->lock_record());
+  faults.count_only(io::kOpWrite);
+  faults.fail_at(1, ENOSPC, true);
+  for (auto change : {+[](Table& x) { x.put(0, Value::chr("LOST")); }, +[](Table& x) { x.set_deleted(true); },
+                      +[](Table& x) { x.put(4, Value::memo("a longer text that needs a new place")); }}) {
+    try {
+      change(*t);
+      ADD_FAILURE() << "a failed write went unnoticed";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.os_error(), ENOSPC);
+      EXPECT_EQ(e.subject().empty(), false);
+    }
+  }
+  EXPECT_EQ(t->get(0).text(), "R1   ");
+  EXPECT_FALSE(t->deleted());
+  EXPECT_EQ(t->get(4).text(), "text of record 1");
+  EXPECT_THROW(t->append_blank(), RuntimeError);
+  EXPECT_EQ(t->recno(), 1u);
+  EXPECT_EQ(t->record_count(), 5u);
+  // The failed append keeps no lock on the record it could not count.
+  EXPECT_FALSE(t->locks().holds_record_lock(6));
+  faults.reset();
+  EXPECT_TRUE(t->check().empty());
 }
 
 TEST(Table, AFileReplacedByAPackIsOpenedAgainByName) {
