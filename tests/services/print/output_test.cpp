@@ -186,6 +186,20 @@ TEST_F(OutputTest, AlternateFileThatCannotBeMadeIsAnOpenError) {
   out.qout({C("still fine")});  // no alternate file: nothing to copy to
 }
 
+TEST_F(OutputTest, AlternateFileThatCannotTakeMoreIsAnOpenErrorNotSilence) {
+  std::filesystem::create_symlink("/dev/full", dir.file("FULL.TXT"));
+  out.set_alternate_file("FULL");
+  out.set_alternate(true);
+  try {
+    out.qout({C("NO ROOM")});
+    FAIL() << "no error";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::OpenError);
+    EXPECT_EQ(e.subject(), "FULL.TXT");
+    EXPECT_EQ(e.os_error(), ENOSPC);
+  }
+}
+
 TEST_F(OutputTest, TypeCopiesAFileUpToCtrlZToConsoleAndPrinter) {
   std::string body;
   for (int i = 0; i < 60; ++i) body += "line " + std::to_string(i) + " of a text longer than one piece\r\n";

@@ -29,6 +29,20 @@ TEST_F(PrinterErrorTest, PipeDestinationGetsTheJob) {
   EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(PrinterErrorTest, LeavingTheProgramFinishesAPipeJob) {
+  env["KOVA_LPT1"] = "|cat > '" + dir.file("at-exit.out") + "'";
+  {
+    auto fs = io::make_posix_io();
+    auto env_lookup = [this](std::string_view n) { return lookup(n); };
+    files::DosNames names(*fs, env_lookup, dir.path());
+    Output leaving(screen, *fs, names, env_lookup);
+    leaving.set_print(true);
+    leaving.set_console(false);
+    leaving.qqout({C("LAST PAGE")});
+  }
+  EXPECT_EQ(file("at-exit.out"), "LAST PAGE");
+}
+
 TEST_F(PrinterErrorTest, DirectoryAsPrintFileIgnoredDropsOnlyTheFailedStatements) {
   std::filesystem::create_directory(dir.file("BUSY.PRN"));
   answer_printer_errors([](int) { return PrinterAnswer::Ignore; });
