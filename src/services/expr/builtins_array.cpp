@@ -10,7 +10,7 @@ namespace kova::expr {
 namespace {
 
 // Most elements one array may hold, so ARRAY(1e9) is an error, not exhausted memory.
-constexpr int64_t kMaxElements = 1 << 20;
+constexpr int64_t kMaxElements = 1 << 16;
 
 struct Range {
   size_t begin = 0, end = 0;  // 0-based, end exclusive

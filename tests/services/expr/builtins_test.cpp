@@ -225,7 +225,7 @@ TEST_F(Builtins, EmptyTypeAndValtype) {
 
 TEST_F(Builtins, OversizedResultsAreExpressionErrors) {
   for (const char* text : {"SPACE(1000000000)", "REPLICATE(\"AB\", 100000000)", "PADR(\"A\", 1000000000)", "ARRAY(1000000000)",
-                           "ARRAY(2000, 2000)", "STRTRAN(REPLICATE(\"A\", 100000), \"A\", SPACE(200))",
+                           "ARRAY(300, 300)", "STRTRAN(REPLICATE(\"A\", 100000), \"A\", SPACE(200))",
                            "SPACE(9000000) + SPACE(9000000)"}) {
     EXPECT_EQ(error_of(text).kind(), ErrorKind::ExpressionError) << text;
   }
