@@ -149,6 +149,10 @@ TEST(NtxTree, UniqueKeepsTheFirstRecordOfEachKey) {
   EXPECT_TRUE(file->remove("B", 2));
   EXPECT_TRUE(file->insert("B", 4));
   EXPECT_EQ(scan(*file), (std::vector<Entry>{{"A", 3}, {"B", 4}, {"C", 1}, {"D", 6}}));
+  // Record 3 takes the key of record 1: it leaves the index, record 1 stays.
+  EXPECT_FALSE(file->replace("A", "C", 3));
+  EXPECT_TRUE(file->replace("D", "E", 6));
+  EXPECT_EQ(scan(*file), (std::vector<Entry>{{"B", 4}, {"C", 1}, {"E", 6}}));
 }
 
 TEST(NtxTree, ZeroLengthKeyIsRefusedAtBuild) {
