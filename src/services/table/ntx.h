@@ -111,6 +111,7 @@ class NtxFile {
 // A position in an index. Moves by key order; after another station (or another
 // cursor) changed the file it finds its entry again by key and record number.
 // When a move has nowhere to go the cursor stays where it was and returns false.
+// The file must outlive its cursors.
 class NtxCursor {
  public:
   explicit NtxCursor(NtxFile& file) : file_(file) {}
@@ -121,8 +122,8 @@ class NtxCursor {
   // From past the end (not valid) prev() goes to the last entry.
   bool prev();
   // Positions on the first entry >= key and tells whether it starts with the key (a
-  // shorter key matches as a prefix; an empty key finds the first entry). Without
-  // such an entry the cursor is past the end.
+  // shorter key matches as a prefix; an empty key finds the first entry; a longer one
+  // matches none). Without such an entry the cursor is past the end.
   bool seek(std::string_view key);
   // Positions on that very entry (true) or the next one after it (false).
   bool go_to(std::string_view key, uint32_t recno);
