@@ -23,16 +23,14 @@ class FileSink : public PrinterSink {
   io::Status write(std::string_view bytes) override {
     io::Status st = open_once();
     if (!st.ok()) return st;
-    off_t start = append_ ? -1 : ::lseek(fd_, 0, SEEK_CUR);
+    off_t start = where_next_bytes_go();
     size_t done = 0;
     while (done < bytes.size()) {
       ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         st = n < 0 ? io::Status::from_errno() : io::Status{EIO};
-        // A print file takes the retried statement at the same place, so a part
-        // written before the failure is not printed twice.
-        if (start >= 0 && ::lseek(fd_, start, SEEK_SET) == start) (void)::ftruncate(fd_, start);
+        if (done > 0) take_back(start, done);
         return st;
       }
       done += static_cast<size_t>(n);
@@ -59,6 +57,28 @@ class FileSink : public PrinterSink {
   }
 
  private:
+  // Where a statement starts in a regular file; -1 for a device, which cannot take
+  // anything back.
+  off_t where_next_bytes_go() const {
+    struct stat sb {};
+    if (::fstat(fd_, &sb) != 0 || !S_ISREG(sb.st_mode)) return -1;
+    return append_ ? sb.st_size : ::lseek(fd_, 0, SEEK_CUR);
+  }
+
+  // A statement is retried whole, so the part written before a failure is taken back
+  // rather than printed twice. A spool file is cut only when nothing was appended to
+  // it since by another station.
+  void take_back(off_t start, size_t done) {
+    if (start < 0) return;
+    if (append_) {
+      struct stat sb {};
+      if (::fstat(fd_, &sb) != 0 || sb.st_size != start + static_cast<off_t>(done)) return;
+    } else if (::lseek(fd_, start, SEEK_SET) != start) {
+      return;
+    }
+    (void)::ftruncate(fd_, start);
+  }
+
   io::Status open_once() {
     if (fd_ >= 0) return {};
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY;

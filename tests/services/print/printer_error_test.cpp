@@ -2,6 +2,11 @@
 // retries the statement, drops it, or sends it (and what follows) to a file.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
 
 #include "print_fixture.h"
@@ -85,6 +90,37 @@ TEST_F(PrinterErrorTest, RedirectToAFileTakesTheFailedStatementAndTheRest) {
   out.set_printer("");
   EXPECT_EQ(errors.size(), 1u);
   EXPECT_EQ(file("RESCUE.TXT"), "\r\n  HEAD\r\nBODY");
+}
+
+TEST_F(PrinterErrorTest, PartWrittenBeforeAFailureIsNotPrintedTwice) {
+  // A file size limit lets the first 10 bytes of the statement through and refuses
+  // the rest; the handler lifts it and retries. Run in a child, as the limit is the
+  // whole process's.
+  for (const char* where : {"LPT1", "PART.TXT"}) {
+    SCOPED_TRACE(where);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      std::signal(SIGXFSZ, SIG_IGN);
+      struct rlimit normal {};
+      getrlimit(RLIMIT_FSIZE, &normal);
+      struct rlimit small = normal;
+      small.rlim_cur = 10;
+      setrlimit(RLIMIT_FSIZE, &small);
+      answer_printer_errors([&](int) {
+        setrlimit(RLIMIT_FSIZE, &normal);
+        return PrinterAnswer::Retry;
+      });
+      out.set_printer(where);
+      out.qqout({C("0123456789ABCDEF")});
+      out.set_printer("LPT2");
+      std::string got = file(std::string(where) == "LPT1" ? "LPT1.PRN" : where);
+      _exit(errors.size() == 1 && errors[0].os_error() == EFBIG && got == "0123456789ABCDEF" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
 }
 
 TEST_F(PrinterErrorTest, FailingWriteOnAHostDevice) {
