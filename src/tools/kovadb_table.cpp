@@ -28,6 +28,11 @@ std::string explain(const RuntimeError& e) {
 }
 constexpr int kUsage = 2;
 
+int usage(std::ostream& err, const char* text) {
+  err << "usage: kovadb " << text << "\n";
+  return kUsage;
+}
+
 struct Session {
   std::unique_ptr<io::FileIO> io = io::make_posix_io();
   SystemClock clock;
@@ -82,7 +87,7 @@ std::string csv_cell(const std::string& v) {
 }
 
 int cmd_info(const Args& args, std::istream&, std::ostream& out, std::ostream& err) {
-  if (args.size() != 1) return kUsage;
+  if (args.size() != 1) return usage(err, "info TABLE");
   Session s;
   auto t = open_table(s, args[0], false, err);
   if (!t) return kFaults;
@@ -113,9 +118,9 @@ int cmd_dump(const Args& args, std::istream&, std::ostream& out, std::ostream& e
   for (const std::string& a : args) {
     if (a == "--sdf") sdf = true;
     else if (name.empty()) name = a;
-    else return kUsage;
+    else return usage(err, "dump TABLE [--sdf]");
   }
-  if (name.empty()) return kUsage;
+  if (name.empty()) return usage(err, "dump TABLE [--sdf]");
   Session s;
   auto t = open_table(s, name, false, err);
   if (!t) return kFaults;
@@ -201,7 +206,7 @@ bool parse_structure(std::istream& in, std::vector<table::FieldSpec>& out, std::
 }
 
 int cmd_create(const Args& args, std::istream& in, std::ostream& out, std::ostream& err) {
-  if (args.size() != 2) return kUsage;
+  if (args.size() != 2) return usage(err, "create TABLE STRUCTURE|-");
   Session s;
   std::vector<table::FieldSpec> fields;
   if (args[1] == "-") {
@@ -230,7 +235,7 @@ int cmd_create(const Args& args, std::istream& in, std::ostream& out, std::ostre
 }
 
 int cmd_check(const Args& args, std::istream&, std::ostream& out, std::ostream& err) {
-  if (args.size() != 1) return kUsage;
+  if (args.size() != 1) return usage(err, "check TABLE");
   Session s;
   auto t = open_table(s, args[0], false, out);
   if (!t) return kFaults;
@@ -248,7 +253,7 @@ int cmd_check(const Args& args, std::istream&, std::ostream& out, std::ostream& 
 }
 
 int cmd_pack(const Args& args, std::istream&, std::ostream& out, std::ostream& err) {
-  if (args.size() != 1) return kUsage;
+  if (args.size() != 1) return usage(err, "pack TABLE");
   Session s;
   auto t = open_table(s, args[0], true, err);
   if (!t) return kFaults;

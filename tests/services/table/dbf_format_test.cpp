@@ -236,6 +236,14 @@ TEST(DbfRead, RefusesWhatIsNotATable) {
   }
 }
 
+TEST(DbfRead, MemoFileSitsBesideTheTableInTheSameLetterCase) {
+  const std::pair<const char*, const char*> cases[] = {{"/d/LOGHEAD.DBF", "/d/LOGHEAD.DBT"},
+                                                       {"/d/loghead.dbf", "/d/loghead.dbt"},
+                                                       {"/d.x/NOTES", "/d.x/NOTES.DBT"},
+                                                       {"KOVAPAS.CFG", "KOVAPAS.DBT"}};
+  for (const auto& [dbf, dbt] : cases) EXPECT_EQ(Table::memo_path_for(dbf), dbt) << dbf;
+}
+
 TEST(DbfRead, MissingFileAndMissingMemoAreOpenErrors) {
   TableEnv env;
   std::unique_ptr<Table> t;

@@ -1,0 +1,177 @@
+// kovadb's table commands run as a program: info, dump, create, check and pack on
+// small tables written byte by byte, with their exit codes and messages.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace kova::test {
+namespace {
+
+struct Outcome {
+  int code = -1;
+  std::string out, err;
+};
+
+Outcome kovadb(const std::vector<std::string>& words, const std::string& input = "") {
+  TempDir io;
+  const std::string in_path = io.write("in", input), out_path = io.file("out"), err_path = io.file("err");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<std::string> text = {KOVADB_PATH};
+  text.insert(text.end(), words.begin(), words.end());
+  std::vector<char*> argv;
+  for (std::string& w : text) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  Outcome r;
+  pid_t pid = 0;
+  if (posix_spawn(&pid, KOVADB_PATH, &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  r.out = TempDir::read(out_path);
+  r.err = TempDir::read(err_path);
+  return r;
+}
+
+std::string le(uint32_t v, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+  return s;
+}
+std::string descriptor(const std::string& name, char type, int len, int dec) {
+  std::string d(32, '\0');
+  d.replace(0, name.size(), name);
+  d[11] = type;
+  d[16] = static_cast<char>(len);
+  d[17] = static_cast<char>(dec);
+  return d;
+}
+
+// NAME C 5, QTY N 5,1, SHIPPED D 8, OK L 1, NOTE M 10 with three records, the second
+// one deleted, and its memo file.
+void write_example(const TempDir& dir) {
+  std::string t = std::string("\x83\x7c\x03\x0f", 4) + le(3, 4) + le(193, 2) + le(30, 2) + std::string(20, '\0');
+  t += descriptor("NAME", 'C', 5, 0) + descriptor("QTY", 'N', 5, 1) + descriptor("SHIPPED", 'D', 8, 0) +
+       descriptor("OK", 'L', 1, 0) + descriptor("NOTE", 'M', 10, 0) + "\x0d";
+  t += " ABC   12.520240315T         1";
+  t += "*" + std::string(29, ' ');
+  t += std::string(" ") + "A,\"B " + "-3.0 " + std::string(8, ' ') + "F" + std::string(10, ' ');
+  t += "\x1a";
+  dir.write("EX.DBF", t);
+  std::string m(1024, '\0');
+  m[0] = 2;
+  m[16] = 3;
+  m.replace(512, 11, "Hi\r\nthere\x1a\x1a");
+  dir.write("EX.DBT", m);
+}
+
+TEST(KovadbTable, CreateThenInfo) {
+  TempDir dir;
+  const std::string structure = dir.write("s.txt", "NAME,C,5,0\r\nQTY,N,5,1\n\n# a memo\nNOTE,M,10\n");
+  Outcome r = kovadb({"create", dir.file("NEW.DBF"), structure});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "created " + dir.file("NEW.DBF") + " with 3 fields\n");
+  r = kovadb({"info", dir.file("NEW")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("version:     0x83 (with memo file)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("records:     0\nheader:      129 bytes\nrecord:      21 bytes\nfields:      3\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("  2\tQTY\tN\t5,1\t@6\n"), std::string::npos) << r.out;
+  // An existing table is never overwritten.
+  r = kovadb({"create", dir.file("NEW.DBF"), structure});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("exists already"), std::string::npos);
+}
+
+TEST(KovadbTable, CreateRefusesBadStructures) {
+  TempDir dir;
+  const struct {
+    const char* lines;
+    const char* says;
+  } cases[] = {{"NAME;C;5\n", "structure line 1"},
+               {"A,C,5\nB,N,x\n", "structure line 2"},
+               {"A,Q,5\n", "the type is one of C, N, D, L, M"},
+               {"A,C,5\na,C,5\n", "appears twice"},
+               {"", "at least one field"}};
+  for (const auto& c : cases) {
+    Outcome r = kovadb({"create", dir.file("BAD.DBF"), "-"}, c.lines);
+    EXPECT_EQ(r.code, 1) << c.lines;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.lines << " -> " << r.err;
+  }
+  EXPECT_EQ(kovadb({"create", dir.file("BAD.DBF"), dir.file("missing.txt")}).code, 1);
+}
+
+TEST(KovadbTable, DumpAsCsvAndSdf) {
+  TempDir dir;
+  write_example(dir);
+  Outcome r = kovadb({"dump", dir.file("EX.DBF")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "NAME,QTY,SHIPPED,OK,NOTE,*\n"
+            "ABC,12.5,2024-03-15,T,\"Hi\r\nthere\",\n"
+            ",,,F,,*\n"
+            "\"A,\"\"B\",-3.0,,F,,\n");
+  r = kovadb({"dump", dir.file("EX.DBF"), "--sdf"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, std::string("ABC   12.520240315T\r\n") + std::string(19, ' ') + "\r\n" + "A,\"B -3.0 " +
+                       std::string(8, ' ') + "F\r\n\x1a");
+}
+
+TEST(KovadbTable, CheckAndPack) {
+  TempDir dir;
+  write_example(dir);
+  Outcome r = kovadb({"check", dir.file("EX.DBF")});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "ok\n");
+  r = kovadb({"pack", dir.file("EX.DBF")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "packed " + dir.file("EX.DBF") + ": 2 records kept, 1 removed\n");
+  r = kovadb({"dump", dir.file("EX.DBF")});
+  EXPECT_EQ(r.out,
+            "NAME,QTY,SHIPPED,OK,NOTE,*\n"
+            "ABC,12.5,2024-03-15,T,\"Hi\r\nthere\",\n"
+            "\"A,\"\"B\",-3.0,,F,,\n");
+
+  std::string bytes = TempDir::read(dir.file("EX.DBF"));
+  bytes[193 + 30 + 6] = 'x';  // QTY of record 2
+  dir.write("EX.DBF", bytes);
+  r = kovadb({"check", dir.file("EX.DBF")});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "record 2: field QTY is not a number\n");
+
+  dir.write("TEXT.DBF", "just some words\r\n");
+  r = kovadb({"check", dir.file("TEXT.DBF")});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.out.find("not a table"), std::string::npos) << r.out;
+}
+
+TEST(KovadbTable, BadInvocations) {
+  TempDir dir;
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{"info"}, {"dump"}, {"dump", "a", "b"}, {"create", "x"}, {"check"}, {"pack", "a", "b"}}) {
+    Outcome r = kovadb(words);
+    EXPECT_EQ(r.code, 2) << words[0];
+    EXPECT_NE(r.err.find("usage: kovadb " + words[0]), std::string::npos) << r.err;
+  }
+  Outcome r = kovadb({"dump", dir.file("NONE.DBF")});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("No such file or directory"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace kova::test
