@@ -35,7 +35,7 @@ void Pager::take_lock(io::LockKind kind) {
     if (!opts_.clock || opts_.clock->ticks_ms() - start >= opts_.lock_timeout_ms)
       throw RuntimeError(ErrorKind::LockRequired).with_subject(path_);
     opts_.clock->sleep_ms(pause);
-    pause = std::min<int64_t>(pause * 2, 50);
+    pause = std::min<int64_t>(pause * 2, 8);  // changes hold the lock for well under that
   }
 }
 

@@ -196,5 +196,63 @@ TEST_F(Shared, ProcessesAddingAtOnce) {
   EXPECT_EQ(scan(*file).size(), 1000u + kProcs * kEach);
 }
 
+// A station reads while others change the file: every scan it makes is in order and
+// sees whole changes only (each writer adds one entry, then takes it away again),
+// never a damaged page.
+TEST_F(Shared, ReadingWhileOthersChange) {
+  constexpr int kWriters = 2, kScans = 10;
+  const std::string stop = fx.dir.file("STOP");
+  std::vector<pid_t> kids;
+  for (int p = 0; p < kWriters; ++p) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int code = 0;
+      try {
+        SystemClock real;
+        NtxOptions o;
+        o.clock = &real;
+        auto io = io::make_posix_io();
+        auto file = NtxFile::open(*io, fx.path, o);
+        io::FileInfo info;
+        for (uint32_t i = 0; !io->stat(stop, info).ok(); ++i) {
+          const uint32_t n = 2 * (static_cast<uint32_t>(p) * 100000 + i % 5000) + 1;
+          if (!file->insert(key_of(n, 6), 900000 + n)) code = 2;
+          if (i == 0) fx.dir.write("READY" + std::to_string(p), "1");
+          if (!file->remove(key_of(n, 6), 900000 + n)) code = 2;
+        }
+      } catch (...) {
+        code = 3;
+      }
+      _exit(code);
+    }
+    kids.push_back(pid);
+  }
+  // Scans start once every writer is at work, and the writers stop after them.
+  for (int p = 0; p < kWriters; ++p) {
+    const std::string ready = fx.dir.file("READY" + std::to_string(p));
+    for (int wait = 0; wait < 5000 && kova::test::TempDir::read(ready).empty(); ++wait) usleep(1000);
+  }
+  SystemClock real;
+  NtxOptions o;
+  o.clock = &real;
+  o.cache_pages = 8;  // so that the reader goes to the disk while others write
+  auto file = NtxFile::open(*fx.io, fx.path, o);
+  for (int scan_no = 0; scan_no < kScans; ++scan_no) {
+    std::vector<Entry> all = scan(*file);
+    EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
+    EXPECT_GE(all.size(), 1000u);
+    EXPECT_LE(all.size(), 1000u + kWriters);
+  }
+  fx.dir.write("STOP", "1");
+  for (pid_t pid : kids) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  EXPECT_EQ(file->check(), "");
+  EXPECT_EQ(scan(*file).size(), 1000u);
+}
+
 }  // namespace
 }  // namespace kova::table::test
