@@ -100,7 +100,13 @@ void Area::set_index(const std::vector<std::string>& paths) {
   indexes_.clear();
   order_ = 0;
   cursor_synced_ = false;
-  for (const std::string& p : paths) indexes_.push_back(open_index(p));
+  try {
+    for (const std::string& p : paths) indexes_.push_back(open_index(p));
+  } catch (...) {
+    indexes_.clear();  // all of the list or none of it
+    go_top();
+    throw;
+  }
   order_ = indexes_.empty() ? 0 : 1;
   go_top();
 }

@@ -1,8 +1,6 @@
 // Moving the record pointer of a work area: GO TOP / BOTTOM, GOTO, SKIP and SEEK in
 // the controlling index or record order, hiding filtered and (SET DELETED) deleted
 // records; SET FILTER and LOCATE / CONTINUE.
-#include <cstdlib>
-
 #include "services/table/area_internal.h"
 #include "services/table/workspace.h"
 
@@ -150,7 +148,9 @@ void Area::skip(int64_t n) {
   }
   const bool forward = n > 0;
   eof_ = bof_ = false;
-  for (uint64_t left = static_cast<uint64_t>(std::llabs(n)); left > 0; --left) {
+  // The magnitude without negating (the most negative count has no positive twin).
+  const uint64_t steps = forward ? static_cast<uint64_t>(n) : static_cast<uint64_t>(-(n + 1)) + 1;
+  for (uint64_t left = steps; left > 0; --left) {
     if (step_visible(forward)) continue;
     if (forward) {
       settle_phantom();

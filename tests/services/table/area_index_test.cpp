@@ -90,7 +90,9 @@ TEST_F(AreaIndex, IndexListOrderAndKeys) {
   EXPECT_EQ(a().index_order(), 2);
   a().set_index({});
   EXPECT_EQ(a().index_order(), 0);
-  EXPECT_THROW(a().set_index({path("NOTHERE")}), RuntimeError);
+  EXPECT_THROW(a().set_index({path("CNAME"), path("NOTHERE")}), RuntimeError);
+  EXPECT_EQ(a().index_count(), 0);  // all of the list or none
+  EXPECT_EQ(a().recno(), 1u);
   ASSERT_TRUE(ws.use(path("CUST"), UseOptions{{path("CCODE"), path("CNAME")}, "", false}));
   EXPECT_EQ(a().recno(), 2u);  // code 1
   EXPECT_EQ(st.eval("INDEXKEY(0)").text(), "CODE");

@@ -1,5 +1,7 @@
 // Moving in a work area: top, bottom, goto and skip both ways in record and index
 // order, the phantom record, filters and SET DELETED, LOCATE and CONTINUE.
+#include <cstdint>
+
 #include "workspace_fixture.h"
 
 namespace kova::table::test {
@@ -38,6 +40,9 @@ TEST_F(AreaNav, RecordOrderBothWaysAndThePhantomRecord) {
   EXPECT_EQ(a().recno(), 1u);
   a().skip(10);
   EXPECT_TRUE(a().eof());
+  a().skip(INT64_MIN);
+  EXPECT_TRUE(a().bof());
+  EXPECT_EQ(a().recno(), 1u);
   a().go_to(3);
   EXPECT_EQ(text_of(a(), "NAME"), "Jones     ");
   a().go_to(99);
