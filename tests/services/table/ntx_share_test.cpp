@@ -220,6 +220,7 @@ TEST_F(Shared, ReadingWhileOthersChange) {
           if (!file->insert(key_of(n, 6), 900000 + n)) code = 2;
           if (i == 0) fx.dir.write("READY" + std::to_string(p), "1");
           if (!file->remove(key_of(n, 6), 900000 + n)) code = 2;
+          usleep(100);  // a station's pause between changes: the reader gets its turns
         }
       } catch (...) {
         code = 3;
