@@ -52,9 +52,10 @@ PrinterErrorHandler printer_errors_via(ErrorSystem& errors) {
   };
 }
 
-Output::Output(Screen& screen, io::FileIO& fs, const files::DosNames& names, files::EnvLookup env)
-    : screen_(screen), fs_(fs), names_(names), env_(std::move(env)) {
-  printer_ = print::route_printer("", names_, env_);
+Output::Output(Screen& screen, io::FileIO& fs, const files::DosNames& names, files::EnvLookup env,
+               Clock& clock)
+    : screen_(screen), fs_(fs), names_(names), env_(std::move(env)), routing_{names_, env_, clock} {
+  printer_ = print::route_printer("", routing_);
 }
 
 Output::~Output() {

@@ -31,8 +31,10 @@ PrinterErrorHandler printer_errors_via(ErrorSystem& errors);
 class Output {
  public:
   // The screen takes the console side; `fs` and `names` find files for TYPE and the
-  // alternate file; `env` holds the port settings (KOVA_LPT1 ...).
-  Output(Screen& screen, io::FileIO& fs, const files::DosNames& names, files::EnvLookup env);
+  // alternate file; `env` holds the port settings (KOVA_LPT1 ...); a printer command
+  // that stalls is timed on `clock`.
+  Output(Screen& screen, io::FileIO& fs, const files::DosNames& names, files::EnvLookup env,
+         Clock& clock);
   ~Output();
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
@@ -99,6 +101,7 @@ class Output {
   io::FileIO& fs_;
   const files::DosNames& names_;
   files::EnvLookup env_;
+  print::RouteContext routing_;
   PrinterErrorHandler on_printer_error_;
   bool handling_printer_error_ = false;
 

@@ -6,7 +6,7 @@ namespace kova {
 
 void Output::set_printer(std::string_view name) {
   close_printer();
-  printer_ = print::route_printer(name, names_, env_);
+  printer_ = print::route_printer(name, routing_);
   // A print file exists, emptied, from the moment it is named; if it cannot be made
   // the printer error comes with the first output, where the operator can answer it.
   if (!printer_.is_port) (void)printer_.sink->write({});
@@ -35,7 +35,7 @@ void Output::track_printer(std::string_view bytes) {
 
 void Output::deliver(std::string pending) {
   for (;;) {
-    if (!printer_.sink) printer_ = print::route_printer("", names_, env_);
+    if (!printer_.sink) printer_ = print::route_printer("", routing_);
     io::Status st = printer_.sink->write(pending);
     if (st.ok()) return;
     pending = printer_.sink->unsent_after_failure(pending);

@@ -33,19 +33,18 @@ std::unique_ptr<PrinterSink> file_sink_for(std::string_view dos_name, bool appen
   return make_file_sink(host.path, append);
 }
 
-std::unique_ptr<PrinterSink> port_sink(const std::string& port, const files::DosNames& names,
-                                       const files::EnvLookup& env) {
-  std::optional<std::string> setting = env ? env("KOVA_" + port) : std::nullopt;
+std::unique_ptr<PrinterSink> port_sink(const std::string& port, const RouteContext& ctx) {
+  std::optional<std::string> setting = ctx.env ? ctx.env("KOVA_" + port) : std::nullopt;
   std::string_view value = setting ? trimmed(*setting) : std::string_view();
-  if (value.empty() && port == "PRN") return port_sink("LPT1", names, env);
-  if (value.empty()) return file_sink_for(port + ".PRN", true, names);
+  if (value.empty() && port == "PRN") return port_sink("LPT1", ctx);
+  if (value.empty()) return file_sink_for(port + ".PRN", true, ctx.names);
   if (value.front() == '|') {
     std::string_view command = trimmed(value.substr(1));
     if (command.empty()) return make_failed_sink(EINVAL);
-    return make_pipe_sink(std::string(command));
+    return make_pipe_sink(std::string(command), ctx.clock, kPipeStallMs);
   }
   std::string path(value);
-  if (path.front() != '/') path = names.current_dir() + "/" + path;
+  if (path.front() != '/') path = ctx.names.current_dir() + "/" + path;
   return make_file_sink(std::move(path), true);
 }
 
@@ -67,21 +66,20 @@ std::string print_file_name(std::string_view text) {
   return name;
 }
 
-PrinterRoute route_printer(std::string_view text, const files::DosNames& names,
-                           const files::EnvLookup& env) {
+PrinterRoute route_printer(std::string_view text, const RouteContext& ctx) {
   PrinterRoute route;
   std::string port = port_name(text);
   if (!port.empty()) {
     route.name = port;
     route.is_port = true;
-    route.sink = port_sink(port, names, env);
+    route.sink = port_sink(port, ctx);
     return route;
   }
   route.name = print_file_name(text);
   if (impossible_file_name(route.name)) {
     route.sink = make_failed_sink(EINVAL);
   } else {
-    route.sink = file_sink_for(route.name, false, names);
+    route.sink = file_sink_for(route.name, false, ctx.names);
   }
   return route;
 }

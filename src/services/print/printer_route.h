@@ -24,11 +24,18 @@ std::string port_name(std::string_view text);
 // A print file's name: trimmed, with ".PRN" added when its last part has no extension.
 std::string print_file_name(std::string_view text);
 
+// What routing looks at: DOS names, the port settings, and the clock on which a
+// stalled command is timed.
+struct RouteContext {
+  const files::DosNames& names;
+  const files::EnvLookup& env;
+  Clock& clock;
+};
+
 // Routes the printer. A port follows the setting KOVA_<port> ("/host/path" or
 // "|command" for a pipe through /bin/sh); without one it writes the spool file
 // <port>.PRN in the current directory. PRN without KOVA_PRN goes where LPT1 goes.
 // Only settings can name a command: a print file named "|..." is refused.
-PrinterRoute route_printer(std::string_view text, const files::DosNames& names,
-                           const files::EnvLookup& env);
+PrinterRoute route_printer(std::string_view text, const RouteContext& ctx);
 
 }  // namespace kova::print

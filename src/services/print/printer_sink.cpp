@@ -2,6 +2,7 @@
 #include "services/print/printer_sink.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -101,7 +102,8 @@ class FileSink : public PrinterSink {
 
 class PipeSink : public PrinterSink {
  public:
-  explicit PipeSink(std::string command) : command_(std::move(command)) {}
+  PipeSink(std::string command, Clock& clock, int64_t stall_ms)
+      : command_(std::move(command)), clock_(clock), stall_ms_(stall_ms) {}
   ~PipeSink() override { abandon(); }
 
   io::Status write(std::string_view bytes) override {
@@ -114,13 +116,23 @@ class PipeSink : public PrinterSink {
       return io::Status{EPIPE};
     }
     size_t done = 0;
+    int64_t last_progress = clock_.ticks_ms();
     while (done < bytes.size()) {
       // A socket rather than a pipe: MSG_NOSIGNAL turns a reader that went away into
       // EPIPE instead of a SIGPIPE for the whole program.
-      ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+      ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) {
+        done += static_cast<size_t>(n);
+        last_progress = clock_.ticks_ms();
+        continue;
+      }
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return n < 0 ? io::Status::from_errno() : io::Status{EIO};
-      done += static_cast<size_t>(n);
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        if (clock_.ticks_ms() - last_progress >= stall_ms_) return io::Status{ETIMEDOUT};
+        wait_until_writable();
+        continue;
+      }
+      return n < 0 ? io::Status::from_errno() : io::Status{EIO};
     }
     job_.append(bytes);
     return {};
@@ -172,6 +184,13 @@ class PipeSink : public PrinterSink {
     return {};
   }
 
+  // The command is busy with what it has: look again after a short wait on the clock.
+  void wait_until_writable() {
+    struct pollfd p {fd_, POLLOUT, 0};
+    if (::poll(&p, 1, 0) > 0) return;
+    clock_.sleep_ms(kLookAgainMs);
+  }
+
   void close_input() {
     if (fd_ < 0) return;
     ::shutdown(fd_, SHUT_WR);
@@ -189,7 +208,11 @@ class PipeSink : public PrinterSink {
     pid_ = -1;
   }
 
+  static constexpr int64_t kLookAgainMs = 10;
+
   std::string command_;
+  Clock& clock_;
+  int64_t stall_ms_;
   std::string job_;  // everything this run of the command has been sent
   int fd_ = -1;
   pid_t pid_ = -1;
@@ -213,8 +236,8 @@ std::unique_ptr<PrinterSink> make_file_sink(std::string host_path, bool append) 
   return std::make_unique<FileSink>(std::move(host_path), append);
 }
 
-std::unique_ptr<PrinterSink> make_pipe_sink(std::string command) {
-  return std::make_unique<PipeSink>(std::move(command));
+std::unique_ptr<PrinterSink> make_pipe_sink(std::string command, Clock& clock, int64_t stall_ms) {
+  return std::make_unique<PipeSink>(std::move(command), clock, stall_ms);
 }
 
 std::unique_ptr<PrinterSink> make_failed_sink(int err) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "services/files/clock.h"
 #include "services/files/io.h"
 
 namespace kova::print {
@@ -33,8 +34,10 @@ class PrinterSink {
 std::unique_ptr<PrinterSink> make_file_sink(std::string host_path, bool append);
 
 // A command run by /bin/sh -c, reading the job on its standard input. A command that
-// stops reading or ends with a non-zero status has failed.
-std::unique_ptr<PrinterSink> make_pipe_sink(std::string command);
+// ends with a non-zero status, closes its input, or takes nothing of it for
+// `stall_ms` on the clock (as a printer off line would) has failed.
+std::unique_ptr<PrinterSink> make_pipe_sink(std::string command, Clock& clock, int64_t stall_ms);
+inline constexpr int64_t kPipeStallMs = 30000;
 
 // A destination that cannot be used at all (an unmapped drive, a name no file can
 // have): every write fails with `err`.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "services/files/clock.h"
 #include "services/files/dos_names.h"
 #include "services/files/posix_io.h"
 #include "services/print/output.h"
@@ -20,7 +21,7 @@ class PrintFixture {
   PrintFixture()
       : fs_(io::make_posix_io()),
         names_(*fs_, [this](std::string_view n) { return lookup(n); }, dir.path()),
-        out(screen, *fs_, names_, [this](std::string_view n) { return lookup(n); }) {}
+        out(screen, *fs_, names_, [this](std::string_view n) { return lookup(n); }, clock) {}
 
   std::optional<std::string> lookup(std::string_view name) const {
     auto it = env.find(std::string(name));
@@ -42,6 +43,7 @@ class PrintFixture {
   TempDir dir;
   std::map<std::string, std::string> env;
   Screen screen;
+  VirtualClock clock{{2024, 3, 15, 14, 5, 9, 0}};
 
  private:
   std::unique_ptr<io::FileIO> fs_;

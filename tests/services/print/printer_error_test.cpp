@@ -40,7 +40,7 @@ TEST_F(PrinterErrorTest, LeavingTheProgramFinishesAPipeJob) {
     auto fs = io::make_posix_io();
     auto env_lookup = [this](std::string_view n) { return lookup(n); };
     files::DosNames names(*fs, env_lookup, dir.path());
-    Output leaving(screen, *fs, names, env_lookup);
+    Output leaving(screen, *fs, names, env_lookup, clock);
     leaving.set_print(true);
     leaving.set_console(false);
     leaving.qqout({C("LAST PAGE")});
@@ -182,6 +182,23 @@ TEST_F(PrinterErrorTest, CommandThatStopsReadingMidJobFails) {
   out.set_printer("");
   EXPECT_EQ(errors.size(), 1u);
   EXPECT_EQ(file("KEPT.TXT").size(), big.size());
+}
+
+TEST_F(PrinterErrorTest, CommandThatStopsTakingTheJobFailsAfterAWhileOnTheClock) {
+  env["KOVA_LPT1"] = "|exec sleep 60";  // holds its input open and never reads it
+  answer_printer_errors([this](int) {
+    out.set_printer("STALLED.TXT");
+    return PrinterAnswer::Retry;
+  });
+  out.set_printer("LPT1");
+  int64_t start = clock.ticks_ms();
+  std::string big(1024 * 1024, 'y');
+  out.qqout({Value::chr(big)});
+  out.set_printer("");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].os_error(), ETIMEDOUT);
+  EXPECT_GE(clock.ticks_ms() - start, print::kPipeStallMs);
+  EXPECT_EQ(file("STALLED.TXT"), big);
 }
 
 TEST_F(PrinterErrorTest, WithoutAHandlerThePrinterErrorIsThrown) {
