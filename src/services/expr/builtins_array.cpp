@@ -1,6 +1,7 @@
 // Built-in array functions: ASCAN, ASORT, AINS, ADEL, AFILL, ACOPY, ARRAY, AADD and
 // ASIZE. Arrays are shared, so these change the caller's array in place.
 #include <algorithm>
+#include <unordered_set>
 
 #include "services/expr/builtin_args.h"
 #include "services/value/compare.h"
@@ -11,6 +12,28 @@ namespace {
 
 // Most elements one array may hold, so ARRAY(1e9) is an error, not exhausted memory.
 constexpr int64_t kMaxElements = 1 << 16;
+
+// True when `target` can be reached from v through the arrays it holds.
+bool reaches(const Value& v, const Array* target) {
+  std::vector<const Array*> todo;
+  std::unordered_set<const Array*> seen;
+  if (v.is_array() && v.array_ptr()) todo.push_back(v.array_ptr().get());
+  while (!todo.empty()) {
+    const Array* a = todo.back();
+    todo.pop_back();
+    if (a == target) return true;
+    if (!seen.insert(a).second) continue;
+    for (const Value& e : *a)
+      if (e.is_array() && e.array_ptr()) todo.push_back(e.array_ptr().get());
+  }
+  return false;
+}
+
+// Arrays are counted references without a collector: an array that came to hold
+// itself, directly or through others, would never be freed. Storing one is refused.
+void check_no_cycle(const Value& v, const Array& into) {
+  if (reaches(v, &into)) bad_argument();
+}
 
 struct Range {
   size_t begin = 0, end = 0;  // 0-based, end exclusive
@@ -78,6 +101,7 @@ Value afill(Args a) {
   Array& arr = array_arg(a, 0);
   const Value v = a.size() > 1 ? a[1] : Value();
   const Range r = range_arg(a, 2, arr.size());
+  if (r.begin < r.end) check_no_cycle(v, arr);
   for (size_t i = r.begin; i < r.end; ++i) arr[i] = v;
   return a[0];
 }
@@ -90,6 +114,7 @@ Value acopy(Args a) {
   int64_t to = given(a, 4) ? whole(num_arg(a, 4)) : 1;
   if (to < 1) return a[1];
   const Array copy(src.begin() + static_cast<std::ptrdiff_t>(r.begin), src.begin() + static_cast<std::ptrdiff_t>(r.end));
+  for (const Value& e : copy) check_no_cycle(e, dst);
   for (size_t i = 0; i < copy.size() && to <= static_cast<int64_t>(dst.size()); ++i, ++to)
     dst[static_cast<size_t>(to - 1)] = copy[i];
   return a[1];
@@ -129,6 +154,7 @@ void register_array_functions(Functions& f) {
     Array& arr = array_arg(a, 0);
     if (static_cast<int64_t>(arr.size()) >= kMaxElements) bad_argument();
     const Value v = a.size() > 1 ? a[1] : Value();
+    check_no_cycle(v, arr);
     arr.push_back(v);
     return v;
   });

@@ -207,6 +207,20 @@ TEST_F(Builtins, Arrays) {
   EXPECT_EQ(mixed.elements()[1].number(), 1);
 }
 
+TEST_F(Builtins, AnArrayMayNotComeToHoldItself) {
+  vars.set("OUTER", eval("ARRAY(2)"));
+  vars.set("INNER", eval("ARRAY(1)"));
+  eval("AFILL(INNER, OUTER)");  // INNER holds OUTER: fine
+  for (const char* text : {"AADD(OUTER, OUTER)", "AFILL(OUTER, OUTER)", "AADD(OUTER, INNER)",
+                           "ACOPY(INNER, OUTER)", "AFILL(OUTER, INNER, 2)"}) {
+    EXPECT_EQ(error_of(text).kind(), ErrorKind::ExpressionError) << text;
+  }
+  EXPECT_EQ(vars.find("OUTER")->elements().size(), 2u);
+  EXPECT_TRUE(vars.find("OUTER")->elements()[0].is_nil());
+  eval("AADD(OUTER, ARRAY(3))");  // a fresh array is always fine
+  EXPECT_EQ(vars.find("OUTER")->elements().size(), 3u);
+}
+
 TEST_F(Builtins, EmptyTypeAndValtype) {
   fields.set(1, "NAME", "");
   vars.set("ZERO", Value::num(0));
