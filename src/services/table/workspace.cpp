@@ -114,6 +114,17 @@ void Workspace::commit_all() {
     if (areas_[static_cast<size_t>(n)]->used()) areas_[static_cast<size_t>(n)]->commit();
 }
 
+void Workspace::replace(std::string_view field, const Value& v) {
+  size_t arrow = field.find("->");
+  if (arrow == std::string_view::npos) return current().replace(field, v);
+  std::string_view alias = trimmed(field.substr(0, arrow));
+  int n = area_of(alias);
+  if (n == 0)
+    throw RuntimeError(ErrorKind::UndefinedIdentifier, "REPLACE _1", {Value::chr(std::string(field))})
+        .with_subject(std::string(alias));
+  area(n).replace(field.substr(arrow + 2), v);
+}
+
 void Workspace::unlock_all() {
   for (int n = 1; n <= kWorkAreas; ++n)
     if (areas_[static_cast<size_t>(n)]->used()) areas_[static_cast<size_t>(n)]->unlock();

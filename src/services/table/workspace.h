@@ -70,6 +70,8 @@ class Workspace : public FieldAccess {
   // CLOSE DATABASES: every area, then area 1 is selected.
   void close_all();
   void commit_all();
+  // REPLACE of one field, which may name its area: "NAME", "B->LOG".
+  void replace(std::string_view field, const Value& v);
   void unlock_all();
   bool neterr() const { return neterr_; }
   void set_neterr(bool v) { neterr_ = v; }

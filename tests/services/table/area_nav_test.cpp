@@ -112,6 +112,12 @@ TEST_F(AreaNav, FilterHidesRecordsInEveryMove) {
   EXPECT_TRUE(a().bof());
   a().go_bottom();
   EXPECT_TRUE(a().eof());
+  // Comparisons in the filter follow SET EXACT.
+  a().set_filter("NAME = \"Ad\"");
+  EXPECT_EQ(walk(a()), (std::vector<uint32_t>{2, 5}));
+  ws.set_exact(true);
+  EXPECT_TRUE(walk(a()).empty());
+  ws.set_exact(false);
   // A condition that is not a logical counts as false.
   a().set_filter("NAME");
   EXPECT_TRUE(walk(a()).empty());

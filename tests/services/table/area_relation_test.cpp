@@ -71,5 +71,17 @@ TEST_F(AreaRelation, FilterOnChildFieldsAndErrorsInTheRelation) {
   EXPECT_THROW(ws.current().set_relation("CUSTOMER", 1), RuntimeError);
 }
 
+TEST_F(AreaRelation, RelationsInACircleEnd) {
+  ws.area(1).index_on("CODE", path("CCODE"), false);
+  ws.select(2);
+  ws.current().index_on("CUSTOMER", path("LCUST"), false);
+  ws.current().set_relation("CUSTOMER", 1);
+  ws.area(1).set_relation("CODE", 2);
+  ws.current().go_top();  // L4, customer 1
+  EXPECT_EQ(ws.area(1).recno(), 2u);
+  ws.area(1).go_to(3);  // Jones, code 2: the log follows to L1
+  EXPECT_EQ(ws.current().recno(), 1u);
+}
+
 }  // namespace
 }  // namespace kova::table::test

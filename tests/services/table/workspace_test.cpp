@@ -114,6 +114,11 @@ TEST_F(WorkspaceTest, FieldsOfOtherAreasThroughExpressions) {
   ASSERT_TRUE(ws.use(path("LOG2.DBF"), UseOptions{{}, "B", false}));
   ws.select(1);
   EXPECT_EQ(name.eval(ws.expr_context()).text(), "new");
+  ws.area(2).go_to(1);
+  ASSERT_TRUE(ws.area(2).lock());
+  ws.replace("b->LOG", Value::chr("abc"));
+  EXPECT_EQ(name.eval(ws.expr_context()).text(), "abc");
+  EXPECT_THROW(ws.replace("Q->LOG", Value::chr("x")), RuntimeError);
   ws.area(2).close();
   EXPECT_THROW(name.eval(ws.expr_context()), RuntimeError);  // no such field or variable now
 }
