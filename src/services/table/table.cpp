@@ -172,6 +172,7 @@ uint32_t Table::record_count() {
 
 void Table::go(uint32_t recno) {
   if (shared() && (recno > count_ || recno == 0)) read_count();
+  if (recno >= 1 && recno <= count_ && from_read_ahead(recno)) return;
   if (recno >= 1 && recno <= count_) {
     buf_.assign(hdr_.record_len, ' ');
     size_t got = 0;
@@ -190,7 +191,33 @@ void Table::go(uint32_t recno) {
 }
 
 void Table::reread() {
+  drop_read_ahead();
   if (!phantom_) go(recno_);
+}
+
+void Table::set_read_ahead(bool on) {
+  read_ahead_ = on;
+  drop_read_ahead();
+  if (!on) ahead_ = std::string();
+}
+
+bool Table::from_read_ahead(uint32_t recno) {
+  if (!read_ahead_) return false;
+  const size_t len = hdr_.record_len;
+  if (recno < ahead_first_ || recno >= ahead_first_ + ahead_count_) {
+    uint32_t n = std::min<uint32_t>(count_ - recno + 1, std::max<uint32_t>(1, (1u << 16) / hdr_.record_len));
+    ahead_.resize(static_cast<size_t>(n) * len);
+    size_t got = 0;
+    io::Status st = io_.read_at(h_, ahead_.data(), ahead_.size(), hdr_.record_offset(recno), got);
+    if (!st.ok()) fail("read", st);
+    ahead_first_ = recno;
+    ahead_count_ = static_cast<uint32_t>(got / len);
+    if (ahead_count_ == 0) return false;
+  }
+  buf_.assign(ahead_, static_cast<size_t>(recno - ahead_first_) * len, len);
+  recno_ = recno;
+  phantom_ = false;
+  return true;
 }
 
 Value Table::get(int field) {
@@ -222,6 +249,7 @@ void Table::require_exclusive() const {
 void Table::write_record_bytes(uint32_t recno, size_t from, const std::string& bytes) {
   // The buffer takes the new bytes only once they are on their way to the disk, so a
   // failed write leaves the record as the file has it.
+  drop_read_ahead();
   io::Status st = io_.write_at(h_, bytes.data(), bytes.size(), hdr_.record_offset(recno) + from);
   if (!st.ok()) fail("write", st);
   std::memcpy(buf_.data() + from, bytes.data(), bytes.size());
@@ -281,6 +309,7 @@ void Table::touch_date() {
 
 bool Table::append_blank() {
   if (read_only_) throw RuntimeError(ErrorKind::OpenError, "the table is open for reading only").with_subject(path_);
+  drop_read_ahead();
   bool took_header = false;
   if (shared() && !locks_->holds_header()) {
     if (locks_->lock_header() == LockResult::Busy) return false;
@@ -355,6 +384,7 @@ bool Table::lock_record() {
 }
 
 bool Table::lock_record_also(uint32_t recno) {
+  drop_read_ahead();
   if (!shared()) return true;
   if (recno == 0 || recno > record_count()) return false;
   if (locks_->lock_record(recno) == LockResult::Busy) return false;
@@ -363,6 +393,7 @@ bool Table::lock_record_also(uint32_t recno) {
 }
 
 bool Table::lock_file() {
+  drop_read_ahead();
   if (!shared()) return true;
   if (locks_->lock_file() == LockResult::Busy) return false;
   read_count();
@@ -371,14 +402,17 @@ bool Table::lock_file() {
 }
 
 void Table::unlock() {
+  drop_read_ahead();
   if (shared()) locks_->unlock_all();
 }
 
 void Table::unlock_record(uint32_t recno) {
+  drop_read_ahead();
   if (shared()) locks_->unlock_record(recno);
 }
 
 void Table::unlock_file() {
+  drop_read_ahead();
   if (shared()) locks_->unlock_file();
 }
 

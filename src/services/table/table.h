@@ -60,6 +60,11 @@ class Table {
   void go(uint32_t recno);
   // Reads the current record again from the file (after a lock).
   void reread();
+  // For a pass over many records in order (index builds, copies): while on, go()
+  // reads the records ahead in large blocks and serves the next ones from there. The
+  // block is a snapshot: any change, lock or unlock through this table drops it, and
+  // reread() always goes to the file.
+  void set_read_ahead(bool on);
   bool deleted() const { return !phantom_ && !buf_.empty() && buf_[0] == static_cast<char>(kDeletedFlag); }
 
   Value get(int field);
@@ -125,6 +130,12 @@ class Table {
   bool phantom_ = true;
   bool changed_ = false;  // written since opened: the update date is due at close
   std::string buf_;
+  bool read_ahead_ = false;
+  std::string ahead_;            // records ahead_first_ .. ahead_first_ + ahead_count_ - 1
+  uint32_t ahead_first_ = 0;
+  uint32_t ahead_count_ = 0;
+  void drop_read_ahead() { ahead_count_ = 0; }
+  bool from_read_ahead(uint32_t recno);
 };
 
 }  // namespace kova::table

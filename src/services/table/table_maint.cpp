@@ -27,6 +27,7 @@ void Table::zap() { rebuild(false); }
 
 void Table::rebuild(bool keep_live_records) {
   require_exclusive();
+  drop_read_ahead();
   read_count();
   const std::string tmp = sibling(path_, ".$PK");
   io::Handle nh;

@@ -223,6 +223,46 @@ TEST(Table, AFailedWriteRaisesAndLeavesTheRecordAsTheFileHasIt) {
   EXPECT_TRUE(t->check().empty());
 }
 
+TEST(Table, ReadAheadServesTheSameRecordsAndDropsAtChangesAndLocks) {
+  TableEnv env;
+  env.create("RA.DBF", {{"ID", 'N', 6, 0}, {"PAD", 'C', 200, 0}});
+  {
+    auto w = env.open("RA.DBF", OpenMode::Exclusive);
+    ASSERT_TRUE(w);
+    for (int i = 1; i <= 1000; ++i) {
+      ASSERT_TRUE(w->append_blank());
+      w->put(0, Value::num(i));
+    }
+  }
+  auto a = env.open("RA.DBF");
+  auto b = env.open("RA.DBF");
+  ASSERT_TRUE(a && b);
+  a->set_read_ahead(true);
+  double sum = 0;
+  for (uint32_t r = 1; r <= a->record_count(); ++r) {
+    a->go(r);
+    sum += a->get(0).number();
+  }
+  EXPECT_DOUBLE_EQ(sum, 1000.0 * 1001 / 2);
+  a->go(1001);
+  EXPECT_TRUE(a->at_phantom());
+  a->go(10);
+  // Another station changes record 11; locking it shows the change, not the block.
+  b->go(11);
+  ASSERT_TRUE(b->lock_record());
+  b->put(0, Value::num(-11));
+  b->unlock();
+  ASSERT_TRUE(a->lock_record_also(11));
+  a->go(11);
+  EXPECT_DOUBLE_EQ(a->get(0).number(), -11);
+  // Our own change is seen at once, as well.
+  a->put(0, Value::num(-110));
+  a->go(12);
+  a->go(11);
+  EXPECT_DOUBLE_EQ(a->get(0).number(), -110);
+  a->set_read_ahead(false);
+}
+
 TEST(Table, AFileReplacedByAPackIsOpenedAgainByName) {
   TableEnv env;
   fill_example(env, "M.DBF");
