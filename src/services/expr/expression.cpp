@@ -47,6 +47,7 @@ std::shared_ptr<const expr::Node> Expression::macro_root(ExprContext& ctx, std::
 
 Value Expression::eval(ExprContext& ctx) const {
   if (root_) return root_->eval(ctx);
+  if (!macro_) return {};
   PlaceScope in_macro(ctx, Place::Macro);
   std::optional<Value> substitute;
   // Held while it runs: a nested evaluation of this expression may compile anew.
@@ -80,6 +81,8 @@ Type Expression::eval_to_key(ExprContext& ctx, std::string& out) const {
   bool text;
   if (root_) {
     text = root_->eval_text(ctx, out, other);
+  } else if (!macro_) {
+    return Type::Nil;
   } else {
     PlaceScope in_macro(ctx, Place::Macro);
     std::optional<Value> substitute;
@@ -105,7 +108,7 @@ Type Expression::eval_to_key(ExprContext& ctx, std::string& out) const {
 }
 
 std::string Expression::tree() const {
-  if (!root_) return text_;
+  if (!root_) return text_;  // empty, or spliced anew at each evaluation
   std::string out;
   root_->print(out);
   return out;

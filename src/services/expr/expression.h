@@ -19,6 +19,9 @@ class Node;
 
 class Expression {
  public:
+  // An empty expression: evaluates to NIL.
+  Expression() = default;
+
   // Throws SyntaxError. A text with & substitutions is checked and compiled again at
   // each evaluation, since the variables it splices may have changed.
   static Expression compile(std::string_view text);
@@ -33,7 +36,7 @@ class Expression {
   Type eval_to_key(ExprContext& ctx, std::string& out) const;
 
   const std::string& text() const { return text_; }
-  bool uses_macros() const { return root_ == nullptr; }
+  bool uses_macros() const { return macro_ != nullptr; }
   // The tree fully parenthesised ("(1 + (2 * 3))"); the text itself for a text with
   // & substitutions.
   std::string tree() const;

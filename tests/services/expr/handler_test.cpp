@@ -60,7 +60,11 @@ TEST_F(ExprTest, PlacesOfTheContextJoinTheDescription) {
 
 TEST_F(ExprTest, ProgramFunctionsAreCalledWithTheirArguments) {
   funcs.add_program("FCINDEX", [](ExprContext&, std::span<const Value> a) {
-    return Value::chr("[" + std::to_string(a.size()) + (a.size() > 1 && a[1].is_nil() ? " nil" : "") + "]");
+    std::string shown(1, '[');
+    shown += std::to_string(a.size());
+    if (a.size() > 1 && a[1].is_nil()) shown += " nil";
+    shown += ']';
+    return Value::chr(shown);
   });
   EXPECT_EQ(eval("FCINDEX(1, , 3)").text(), "[3 nil]");
   EXPECT_EQ(eval("fcindex()").text(), "[0]");

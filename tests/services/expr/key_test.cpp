@@ -52,6 +52,15 @@ TEST_F(ExprTest, DateLogicalAndNumberKeys) {
   EXPECT_EQ(number_key(-0.0), number_key(0.0));
 }
 
+TEST_F(ExprTest, AnEmptyExpressionIsNil) {
+  const Expression none;
+  std::string out = "x";
+  EXPECT_TRUE(none.eval(ctx).is_nil());
+  EXPECT_EQ(none.eval_to_key(ctx, out), Type::Nil);
+  EXPECT_EQ(out, "");
+  EXPECT_FALSE(none.uses_macros());
+}
+
 TEST_F(ExprTest, KeyErrorsStillReachTheHandler) {
   errors.set_handler([](const RuntimeError&) { return ErrorOutcome::substitute(Value::chr("??")); });
   EXPECT_EQ(key(ctx, "NAME + 1"), "??");
