@@ -89,9 +89,15 @@ int seek(sqlite3* db, int n, bool one_transaction) {
     sqlite3_bind_text(st, 2, upper.data(), static_cast<int>(upper.size()), SQLITE_TRANSIENT);
     if (sqlite3_step(st) == SQLITE_ROW) {
       ++found;
+      // Each column in its own type, as the engine decodes each field to its value.
       for (int c = 0; c < cols; ++c) {
-        sqlite3_column_text(st, c);
-        bytes += static_cast<uint64_t>(sqlite3_column_bytes(st, c));
+        switch (sqlite3_column_type(st, c)) {
+          case SQLITE_INTEGER: bytes += static_cast<uint64_t>(sqlite3_column_int64(st, c)) & 1; break;
+          case SQLITE_FLOAT: bytes += sqlite3_column_double(st, c) > 0; break;
+          default:
+            sqlite3_column_text(st, c);
+            bytes += static_cast<uint64_t>(sqlite3_column_bytes(st, c));
+        }
       }
     }
     sqlite3_reset(st);
