@@ -2,6 +2,7 @@
 #include "services/print/child_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -79,6 +80,14 @@ bool child_ended(pid_t pid, int& status) {
   if (r != pid) return false;
   status = status_of(raw);
   return true;
+}
+
+bool child_ended_within(pid_t pid, int& status, int real_ms) {
+  for (int waited = 0;; ++waited) {
+    if (child_ended(pid, status)) return true;
+    if (waited >= real_ms) return false;
+    ::poll(nullptr, 0, 1);
+  }
 }
 
 InterruptsIgnored::InterruptsIgnored() {

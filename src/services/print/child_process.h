@@ -30,6 +30,10 @@ int wait_child(pid_t pid);
 // Without waiting: true and the status when the child has ended.
 bool child_ended(pid_t pid, int& status);
 
+// Waits up to `real_ms` of real time for the child to end. A host process runs in real
+// time whatever clock the program keeps, so this pause is real even under a test clock.
+bool child_ended_within(pid_t pid, int& status, int real_ms);
+
 // Ignores the keyboard's interrupt and quit signals for as long as it lives, as a
 // shell does while a command it started runs in the foreground, so that Ctrl-C stops
 // the command and not the program waiting for it.

@@ -56,6 +56,9 @@ class Output {
   // The new paper starts at PROW() = PCOL() = 0, unless this is the printer-error
   // handler redirecting the job, which then goes on at its place.
   void set_printer(std::string_view name);
+  // How long a printer command may take nothing of its job before it counts as failed
+  // (30 seconds unless changed); applies from the next SET PRINTER TO.
+  void set_printer_patience_ms(int64_t ms) { routing_.stall_ms = ms; }
   // "PRN", "LPT2" or the print file's name.
   const std::string& printer_name() const { return printer_.name; }
 

@@ -41,7 +41,7 @@ std::unique_ptr<PrinterSink> port_sink(const std::string& port, const RouteConte
   if (value.front() == '|') {
     std::string_view command = trimmed(value.substr(1));
     if (command.empty()) return make_failed_sink(EINVAL);
-    return make_pipe_sink(std::string(command), ctx.clock, kPipeStallMs);
+    return make_pipe_sink(std::string(command), ctx.clock, ctx.stall_ms);
   }
   std::string path(value);
   if (path.front() != '/') path = ctx.names.current_dir() + "/" + path;

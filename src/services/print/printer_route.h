@@ -30,6 +30,7 @@ struct RouteContext {
   const files::DosNames& names;
   const files::EnvLookup& env;
   Clock& clock;
+  int64_t stall_ms = kPipeStallMs;
 };
 
 // Routes the printer. A port follows the setting KOVA_<port> ("/host/path" or

@@ -156,10 +156,17 @@ class PipeSink : public PrinterSink {
     return again;
   }
 
+  // The command gets the end of its input and the usual time to finish the job; one
+  // that hangs on does not hold the program up for longer.
   void abandon() override {
     close_input();
-    if (pid_ >= 0) wait_child(pid_);
-    pid_ = -1;
+    int status = 0;
+    int64_t start = clock_.ticks_ms();
+    while (pid_ >= 0 && clock_.ticks_ms() - start < stall_ms_) {
+      if (child_ended_within(pid_, status, kLookAgainMs)) pid_ = -1;
+      else clock_.sleep_ms(kLookAgainMs);
+    }
+    stop();
   }
 
  private:
@@ -184,10 +191,12 @@ class PipeSink : public PrinterSink {
     return {};
   }
 
-  // The command is busy with what it has: look again after a short wait on the clock.
+  // The command is busy with what it has: give it a moment of real time to take more
+  // (it runs in real time whatever the program's clock), and count the wait on the
+  // clock when it took nothing.
   void wait_until_writable() {
     struct pollfd p {fd_, POLLOUT, 0};
-    if (::poll(&p, 1, 0) > 0) return;
+    if (::poll(&p, 1, static_cast<int>(kLookAgainMs)) > 0) return;
     clock_.sleep_ms(kLookAgainMs);
   }
 

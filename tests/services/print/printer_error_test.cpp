@@ -20,7 +20,11 @@ class PrinterErrorTest : public PrintFixture, public ::testing::Test {
   PrinterErrorTest() {
     out.set_console(false);
     out.set_print(true);
+    // Each look at a stalled command also lets real time pass for it; a short
+    // patience keeps the tests quick.
+    out.set_printer_patience_ms(kPatience);
   }
+  static constexpr int64_t kPatience = 200;
 };
 
 TEST_F(PrinterErrorTest, PipeDestinationGetsTheJob) {
@@ -46,6 +50,22 @@ TEST_F(PrinterErrorTest, LeavingTheProgramFinishesAPipeJob) {
     leaving.qqout({C("LAST PAGE")});
   }
   EXPECT_EQ(file("at-exit.out"), "LAST PAGE");
+
+  // A command that hangs on is given its time on the clock, then ended.
+  env["KOVA_LPT1"] = "|exec sleep 60";
+  int64_t start = clock.ticks_ms();
+  {
+    auto fs = io::make_posix_io();
+    auto env_lookup = [this](std::string_view n) { return lookup(n); };
+    files::DosNames names(*fs, env_lookup, dir.path());
+    Output leaving(screen, *fs, names, env_lookup, clock);
+    leaving.set_printer_patience_ms(kPatience);
+    leaving.set_printer("LPT1");
+    leaving.set_print(true);
+    leaving.set_console(false);
+    leaving.qqout({C("NEVER READ")});
+  }
+  EXPECT_GE(clock.ticks_ms() - start, kPatience);
 }
 
 TEST_F(PrinterErrorTest, DirectoryAsPrintFileIgnoredDropsOnlyTheFailedStatements) {
@@ -197,7 +217,7 @@ TEST_F(PrinterErrorTest, CommandThatStopsTakingTheJobFailsAfterAWhileOnTheClock)
   out.set_printer("");
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].os_error(), ETIMEDOUT);
-  EXPECT_GE(clock.ticks_ms() - start, print::kPipeStallMs);
+  EXPECT_GE(clock.ticks_ms() - start, kPatience);
   EXPECT_EQ(file("STALLED.TXT"), big);
 }
 
