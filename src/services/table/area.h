@@ -71,7 +71,9 @@ class Area {
   void go_top();
   void go_bottom();
   void go_to(uint32_t recno);
-  void skip(int64_t n = 1);
+  // Returns the records really moved, signed, not counting a step onto the phantom
+  // record (what a browser needs to know).
+  int64_t skip(int64_t n = 1);
   // SEEK: the first visible record whose key starts with (character, exact off) or
   // equals the value; failure leaves the pointer on the phantom record (EOF).
   bool seek(const Value& v);

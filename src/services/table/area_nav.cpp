@@ -138,19 +138,20 @@ void Area::go_to(uint32_t recno) {
   after_move();
 }
 
-void Area::skip(int64_t n) {
+int64_t Area::skip(int64_t n) {
   table();
   found_ = false;
   if (n == 0) {
     table_->reread();
     after_move();
-    return;
+    return 0;
   }
   const bool forward = n > 0;
   eof_ = bof_ = false;
   // The magnitude without negating (the most negative count has no positive twin).
   const uint64_t steps = forward ? static_cast<uint64_t>(n) : static_cast<uint64_t>(-(n + 1)) + 1;
-  for (uint64_t left = steps; left > 0; --left) {
+  uint64_t moved = 0;
+  for (; moved < steps; ++moved) {
     if (step_visible(forward)) continue;
     if (forward) {
       settle_phantom();
@@ -162,6 +163,7 @@ void Area::skip(int64_t n) {
     break;
   }
   after_move();
+  return forward ? static_cast<int64_t>(moved) : -static_cast<int64_t>(moved);
 }
 
 bool Area::key_matches(const std::string& key, const std::string& sought) const {

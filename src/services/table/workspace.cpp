@@ -35,8 +35,15 @@ Workspace::~Workspace() {
 }
 
 void Workspace::use_expressions(Vars& vars, Functions& funcs, ErrorSystem& errors) {
-  ctx_ = std::make_unique<ExprContext>(vars, funcs, errors, this, &clock_);
+  own_ctx_ = std::make_unique<ExprContext>(vars, funcs, errors, this, &clock_);
+  ctx_ = own_ctx_.get();
   ctx_->exact = exact_;
+}
+
+void Workspace::use_expressions(ExprContext& shared) {
+  shared.fields = this;
+  ctx_ = &shared;
+  own_ctx_.reset();
 }
 
 ExprContext& Workspace::expr_context() {

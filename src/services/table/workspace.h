@@ -34,6 +34,9 @@ class Workspace : public FieldAccess {
   // The expression services that filters, keys, relations and LOCATE run with; the
   // context sees this workspace's fields and follows SET EXACT.
   void use_expressions(Vars& vars, Functions& funcs, ErrorSystem& errors);
+  // Or the program's own context (the Runtime's), which then sees this workspace's
+  // fields; SET EXACT is that context's setting from then on. It must outlive us.
+  void use_expressions(ExprContext& shared);
   bool has_expressions() const { return ctx_ != nullptr; }
   // "expression error" when use_expressions was never called.
   ExprContext& expr_context();
@@ -43,7 +46,7 @@ class Workspace : public FieldAccess {
 
   // ---- settings ----
   void set_exact(bool on);
-  bool exact() const { return exact_; }
+  bool exact() const { return ctx_ ? ctx_->exact : exact_; }
   void set_deleted(bool hide) { hide_deleted_ = hide; }
   bool deleted_hidden() const { return hide_deleted_; }
   void set_exclusive(bool on) { exclusive_ = on; }
@@ -103,7 +106,8 @@ class Workspace : public FieldAccess {
  private:
   io::FileIO& io_;
   Clock& clock_;
-  std::unique_ptr<ExprContext> ctx_;
+  std::unique_ptr<ExprContext> own_ctx_;
+  ExprContext* ctx_ = nullptr;
   // Slot 0 is unused so that area numbers index directly.
   std::array<std::unique_ptr<Area>, kWorkAreas + 1> areas_;
   std::array<uint64_t, kWorkAreas + 1> generations_{};

@@ -40,6 +40,10 @@ TEST_F(AreaNav, RecordOrderBothWaysAndThePhantomRecord) {
   EXPECT_EQ(a().recno(), 1u);
   a().skip(10);
   EXPECT_TRUE(a().eof());
+  EXPECT_EQ(a().skip(-2), -2);  // from the phantom: the last record, then one more
+  EXPECT_EQ(a().recno(), 4u);
+  EXPECT_EQ(a().skip(3), 1);  // onto the phantom is no record moved
+  EXPECT_TRUE(a().eof());
   a().skip(INT64_MIN);
   EXPECT_TRUE(a().bof());
   EXPECT_EQ(a().recno(), 1u);

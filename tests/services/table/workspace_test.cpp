@@ -123,6 +123,25 @@ TEST_F(WorkspaceTest, FieldsOfOtherAreasThroughExpressions) {
   EXPECT_THROW(name.eval(ws.expr_context()), RuntimeError);  // no such field or variable now
 }
 
+TEST_F(WorkspaceTest, TheProgramsContextSeesTheFieldsAndCarriesSetExact) {
+  make_customers();
+  Vars vars;
+  Functions funcs;
+  ErrorSystem errors;
+  ExprContext program(vars, funcs, errors);
+  Workspace w(*io, clock);
+  w.use_expressions(program);
+  ASSERT_TRUE(w.use(path("CUST")));
+  EXPECT_EQ(Expression::compile("NAME").eval(program).text(), "Smith     ");
+  w.current().index_on("NAME", path("CNAME"), false);
+  program.exact = true;  // SET EXACT ON as the program keeps it
+  EXPECT_TRUE(w.exact());
+  EXPECT_FALSE(w.current().seek(Value::chr("Jo")));
+  w.set_exact(false);
+  EXPECT_FALSE(program.exact);
+  EXPECT_TRUE(w.current().seek(Value::chr("Jo")));
+}
+
 TEST_F(WorkspaceTest, TableFunctions) {
   make_customers();
   ws.select(4);
