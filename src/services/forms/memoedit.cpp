@@ -118,7 +118,7 @@ Editor::Outcome Editor::dispatch(int key) {
     case memoedit_result::kData:
       if (opt_.edit && key >= 1 && key <= 255) {
         const char c = static_cast<char>(key);
-        cur_ = insert_mode() ? text_.insert(cur_, std::string_view(&c, 1)) : text_.overwrite(cur_, c);
+        cur_ = insert_mode() ? text_.insert(cur_, c) : text_.overwrite(cur_, c);
         changed_ = true;
         remember_column();
       }
@@ -258,7 +258,7 @@ void Editor::edit(int key) {
     case kCtrlT: cur_ = text_.erase_word(cur_); break;
     default: {
       const char c = static_cast<char>(key);
-      cur_ = insert_mode() ? text_.insert(cur_, std::string_view(&c, 1)) : text_.overwrite(cur_, c);
+      cur_ = insert_mode() ? text_.insert(cur_, c) : text_.overwrite(cur_, c);
       break;
     }
   }

@@ -168,9 +168,15 @@ Pos MemoText::insert(Pos at, std::string_view s) {
   return {at.para, at.off + s.size()};
 }
 
+Pos MemoText::insert(Pos at, char c) {
+  paras_[at.para].text.insert(at.off, 1, c);
+  rewrap(at.para, at.off, 0, 1);
+  return {at.para, at.off + 1};
+}
+
 Pos MemoText::overwrite(Pos at, char c) {
   std::string& t = paras_[at.para].text;
-  if (at.off >= t.size()) return insert(at, std::string_view(&c, 1));
+  if (at.off >= t.size()) return insert(at, c);
   t[at.off] = c;
   rewrap(at.para, at.off, 1, 1);
   return {at.para, at.off + 1};

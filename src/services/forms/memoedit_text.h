@@ -65,6 +65,7 @@ class MemoText {
 
   // Edits; each re-wraps what it touched. Texts inserted hold no line breaks.
   Pos insert(Pos at, std::string_view s);
+  Pos insert(Pos at, char c);
   Pos overwrite(Pos at, char c);
   void erase(Pos at, size_t n);  // within one paragraph
   Pos split(Pos at);             // a hard break at the position: the start of the new paragraph
