@@ -53,6 +53,7 @@ void encode_header(const Header& h, uint8_t* out) {
   put32(out + 296, h.page_count);
   put32(out + 300, h.free_head);
   put32(out + 304, h.free_count);
+  put32(out + kOffJournal, h.journal);
   put64(out + 312, h.entries);
   put32(out + kOffChecksum, header_checksum(out));
 }
@@ -89,11 +90,13 @@ std::optional<Header> decode_header(const uint8_t* in, size_t got, std::string& 
   h.free_head = get32(in + 300);
   h.free_count = get32(in + 304);
   h.entries = get64(in + 312);
+  h.journal = get32(in + kOffJournal);
   if (h.height < 1 || h.height > kMaxHeight) return bad("bad tree height");
   if (h.page_count < 2) return bad("bad page count");
   if (h.root < 1 || h.root >= h.page_count) return bad("root page outside the file");
   if (h.free_head >= h.page_count || h.free_count >= h.page_count || (h.free_head == 0) != (h.free_count == 0))
     return bad("bad free list");
+  if (h.journal != 0 && h.journal < h.page_count) return bad("journal inside the pages in use");
   return h;
 }
 

@@ -24,12 +24,13 @@ inline constexpr size_t kOffCounter = 8;
 inline constexpr size_t kOffKeyText = 22;      // zero-terminated key expression
 inline constexpr size_t kKeyTextMax = 256;     // characters, without the terminator
 inline constexpr size_t kOffAfterText = 288;   // room for the text and the 10 bytes cut
+inline constexpr size_t kOffJournal = 308;    // an unfinished change's journal page
 inline constexpr size_t kOffChecksum = 320;
 inline constexpr size_t kHeaderBytes = 324;    // what one header read fetches
 
 // Tree page offsets.
 inline constexpr size_t kPageHeaderBytes = 24;
-enum class PageType : uint8_t { Leaf = 1, Inner = 2, Free = 3 };
+enum class PageType : uint8_t { Leaf = 1, Inner = 2, Free = 3, Journal = 4 };
 
 struct Header {
   uint32_t page_size = 4096;
@@ -43,6 +44,9 @@ struct Header {
   uint32_t free_head = 0;
   uint32_t free_count = 0;
   uint64_t entries = 0;
+  // While a change writes its pages: the page, past the pages in use, that lists the
+  // former bytes of every page it overwrites (0 = no change under way).
+  uint32_t journal = 0;
 };
 
 // Writes the header into the first kHeaderBytes of `out` (the checksum last).

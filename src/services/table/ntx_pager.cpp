@@ -40,8 +40,7 @@ void Pager::take_lock(io::LockKind kind) {
 }
 
 void Pager::load_header() {
-  if (opts_.shared) take_lock(io::LockKind::Read);
-  locked_ = opts_.shared;
+  if (opts_.shared) lock_as(io::LockKind::Read);
   uint8_t buf[kHeaderBytes];
   size_t got = 0;
   io::Status st = io_.read_at(h_, buf, sizeof buf, 0, got);
@@ -50,6 +49,11 @@ void Pager::load_header() {
   auto h = decode_header(buf, got, why);
   end_op();
   if (!h) corrupted(why);
+  if (h->journal != 0) {
+    settle_journal();
+    load_header();
+    return;
+  }
   uint64_t size = 0;
   st = io_.size(h_, size);
   if (!st.ok()) io_failed(st);
@@ -75,7 +79,8 @@ void Pager::refresh_header() {
   size_t got = 0;
   io::Status st = io_.read_at(h_, buf, sizeof buf, 0, got);
   if (!st.ok()) io_failed(st);
-  if (got >= kHeaderBytes && get64(buf + kOffCounter) == hdr_.counter && std::memcmp(buf, kMagic, 4) == 0) {
+  if (got >= kHeaderBytes && get64(buf + kOffCounter) == hdr_.counter && get32(buf + kOffJournal) == 0 &&
+      std::memcmp(buf, kMagic, 4) == 0) {
     take_key_text(buf);  // unchanged, but the key text may have been cut back in place
     return;
   }
@@ -83,12 +88,16 @@ void Pager::refresh_header() {
   auto h = decode_header(buf, got, why);
   if (!h && !locked_) {
     // Perhaps read while a writer was writing it: read again under the lock.
-    take_lock(io::LockKind::Read);
-    locked_ = true;
+    lock_as(io::LockKind::Read);
     refresh_header();
     return;
   }
   if (!h) corrupted(why);
+  if (h->journal != 0) {
+    settle_journal();
+    refresh_header();
+    return;
+  }
   if (h->key.length != hdr_.key.length || h->page_size != hdr_.page_size || h->key.type != hdr_.key.type)
     corrupted("the key or page size changed under an open index");
   hdr_ = *h;
@@ -112,10 +121,7 @@ void Pager::begin_op(bool write) {
   if (cache_.size() > opts_.cache_pages) trim_cache();
   if (opts_.shared) {
     try {
-      if (write) {
-        take_lock(io::LockKind::Write);
-        locked_ = true;
-      }
+      if (write) lock_as(io::LockKind::Write);
       refresh_header();
     } catch (...) {
       end_op();
@@ -140,8 +146,7 @@ PagePtr Pager::fetch(uint32_t no, bool allow_free) {
     return it->second;
   }
   if (opts_.shared && !locked_) {
-    take_lock(io::LockKind::Read);
-    locked_ = true;
+    lock_as(io::LockKind::Read);
     const uint64_t seen = hdr_.counter;
     refresh_header();
     if (hdr_.counter != seen) throw Restart{};
@@ -211,7 +216,6 @@ PagePtr Pager::allocate() {
     p->bytes.assign(h.page_size, 0);
     cache_.emplace(p->no, p);
   }
-  p->fresh = true;
   touch(p);
   return p;
 }
@@ -235,48 +239,8 @@ void Pager::touch(const PagePtr& p) {
   dirty_.push_back(p);
 }
 
-void Pager::roll_back(size_t written) {
-  for (size_t i = 0; i < written; ++i) {
-    auto it = before_.find(dirty_[i]->no);
-    if (it != before_.end()) io_.write_at(h_, it->second.data(), it->second.size(), uint64_t{it->first} * hdr_.page_size);
-  }
-}
-
-void Pager::commit() {
-  if (dirty_.empty() && !header_dirty_) return;
-  // Pages no reader could reach yet go first, changed pages next, the header last.
-  std::sort(dirty_.begin(), dirty_.end(), [](const PagePtr& a, const PagePtr& b) {
-    return a->fresh != b->fresh ? a->fresh : a->no < b->no;
-  });
-  const uint32_t ps = hdr_.page_size;
-  for (size_t i = 0; i < dirty_.size(); ++i) {
-    const PagePtr& p = dirty_[i];
-    ref(p).seal(ps);
-    io::Status st = io_.write_at(h_, p->bytes.data(), ps, uint64_t{p->no} * ps);
-    if (!st.ok()) {
-      roll_back(i);
-      io_failed(st);
-    }
-  }
-  // Alone on the file no change re-read the header: keep a key text cut meanwhile.
-  if (!opts_.shared && !text_set_) reread_key_text();
-  ++hdr_.counter;
-  uint8_t buf[kHeaderBytes];
-  encode_header(hdr_, buf);
-  io::Status st = io_.write_at(h_, buf, sizeof buf, 0);
-  if (!st.ok()) {
-    roll_back(dirty_.size());
-    io_failed(st);
-  }
-  for (const PagePtr& p : dirty_) p->dirty = p->fresh = false;
-  dirty_.clear();
-  before_.clear();
-  header_dirty_ = false;
-  ++version_;
-}
-
 void Pager::abort_changes() {
-  for (const PagePtr& p : dirty_) p->dirty = p->fresh = false;
+  for (const PagePtr& p : dirty_) p->dirty = false;
   dirty_.clear();
   before_.clear();
   hdr_ = saved_;
@@ -292,10 +256,14 @@ void Pager::write_pages(uint32_t first, const uint8_t* bytes, size_t count) {
 }
 
 void Pager::write_header() {
-  uint8_t buf[kHeaderBytes];
-  encode_header(hdr_, buf);
-  io::Status st = io_.write_at(h_, buf, sizeof buf, 0);
+  io::Status st = put_header(hdr_);
   if (!st.ok()) io_failed(st);
+}
+
+io::Status Pager::put_header(const Header& h) {
+  uint8_t buf[kHeaderBytes];
+  encode_header(h, buf);
+  return io_.write_at(h_, buf, sizeof buf, 0);
 }
 
 void Pager::truncate_file() {

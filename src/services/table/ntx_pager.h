@@ -17,7 +17,6 @@ struct Page {
   uint32_t no = 0;
   std::vector<uint8_t> bytes;
   bool dirty = false;
-  bool fresh = false;  // unreachable before this change: written first
 };
 using PagePtr = std::shared_ptr<Page>;
 
@@ -95,7 +94,7 @@ class Pager {
   void write_header();
   void truncate_file();
   void sync();
-  void lock_for_build() { take_lock(io::LockKind::Write); locked_ = true; }
+  void lock_for_build() { lock_as(io::LockKind::Write); }
   void unlock_after_build() { end_op(); }
 
   [[noreturn]] void corrupted(const std::string& why) const;
@@ -107,11 +106,23 @@ class Pager {
  private:
   void begin_op(bool write);
   void end_op();
+  // Writes the change: a journal of the pages it overwrites, the header naming it, the
+  // pages, and the header that ends it (ntx_journal.cpp).
   void commit();
-  // Writes back the former bytes of the first `written` pages of a failed change.
-  void roll_back(size_t written);
+  io::Status write_journal(uint32_t at, const std::vector<uint32_t>& pages);
+  // Puts back the pages a change that did not finish had overwritten, when the header
+  // names a journal. Needs the write lock (or the file alone).
+  void recover_journal();
+  // Finds the header naming a journal: waits for its writer, or undoes its change.
+  void settle_journal();
+  io::Status put_header(const Header& h);
   void abort_changes();
   void take_lock(io::LockKind kind);
+  void lock_as(io::LockKind kind) {
+    take_lock(kind);
+    locked_ = true;
+    lock_kind_ = kind;
+  }
   // Re-reads the header; when another station changed the file, drops the cache.
   void refresh_header();
   void drop_cache();
@@ -129,6 +140,7 @@ class Pager {
   bool text_set_ = false;  // the running change sets the key text itself
   bool in_op_ = false;
   bool locked_ = false;
+  io::LockKind lock_kind_ = io::LockKind::Read;
   uint64_t version_ = 1;
   std::unordered_map<uint32_t, PagePtr> cache_;
   std::vector<PagePtr> dirty_;

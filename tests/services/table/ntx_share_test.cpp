@@ -106,21 +106,22 @@ TEST_F(Shared, NoLocksOrReadOnlyRefuseChanges) {
 }
 
 // Each write of changes that split pages fails in turn (once), or the writer dies there
-// after part of a page. A failed write is undone; after a crash the file opens, and
-// either it checks sound and holds exactly the entries before or after the change that
-// was cut, or check names the fault (the header not yet written).
+// after part of a page. Afterwards the file opens, checks sound and holds exactly the
+// entries before or after the change that was cut: a failed write is undone at once,
+// a dead writer's change by the next station that opens the file.
 TEST_F(Shared, FailedOrCutWritesLeaveAUsableFile) {
   const std::string good = kova::test::TempDir::read(fx.path);
   const std::vector<Entry> base = [&] {
     auto f = NtxFile::open(*fx.io, fx.path, opts);
     return scan(*f);
   }();
-  int named = 0;
   for (int mode = 0; mode < 3; ++mode) {
-    for (uint64_t n = 1; n <= 8; ++n) {
+    for (uint64_t n = 1; n <= 12; ++n) {
       std::ofstream(fx.path, std::ios::binary | std::ios::trunc).write(good.data(), static_cast<std::streamsize>(good.size()));
       io::FaultIO faulty(*fx.io);
       auto file = NtxFile::open(faulty, fx.path, opts);
+      auto watcher = NtxFile::open(*fx.io, fx.path, opts);  // another station, reading
+      ASSERT_EQ(scan(*watcher), base);
       faulty.count_only(io::kOpWrite);
       if (mode == 0) faulty.fail_at(n, ENOSPC);
       if (mode == 1) faulty.crash_at(n, 0);
@@ -140,23 +141,19 @@ TEST_F(Shared, FailedOrCutWritesLeaveAUsableFile) {
       } catch (const io::SimulatedCrash&) {
       }
       file.reset();
+      // The reading station notices an unfinished change and puts it right.
+      const std::vector<Entry> seen = scan(*watcher);
+      EXPECT_TRUE(seen == before || seen == after) << "mode " << mode << " write " << n;
+      watcher.reset();
       auto again = NtxFile::open(*fx.io, fx.path, opts);
       const std::string fault = again->check();
-      if (fault.empty()) {
-        const std::vector<Entry> all = scan(*again);
-        EXPECT_TRUE(all == before || all == after) << "mode " << mode << " write " << n;
-        EXPECT_TRUE(again->insert(key_of(1003, 6), 1));  // and it takes changes
-        EXPECT_EQ(again->check(), "");
-      } else {
-        ++named;
-      }
-      if (n == 1 || mode == 0) {
-        // Nothing had reached the disk, or a failed write was undone.
-        EXPECT_EQ(fault, "") << "mode " << mode << " write " << n;
-      }
+      EXPECT_EQ(fault, "") << "mode " << mode << " write " << n;
+      const std::vector<Entry> all = scan(*again);
+      EXPECT_TRUE(all == before || all == after) << "mode " << mode << " write " << n;
+      EXPECT_TRUE(again->insert(key_of(1003, 6), 1));  // and it takes changes
+      EXPECT_EQ(again->check(), "");
     }
   }
-  EXPECT_LT(named, 16);  // most crashes leave a sound file too
 }
 
 // Several processes add keys at once; every key arrives and the tree stays sound.

@@ -280,9 +280,9 @@ TEST(NtxTree, RandomChangesMatchAModel) {
   for (const Entry& e : std::vector<Entry>(model.begin(), model.end())) ASSERT_TRUE(file->remove(e.first, e.second));
   EXPECT_EQ(file->check(), "");
   EXPECT_TRUE(scan(*file).empty());
-  const size_t size_empty = kova::test::TempDir::read(fx.path).size();
+  const uint32_t pages_when_empty = header_of(fx.path).page_count;
   for (uint32_t r = 1; r <= 1000; ++r) ASSERT_TRUE(file->insert(key_of(r, kLen), r));
-  EXPECT_EQ(kova::test::TempDir::read(fx.path).size(), size_empty);  // no growth: free pages reused
+  EXPECT_EQ(header_of(fx.path).page_count, pages_when_empty);  // no growth: free pages reused
   EXPECT_EQ(file->check(), "");
 }
 
