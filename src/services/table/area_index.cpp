@@ -76,10 +76,18 @@ std::unique_ptr<Area::OpenIndex> Area::build_index(Expression key, const std::st
   ix->spec = key_spec_for(sample);
   NtxEntries entries(ix->spec.length);
   entries.reserve(count);
-  for (uint32_t r = 1; r <= count; ++r) {
-    if (!read_record(r)) break;  // the file was cut short: index what is there
-    entries.add(key_of_current(*ix), r);
-    if (progress) progress(r, count);
+  {
+    // One pass in record order: read the records in large blocks.
+    t.set_read_ahead(true);
+    struct ReadAheadOff {
+      Table& t;
+      ~ReadAheadOff() { t.set_read_ahead(false); }
+    } off{t};
+    for (uint32_t r = 1; r <= count; ++r) {
+      if (!read_record(r)) break;  // the file was cut short: index what is there
+      entries.add(key_of_current(*ix), r);
+      if (progress) progress(r, count);
+    }
   }
   if (count == 0 && progress) progress(0, 0);
 
