@@ -93,6 +93,10 @@ void Pager::recover_journal() {
       lr.count() > (ps - kPageHeaderBytes) / 4)
     corrupted("the journal of an unfinished change is damaged");
   const uint32_t n = lr.count();
+  uint64_t size = 0;
+  st = io_.size(h_, size);
+  if (!st.ok()) io_failed(st);
+  if (size < (uint64_t{h->journal} + 1 + n) * ps) corrupted("the journal of an unfinished change is cut short");
   std::vector<uint8_t> images(size_t{n} * ps);
   st = io_.read_at(h_, images.data(), images.size(), uint64_t{h->journal + 1} * ps, got);
   if (!st.ok()) io_failed(st);

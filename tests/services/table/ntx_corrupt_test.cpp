@@ -120,6 +120,30 @@ TEST_F(Damaged, ResealedStructuralFaults) {
   }
 }
 
+// A header that names the journal of an unfinished change which is missing or damaged:
+// the change cannot be undone, and the file says so rather than guess.
+TEST_F(Damaged, HeaderNamingABadJournal) {
+  const std::string good = read_file(fx.path);
+  for (int variant = 0; variant < 3; ++variant) {
+    std::string bad = good;
+    if (variant == 1) bad += std::string(kPage, '\0');  // a page of zeros
+    if (variant == 2) {  // a journal page that lists a page past the end
+      std::string page(2 * kPage, '\0');
+      ntx::PageRef list(reinterpret_cast<uint8_t*>(page.data()), 8);
+      list.init(ntx::PageType::Journal, 0, hdr.page_count);
+      list.set_count(1);
+      ntx::put32(reinterpret_cast<uint8_t*>(page.data()) + ntx::kPageHeaderBytes, hdr.page_count + 9);
+      list.seal(kPage);
+      bad += page;
+    }
+    auto* b = reinterpret_cast<uint8_t*>(bad.data());
+    ntx::put32(b + ntx::kOffJournal, hdr.page_count);
+    ntx::seal_header(b);
+    write_file(fx.path, bad);
+    EXPECT_TRUE(reports_corruption(fx)) << "variant " << variant;
+  }
+}
+
 TEST_F(Damaged, CheckNamesTheFault) {
   patch_page(fx.path, 8, hdr.root, [&](ntx::PageRef& p) { p.set_child(1, p.child(0)); });
   auto file = NtxFile::open(*fx.io, fx.path);
