@@ -88,6 +88,12 @@ void read_all(table::Table& t) {
     for (int f = 0; f < t.field_count(); ++f) t.get(f);
     t.deleted();
   }
+  t.set_read_ahead(true);
+  for (uint32_t r = 1; r <= n + 1; ++r) {
+    t.go(r);
+    if (t.field_count() > 0) t.get(0);
+  }
+  t.set_read_ahead(false);
   t.check(20);
 }
 
