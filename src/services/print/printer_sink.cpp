@@ -138,11 +138,11 @@ class PipeSink : public PrinterSink {
     return {};
   }
 
+  // A failed command keeps its job until unsent_after_failure() hands it back.
   io::Status finish() override {
     close_input();
-    int status = pid_ >= 0 ? wait_child(pid_) : 0;
-    pid_ = -1;
-    // A failed command keeps its job until unsent_after_failure() hands it back.
+    int status = 0;
+    if (!ended_in_time(status)) return io::Status{ETIMEDOUT};
     if (status != 0) return io::Status{EIO};
     job_.clear();
     return {};
@@ -161,11 +161,7 @@ class PipeSink : public PrinterSink {
   void abandon() override {
     close_input();
     int status = 0;
-    int64_t start = clock_.ticks_ms();
-    while (pid_ >= 0 && clock_.ticks_ms() - start < stall_ms_) {
-      if (child_ended_within(pid_, status, kLookAgainMs)) pid_ = -1;
-      else clock_.sleep_ms(kLookAgainMs);
-    }
+    (void)ended_in_time(status);
     stop();
   }
 
@@ -189,6 +185,21 @@ class PipeSink : public PrinterSink {
     fd_ = sv[0];
     pid_ = pid;
     return {};
+  }
+
+  // Waits, within the patience, for the command to end after its input was closed.
+  bool ended_in_time(int& status) {
+    int64_t start = clock_.ticks_ms();
+    while (pid_ >= 0) {
+      if (child_ended_within(pid_, status, kLookAgainMs)) {
+        pid_ = -1;
+        return true;
+      }
+      if (clock_.ticks_ms() - start >= stall_ms_) return false;
+      clock_.sleep_ms(kLookAgainMs);
+    }
+    status = 0;
+    return true;
   }
 
   // The command is busy with what it has: give it a moment of real time to take more

@@ -34,8 +34,9 @@ class PrinterSink {
 std::unique_ptr<PrinterSink> make_file_sink(std::string host_path, bool append);
 
 // A command run by /bin/sh -c, reading the job on its standard input. A command that
-// ends with a non-zero status, closes its input, or takes nothing of it for
-// `stall_ms` on the clock (as a printer off line would) has failed.
+// ends with a non-zero status, closes its input, takes nothing of it for `stall_ms`
+// on the clock (as a printer off line would), or does not end within that time once
+// the job is over, has failed.
 std::unique_ptr<PrinterSink> make_pipe_sink(std::string command, Clock& clock, int64_t stall_ms);
 inline constexpr int64_t kPipeStallMs = 30000;
 

@@ -24,7 +24,7 @@ class PrinterErrorTest : public PrintFixture, public ::testing::Test {
     // patience keeps the tests quick.
     out.set_printer_patience_ms(kPatience);
   }
-  static constexpr int64_t kPatience = 200;
+  static constexpr int64_t kPatience = 1000;
 };
 
 TEST_F(PrinterErrorTest, PipeDestinationGetsTheJob) {
@@ -219,6 +219,16 @@ TEST_F(PrinterErrorTest, CommandThatStopsTakingTheJobFailsAfterAWhileOnTheClock)
   EXPECT_EQ(errors[0].os_error(), ETIMEDOUT);
   EXPECT_GE(clock.ticks_ms() - start, kPatience);
   EXPECT_EQ(file("STALLED.TXT"), big);
+}
+
+TEST_F(PrinterErrorTest, CommandThatDoesNotEndAfterTheJobFails) {
+  env["KOVA_LPT1"] = "|cat > /dev/null; exec sleep 60";
+  answer_printer_errors([](int) { return PrinterAnswer::Ignore; });
+  out.set_printer("LPT1");
+  out.qqout({C("TAKEN")});
+  out.set_printer("");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].os_error(), ETIMEDOUT);
 }
 
 TEST_F(PrinterErrorTest, WithoutAHandlerThePrinterErrorIsThrown) {
