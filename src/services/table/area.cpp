@@ -101,14 +101,12 @@ uint32_t Area::recno() const { return table_ ? table_->recno() : 0; }
 
 uint32_t Area::lastrec() const { return table_ ? table_->record_count() : 0; }
 
-Table& Area::changeable() const { return table(); }
-
 void Area::replace(std::string_view field, const Value& v) {
   replace(std::vector<std::pair<std::string, Value>>{{std::string(field), v}});
 }
 
 void Area::replace(const std::vector<std::pair<std::string, Value>>& assignments) {
-  Table& t = changeable();
+  Table& t = table();
   std::vector<int> targets;
   targets.reserve(assignments.size());
   for (const auto& [name, value] : assignments) {
@@ -133,7 +131,7 @@ void Area::replace(const std::vector<std::pair<std::string, Value>>& assignments
 }
 
 bool Area::append_blank() {
-  Table& t = changeable();
+  Table& t = table();
   bool ok = t.append_blank();
   ws_.set_neterr(!ok);
   if (!ok) return false;
@@ -144,9 +142,9 @@ bool Area::append_blank() {
   return true;
 }
 
-void Area::delete_record() { changeable().set_deleted(true); }
+void Area::delete_record() { table().set_deleted(true); }
 
-void Area::recall() { changeable().set_deleted(false); }
+void Area::recall() { table().set_deleted(false); }
 
 void Area::pack() {
   table().pack();

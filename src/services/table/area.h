@@ -85,7 +85,10 @@ class Area {
   bool continue_locate();
 
   // ---- relations ----
+  // SET RELATION TO key INTO the child area (by number or alias); the child follows
+  // at once and after every move of this area.
   void set_relation(std::string_view key, int child_area);
+  void set_relation(std::string_view key, std::string_view child_alias);
   void clear_relations();
   size_t relation_count() const { return relations_.size(); }
 
@@ -94,18 +97,26 @@ class Area {
   void set_order(int order);
   int index_order() const { return used() ? order_ : 0; }
   int index_count() const { return static_cast<int>(indexes_.size()); }
-  // The key text of index n (1-based); "" when there is none.
+  // The key text of index n (1-based, 0 the controlling one); "" when there is none.
   std::string index_key(int n) const;
+  // INDEX ON: the new index becomes the only open one and controls; `progress` is
+  // called once per record (once with 0, 0 for an empty table).
   void index_on(std::string_view key, const std::string& path, bool unique, const IndexProgress& progress = {});
+  // REINDEX: "exclusive required" on a shared table.
   void reindex(const IndexProgress& progress = {});
   NtxFile* index_file(int n) const;
 
   // ---- changes ----
+  // REPLACE keeps every open index up to date; a shared table needs the record (or
+  // file) lock first, else "lock required". The phantom record takes no change.
   void replace(std::string_view field, const Value& v);
   void replace(const std::vector<std::pair<std::string, Value>>& assignments);
+  // False (and NETERR) when another station holds the file; the new record is
+  // current and, on a shared table, locked.
   bool append_blank();
   void delete_record();
   void recall();
+  // Need exclusive use ("exclusive required"); the open indexes are rebuilt.
   void pack();
   void zap();
   void commit();
@@ -117,6 +128,7 @@ class Area {
   int fcount() const { return used() ? table_->field_count() : 0; }
   // "" past the last field.
   std::string field_name(int n) const;
+  // AFIELDS: fills the arrays given (growing shorter ones) and returns FCOUNT.
   int afields(const FieldArrays& out) const;
 
  private:
@@ -148,7 +160,6 @@ class Area {
   std::vector<std::string> keys_of_current();
   void update_keys(const std::vector<std::string>& before);
   OpenIndex* controlling() const;
-  Table& changeable() const;
 
   Workspace& ws_;
   int number_;

@@ -16,6 +16,14 @@ void Area::set_relation(std::string_view key, int child_area) {
   position_children();
 }
 
+void Area::set_relation(std::string_view key, std::string_view child_alias) {
+  int n = ws_.area_of(child_alias);
+  if (n == 0)
+    throw RuntimeError(ErrorKind::UndefinedIdentifier, "SET RELATION INTO _1", {Value::chr(std::string(child_alias))})
+        .with_subject(std::string(child_alias));
+  set_relation(key, n);
+}
+
 void Area::clear_relations() { relations_.clear(); }
 
 void Area::position_children() {

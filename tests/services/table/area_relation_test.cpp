@@ -21,7 +21,7 @@ class AreaRelation : public WorkspaceTest {
 TEST_F(AreaRelation, ChildSeeksInItsIndex) {
   ws.area(1).index_on("CODE", path("CCODE"), false);
   ws.select(2);
-  ws.current().set_relation("CUSTOMER", 1);
+  ws.current().set_relation("CUSTOMER", "A");
   EXPECT_EQ(ws.area(1).recno(), 3u);  // positioned at once: L1 -> code 2 = Jones
   std::vector<std::string> names;
   for (ws.current().go_top(); !ws.current().eof(); ws.current().skip())
@@ -69,6 +69,8 @@ TEST_F(AreaRelation, FilterOnChildFieldsAndErrorsInTheRelation) {
   for (int i = 0; i < 8; ++i) ws.current().set_relation("CUSTOMER", 3 + i);  // empty areas are skipped
   EXPECT_EQ(ws.current().relation_count(), 8u);
   EXPECT_THROW(ws.current().set_relation("CUSTOMER", 1), RuntimeError);
+  ws.current().clear_relations();
+  EXPECT_THROW(ws.current().set_relation("CUSTOMER", "NOSUCH"), RuntimeError);
 }
 
 TEST_F(AreaRelation, RelationsInACircleEnd) {
