@@ -283,7 +283,15 @@ Browser::Next Browser::handle(int key) {
 }
 
 void Browser::run() {
-  if (src_.eof() && !src_.is_empty()) src_.go_top();
+  // Start on a record that can be shown: the top when at end of file, a neighbour
+  // when a filter hides the current one.
+  if (!src_.is_empty()) {
+    if (src_.eof()) {
+      src_.go_top();
+    } else {
+      normalize_pointer();
+    }
+  }
   measure();
   for (;;) {
     if (frame_dirty_) draw_frame();

@@ -321,6 +321,62 @@ TEST_F(DbeditTest, RepaintWithThePointerAtEndOfFileShowsTheLastRecord) {
   dbedit(screen, keys, src, 0, 0, 10, 79, columns_of(src, {"NAME"}), udf);
 }
 
+TEST_F(DbeditTest, UserFunctionCanAppendAtTheBottomMoveThePointerAndNestABrowse) {
+  auto src = numbered(3);
+  auto detail = numbered(2);
+  DbeditUserFunction inner = [&](int mode, int) {
+    return mode == dbedit_mode::kException && keys.lastkey() == key::kEsc ? dbedit_result::kQuit
+                                                                            : dbedit_result::kContinue;
+  };
+  DbeditUserFunction outer = [&](int mode, int) {
+    if (mode == dbedit_mode::kBottom) {
+      // Down past the last record: the pointer is at end of file, ready for an append.
+      src.append({Value::chr("APND"), Value::num(1, 5, 0)});
+      src.goto_record(4);
+      return dbedit_result::kRepaint;
+    }
+    if (mode != dbedit_mode::kException) return dbedit_result::kContinue;
+    switch (keys.lastkey()) {
+      case 'g': src.goto_record(2); return dbedit_result::kContinue;  // a seek that found record 2
+      case -2:  // F3: a second browse over the same window, then a repaint
+        dbedit(screen, keys, detail, 0, 0, 6, 39, {{"DETAIL", detail.column(0)}}, inner);
+        return dbedit_result::kRepaint;
+      default: return dbedit_result::kQuit;
+    }
+  };
+  script.keys({key::kDown, key::kDown, key::kDown});
+  script.at_wait([&] {
+    EXPECT_EQ(src.recno(), 4);
+    EXPECT_EQ(shown(5, 0, 4), "APND");
+    EXPECT_EQ(attr(5, 0), kCellEnh);
+  });
+  script.key('g');
+  script.at_wait([&] { EXPECT_EQ(attr(3, 0), kCellEnh); });
+  script.key(-2);
+  script.at_wait([&] { EXPECT_EQ(shown(0, 0, 6), "DETAIL"); });
+  script.key(key::kEsc);
+  script.at_wait([&] {
+    EXPECT_EQ(shown(0, 0, 6), "NAME Q");  // the outer headings came back with the repaint
+    EXPECT_EQ(shown(1, 0, 1), "-");
+    EXPECT_EQ(src.recno(), 2);
+  });
+  script.key('q');
+  DbeditStyle style;
+  style.heading_sep = "-";
+  dbedit(screen, keys, src, 0, 0, 6, 39, columns_of(src, {"NAME", "QTY"}), outer, style);
+}
+
+TEST_F(DbeditTest, StartsOnAShownRecordWhenTheCurrentOneIsHidden) {
+  auto src = numbered(5);
+  src.goto_record(3);
+  src.set_hidden(3, true);
+  script.at_wait([&] { EXPECT_NE(src.recno(), 3); });
+  script.key(key::kEsc);
+  dbedit(screen, keys, src, 0, 0, 10, 79, columns_of(src, {"NAME"}));
+  EXPECT_EQ(shown(1, 0, 4), "R001");
+  EXPECT_EQ(shown(3, 0, 4), "R004");
+}
+
 TEST_F(DbeditTest, BoundKeysRunDuringTheWaitUnderTheBrowserName) {
   auto src = numbered(2);
   std::string seen;

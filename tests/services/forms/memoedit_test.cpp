@@ -105,6 +105,9 @@ TEST_F(MemoeditTest, EditingKeys) {
       {"Tab inserts blanks to the stop", "ab", {ins, key::kRight, key::kTab, 'x'}, "a   xb"},
       {"Up and Down keep the column", "abcdef\r\nxy\r\n123456", {key::kEnd, down, down, ins, '!', up, up, '?'}, "abcdef?\r\nxy\r\n123456!"},
       {"CR LF typed in makes one break", "", {ins, 'a', 13, 10, 'b', 10, 'c'}, "a\r\nb\r\nc"},
+      {"Ctrl-Home goes to the window's top left", "abc\r\ndef", {down, key::kEnd, key::kCtrlHome, 'X'}, "Xbc\r\ndef"},
+      // End stops on the blank hanging at the margin; the X pushes "ddddX" down a line.
+      {"Home and End of a wrapped line", "aaaa bbbb cccc dddd eeee", {ins, key::kEnd, 'X', key::kHome, 'Y'}, "aaaa bbbb cccc YddddX eeee"},
       {"Ctrl-PgDn and Ctrl-PgUp", "one\r\ntwo", {key::kCtrlPgDn, ins, 'Z', key::kCtrlPgUp, 'A'}, "Aone\r\ntwoZ"},
   };
   for (const auto& c : cases) {
@@ -213,6 +216,24 @@ TEST_F(MemoeditTest, UserFunctionSeesEveryKeyAndCanIgnoreOrReplaceKeys) {
     if (s.key == key::function_key(3) && s.mode != memoedit_mode::kIdle) f3_modes.push_back(s.mode);
   }
   EXPECT_EQ(f3_modes, (std::vector<int>{memoedit_mode::kKey, memoedit_mode::kKeyChanged}));
+}
+
+TEST_F(MemoeditTest, UserFunctionCanTurnWrapOffAtStartAndTypeKeysAsData) {
+  MemoeditOptions opt;
+  int init_calls = 0;
+  opt.user_function = [&](int mode, int, int) -> Value {
+    // Start-up calls repeat until the function asks for nothing more.
+    if (mode == memoedit_mode::kInit) return Value::num(++init_calls == 1 ? memoedit_result::kToggleWrap : 0);
+    if (mode != memoedit_mode::kIdle && keys.lastkey() == 14) return Value::num(memoedit_result::kData);
+    return Value();
+  };
+  script.at_wait([&] {
+    EXPECT_EQ(shown(5, 10, 20), "one two three four f");
+    EXPECT_EQ(shown(6, 10, 5), "     ");
+  });
+  script.keys({14, kCtrlW});
+  EXPECT_EQ(edit("one two three four five six", opt).text, "\x0Ene two three four five six");
+  EXPECT_EQ(init_calls, 2);
 }
 
 TEST_F(MemoeditTest, BoundKeyTypesAFileInUnderTheEditorsName) {
