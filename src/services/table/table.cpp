@@ -116,7 +116,17 @@ OpenStatus Table::open_once(io::FileIO& io, Clock& clock, const std::string& pat
   if (t->locks_->lock_open(t->mode_ == OpenMode::Exclusive) == LockResult::Busy) return OpenStatus::InUse;
   t->load_header(moved);
   if (moved) return OpenStatus::InUse;
-  if (t->hdr_.has_memo()) t->memo_ = MemoFile::open(io, memo_path_for(path), opts.read_only);
+  if (t->hdr_.has_memo()) {
+    // Files copied from DOS keep whatever letter case they had: take the memo file
+    // in the other case when the expected one is missing.
+    std::string memo = memo_path_for(path);
+    io::FileInfo info;
+    if (!io.stat(memo, info).ok()) {
+      std::string other = memo.substr(0, memo.size() - 4) + (memo.substr(memo.size() - 4) == ".DBT" ? ".dbt" : ".DBT");
+      if (io.stat(other, info).ok()) memo = other;
+    }
+    t->memo_ = MemoFile::open(io, memo, opts.read_only);
+  }
   t->go(1);
   out = std::move(t);
   return OpenStatus::Ok;

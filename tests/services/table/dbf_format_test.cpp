@@ -242,6 +242,11 @@ TEST(DbfRead, MemoFileSitsBesideTheTableInTheSameLetterCase) {
                                                        {"/d.x/NOTES", "/d.x/NOTES.DBT"},
                                                        {"KOVAPAS.CFG", "KOVAPAS.DBT"}};
   for (const auto& [dbf, dbt] : cases) EXPECT_EQ(Table::memo_path_for(dbf), dbt) << dbf;
+  // A memo file copied in the other letter case is still found.
+  TableEnv env;
+  env.create("MIX.DBF", {{"NOTE", 'M', 10, 0}});
+  std::filesystem::rename(env.dir.file("MIX.DBT"), env.dir.file("MIX.dbt"));
+  EXPECT_TRUE(env.open("MIX.DBF"));
 }
 
 TEST(DbfRead, MissingFileAndMissingMemoAreOpenErrors) {
