@@ -68,7 +68,7 @@ GetBuffer::GetBuffer(const Value& start, std::string_view pic) : type_(start.typ
   if (type_ == Type::Num) num_format_ = start.format();
   fill(start);
   start_buf_ = buf_;
-  pos_ = first_editable();
+  move_to(first_editable());
 }
 
 void GetBuffer::fill(const Value& v) {
@@ -110,8 +110,7 @@ void GetBuffer::fill(const Value& v) {
 void GetBuffer::reload(const Value& v) {
   fill(v);
   start_buf_ = buf_;
-  pos_ = std::min(pos_, std::max(width() - 1, 0));
-  if (!editable(pos_)) move_to(first_editable());
+  move_to(editable(pos_) ? pos_ : first_editable());
 }
 
 bool GetBuffer::editable(int i) const {

@@ -162,6 +162,18 @@ TEST(GetsPicture, ScrollingFieldShowsAWindowAndKeepsTheWholeValue) {
   EXPECT_EQ(h.vars["V"].text(), "ABCDEFGHIJKLMNOPQRSTUVWXY" + blanks(5));
 }
 
+TEST(GetsPicture, ScrollingFieldStartsWithTheFirstEditablePositionInView) {
+  test::FormHarness h;
+  h.add("V", Value::chr("--ab"), 0, 0, "@S2 --XX");
+  h.script().at_wait([&] {
+    EXPECT_EQ(h.term.text(0, 0, 2), "-a");
+    EXPECT_EQ(h.term.cursor_col(), 1);
+  });
+  h.script().keys("yz");
+  h.run_read();
+  EXPECT_EQ(h.vars["V"].text(), "--yz");
+}
+
 TEST(GetsPicture, ImpossibleDateIsNotLeft) {
   test::FormHarness h;
   h.add("D", Value::date(kEmptyDate), 0, 0);
