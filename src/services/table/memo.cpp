@@ -147,13 +147,15 @@ void MemoFile::sync() {
   if (!st.ok()) fail("sync", st);
 }
 
-std::string MemoFile::chain_fault(uint32_t block) {
+std::string MemoFile::chain_fault(uint32_t block, uint32_t* blocks) {
+  if (blocks) *blocks = 0;
   if (block == 0) return {};
   uint64_t size = file_size();
   if (static_cast<uint64_t>(block) * kMemoBlock >= size)
     return "names memo block " + std::to_string(block) + " beyond the end of the memo file";
   bool ended = false;
-  read_text(block, ended);
+  std::string text = read_text(block, ended);
+  if (blocks) *blocks = blocks_for(text.size());
   if (!ended) return "memo text at block " + std::to_string(block) + " runs to the end of the memo file without its end mark";
   return {};
 }

@@ -36,8 +36,9 @@ class MemoFile {
   uint32_t append(std::string_view text);
   void sync();
 
-  // Why the text at a block cannot be read as written (empty when it is fine).
-  std::string chain_fault(uint32_t block);
+  // Why the text at a block cannot be read as written (empty when it is fine);
+  // `blocks` receives the number of blocks the text occupies.
+  std::string chain_fault(uint32_t block, uint32_t* blocks = nullptr);
   // Where the next text would go: max(next free, blocks in the file).
   uint32_t next_free();
 

@@ -31,6 +31,11 @@ std::vector<std::string> Table::check(size_t max_faults) {
   if (hdr_.has_memo() && !memo_) add("the memo file " + memo_path_for(path_) + " is not open");
 
   const uint32_t batch = std::max<uint32_t>(1, (1u << 20) / std::max<uint32_t>(1, hdr_.record_len));
+  struct Text {
+    uint32_t block, blocks, recno;
+    const FieldDesc* field;
+  };
+  std::vector<Text> texts;
   std::string in;
   for (uint32_t first = 1; first <= count_; first += batch) {
     uint32_t n = std::min(batch, count_ - first + 1);
@@ -51,11 +56,21 @@ std::vector<std::string> Table::check(size_t max_faults) {
         }
         if (f.type == 'M' && memo_) {
           uint32_t block = memo_block(std::string_view(rec + f.offset, static_cast<size_t>(f.len)));
-          std::string chain = memo_->chain_fault(block);
+          uint32_t blocks = 0;
+          std::string chain = memo_->chain_fault(block, &blocks);
           if (!chain.empty()) add(where + ": field " + f.name + " " + chain);
+          else if (blocks > 0) texts.push_back({block, blocks, first + i, &f});
         }
       }
     }
+  }
+  // Two fields whose texts share blocks would damage each other when one is rewritten.
+  std::sort(texts.begin(), texts.end(), [](const Text& a, const Text& b) { return a.block < b.block; });
+  for (size_t i = 1; i < texts.size(); ++i) {
+    const Text& prev = texts[i - 1];
+    if (texts[i].block < static_cast<uint64_t>(prev.block) + prev.blocks)
+      add("record " + std::to_string(texts[i].recno) + ": field " + texts[i].field->name + " shares memo blocks with record " +
+          std::to_string(prev.recno) + " field " + prev.field->name);
   }
   if (skipped > 0) faults.push_back("... and " + std::to_string(skipped) + " more faults");
   return faults;

@@ -118,6 +118,15 @@ TEST(Table, CheckNamesEachKindOfDamage) {
   for (size_t i = 0; i < faults.size(); ++i) EXPECT_EQ(faults[i], expected[i]);
   EXPECT_EQ(t->check(3).size(), 4u);  // three faults and the count of the rest
   EXPECT_EQ(t->check(3).back(), "... and 3 more faults");
+  // Two records naming one memo text.
+  bytes = TempDir::read(path);
+  bytes.replace(193 + 90 + 20, 10, "         2");
+  env.dir.write("D.DBF", bytes);
+  t = env.open("D.DBF");
+  ASSERT_TRUE(t);
+  faults = t->check();
+  ASSERT_FALSE(faults.empty());
+  EXPECT_EQ(faults.back(), "record 4: field NOTE shares memo blocks with record 2 field NOTE");
   // Damage reads as blank values, never as a crash.
   t->go(5);
   EXPECT_EQ(t->get(4).text(), "");
