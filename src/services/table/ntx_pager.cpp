@@ -232,8 +232,8 @@ void Pager::release(const PagePtr& p) {
 
 void Pager::touch(const PagePtr& p) {
   if (p->dirty) return;
-  // Pages the file holds now (free ones included) keep their bytes until the change is
-  // written, so that a write that fails can be undone.
+  // Pages the file holds now (free ones included) keep their former bytes for the
+  // change's journal.
   if (p->no < saved_.page_count) before_.emplace(p->no, p->bytes);
   p->dirty = true;
   dirty_.push_back(p);
