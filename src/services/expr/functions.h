@@ -32,7 +32,9 @@ class Functions {
   Functions();
 
   // A function without effects (table state, keys, screen queries). A name already
-  // registered is replaced. Names are matched without regard to case.
+  // registered is replaced. Names are matched without regard to case. It reports a
+  // failure by throwing RuntimeError, without dispatching it: the call hands it to
+  // the handler with the call's model ("RECNO()") and its arguments.
   void add(std::string_view name, FunctionBody body);
   // A function of the program.
   void add_program(std::string_view name, FunctionBody body);

@@ -19,8 +19,9 @@ TEST_F(ExprTest, TextKeysMatchEvaluation) {
   fields.set(1, "NAME", "SMITH");
   fields.set(1, "PHONE", "555-1234");
   vars.set("PREFIX", Value::chr("P:"));
+  vars.set("XK", Value::chr("NAME+PHONE"));
   for (const char* text : {"NAME", "A->NAME", "RIGHT(space(4)+RTRIM(PHONE),4)", "NAME+PHONE", "PREFIX+NAME",
-                           "UPPER(NAME)+\"|\"", "\"AB  \" - NAME", "HELP_NOTE", "IIF(.T., NAME, PHONE)"}) {
+                           "UPPER(NAME)+\"|\"", "\"AB  \" - NAME", "HELP_NOTE", "IIF(.T., NAME, PHONE)", "&XK"}) {
     Type t;
     EXPECT_EQ(key(ctx, text, &t), eval(text).text()) << text;
     EXPECT_EQ(t, Type::Char) << text;
