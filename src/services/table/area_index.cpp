@@ -193,8 +193,10 @@ void Area::update_keys(const std::vector<std::string>& before) {
     OpenIndex& ix = *indexes_[i];
     std::string after = key_of_current(ix);
     if (after == before[i]) continue;
-    ix.file->remove(before[i], r);
+    // The new entry first: should the file fail between the two, the record is still
+    // listed (under its old key too) rather than missing until a REINDEX.
     ix.file->insert(after, r);
+    ix.file->remove(before[i], r);
   }
   cursor_synced_ = false;
 }
