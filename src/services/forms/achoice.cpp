@@ -137,7 +137,9 @@ int achoice(Screen& screen, Keyboard& keys, const AchoiceArgs& args) {
     }
     list.draw();
     if (udf) {
-      const int reply = args.function(mode, list.cur() + 1, list.row());
+      // Element 0 when the list holds no item at all.
+      const int element = list.count() > 0 ? list.cur() + 1 : 0;
+      const int reply = args.function(mode, element, list.row());
       if (reply == achoice_reply::kAbort) return 0;
       if (reply == achoice_reply::kSelect && list.selectable(list.cur())) return list.cur() + 1;
       if (reply == achoice_reply::kGoToKey) list.go_to_key(keys.lastkey());

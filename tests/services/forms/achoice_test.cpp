@@ -119,6 +119,18 @@ TEST_F(AchoiceTest, NothingToChooseOrNoItemsGivesZeroAtOnce) {
   EXPECT_EQ(run(), 0);
 }
 
+TEST_F(AchoiceTest, AnEmptyListTellsTheUserFunctionNoItem) {
+  args.items = std::make_shared<Array>();
+  std::vector<int> seen;
+  args.function = [&](int mode, int element, int) {
+    seen.push_back(mode * 10 + element);
+    return h.keys.lastkey() == key::kEsc ? achoice_reply::kAbort : achoice_reply::kContinue;
+  };
+  h.script().keys({key::kDown, key::kEsc});
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(seen, (std::vector<int>{40, 40, 40}));
+}
+
 TEST_F(AchoiceTest, TheListEndsAtTheFirstEmptyText) {
   args.items = texts({"ONE", "TWO", "", "FOUR"});
   h.script().keys({key::kEnd});
