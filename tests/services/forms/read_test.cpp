@@ -207,6 +207,43 @@ TEST_F(ReadTest, QueuedDownKeysMoveTheStartField) {
   EXPECT_EQ(h.vars["A"].text(), "aaa");
 }
 
+// A record form: labels, fields of each type with the editor's pictures, a start two
+// fields down, and Ctrl-W keeping every change.
+TEST_F(ReadTest, RecordFormWithPictures) {
+  h.vars["NAME"] = Value::chr("SMITH       ");
+  h.vars["GL_ENTRY"] = Value::chr("12345-678901");
+  h.vars["PRICE"] = Value::num(100, 10, 2);
+  h.vars["SHIPPED"] = Value::date(date::from_ymd(1993, 3, 15));
+  h.vars["PAID"] = Value::logic(false);
+  const char* names[] = {"NAME", "GL_ENTRY", "PRICE", "SHIPPED", "PAID"};
+  const char* pictures[] = {"@KS12", "XXXXX-XXXXXX", "9999999.99", "", ""};
+  for (int i = 0; i < 5; ++i) {
+    std::string label = std::string(names[i]) + ": ";
+    label.resize(12, ' ');
+    h.gets.add_after_say(h.screen, label, h.get(names[i], 2 + i, 5, pictures[i]));
+  }
+  EXPECT_EQ(h.screen.text(4, 5, 23), "PRICE:      " + std::string(" ") + "    100.00");
+  h.keys.keyboard("\x18\x18");
+  expect_in("PRICE");
+  h.script().keys("12.5");
+  h.script().key(key::kUp);
+  h.script().at_wait([&] { EXPECT_EQ(h.term.text(4, 18, 10), "     12.50"); });
+  h.script().keys("ABCDEFGHIJK");  // fills GL_ENTRY and moves on to PRICE
+  expect_in("PRICE");
+  h.script().keys({key::kDown, key::kRight, key::kRight});  // over the slash to the day
+  h.script().keys("01");
+  h.script().key(key::kDown);
+  h.script().keys("y");  // fills the last field: the READ ends
+  const ReadResult r = h.run_read("FEMPEDIT");
+  EXPECT_EQ(r.last_key, 'y');
+  EXPECT_EQ(h.vars["NAME"].text(), "SMITH       ");
+  EXPECT_EQ(h.vars["GL_ENTRY"].text(), "ABCDE-FGHIJK");
+  EXPECT_EQ(h.vars["PRICE"].number(), 12.5);
+  EXPECT_EQ(h.vars["SHIPPED"].day(), date::from_ymd(1993, 3, 1));
+  EXPECT_TRUE(h.vars["PAID"].truth());
+  EXPECT_EQ(h.screen.text(6, 18, 1), "T");
+}
+
 TEST_F(ReadTest, SetKeyProcedureSeesTheCallerAndTheFieldWithItsTypedValue) {
   three_fields();
   std::vector<std::string> seen;
