@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <set>
 
 #include "services/files/fault_io.h"
@@ -245,6 +246,75 @@ TEST_F(TwoStations, AppendsFromManyProcessesAllArrive) {
   EXPECT_EQ(*ids.begin(), 1000);
   EXPECT_EQ(*ids.rbegin(), kStations * 1000 + kEach - 1);
   EXPECT_TRUE(t->check().empty());
+}
+
+TEST(Stations, MemoTextsFromManyProcessesNeverShareBlocks) {
+  TableEnv env;
+  env.create("N.DBF", {{"ID", 'N', 6, 0}, {"NOTE", 'M', 10, 0}});
+  constexpr int kStations = 4, kEach = 25;
+  std::vector<pid_t> kids;
+  for (int s = 0; s < kStations; ++s) {
+    kids.push_back(spawn([&, s] {
+      TableEnv mine;
+      std::unique_ptr<Table> t;
+      table::OpenOptions o;
+      if (Table::open(*mine.io, mine.clock, env.dir.file("N.DBF"), o, t) != OpenStatus::Ok) return 3;
+      for (int i = 0; i < kEach; ++i) {
+        while (!t->append_blank()) usleep(100);
+        int id = (s + 1) * 1000 + i;
+        t->put(0, Value::num(id));
+        // Texts of one to three blocks, so that appends interleave unevenly.
+        t->put(1, Value::memo(std::string(static_cast<size_t>(100 + 400 * (i % 4)), static_cast<char>('a' + s)) +
+                              std::to_string(id)));
+        t->unlock();
+      }
+      return 0;
+    }));
+  }
+  for (pid_t k : kids) EXPECT_EQ(wait_for(k), 0);
+  auto t = env.open("N.DBF");
+  ASSERT_TRUE(t);
+  ASSERT_EQ(t->record_count(), static_cast<uint32_t>(kStations * kEach));
+  for (uint32_t r = 1; r <= t->record_count(); ++r) {
+    t->go(r);
+    int id = static_cast<int>(t->get(0).number());
+    int s = id / 1000 - 1, i = id % 1000;
+    std::string want = std::string(static_cast<size_t>(100 + 400 * (i % 4)), static_cast<char>('a' + s)) + std::to_string(id);
+    EXPECT_EQ(t->get(1).text(), want) << "record " << r;
+  }
+  EXPECT_TRUE(t->check().empty()) << ::testing::PrintToString(t->check());
+}
+
+TEST(Stations, AStationThatDiesReleasesItsLocks) {
+  TableEnv env;
+  env.create("X.DBF", {{"ID", 'N', 6, 0}});
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t child = spawn([&] {
+    TableEnv mine;
+    std::unique_ptr<Table> t;
+    table::OpenOptions o;
+    if (Table::open(*mine.io, mine.clock, env.dir.file("X.DBF"), o, t) != OpenStatus::Ok) return 3;
+    if (!t->append_blank() || !t->lock_file()) return 4;
+    char c = 'r';
+    if (write(ready[1], &c, 1) != 1) return 5;
+    pause();  // killed here, holding the file lock and the new record
+    return 0;
+  });
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  auto t = env.open("X.DBF");
+  ASSERT_TRUE(t);
+  EXPECT_FALSE(t->lock_file());
+  EXPECT_FALSE(t->append_blank());
+  kill(child, SIGKILL);
+  EXPECT_EQ(wait_for(child), -1);
+  EXPECT_TRUE(t->lock_record_also(1));
+  EXPECT_TRUE(t->lock_file());
+  EXPECT_TRUE(t->append_blank());
+  EXPECT_EQ(t->record_count(), 2u);
+  close(ready[0]);
+  close(ready[1]);
 }
 
 }  // namespace
