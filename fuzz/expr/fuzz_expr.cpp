@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fields.set(1, "NOTE", "a memo");
   vars.set("XTEMP", Value::chr("CHR(27)+CHR(69)"));
   vars.set("XLOOP", Value::chr("&XLOOP"));
+  vars.set("XSELF", Value::chr("TYPE(\"&XSELF\")"));
   vars.set("ARR", Value::array(3));
   vars.set("N", Value::num(7));
   // Division by zero forgiven, as the program does; anything else fails.

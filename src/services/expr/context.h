@@ -35,6 +35,9 @@ struct ExprContext {
   bool probing = false;
   // Where the evaluation happens (index key, filter, ...): added to every error raised.
   std::vector<Place> places;
+  // How deeply spliced texts and TYPE() probes run inside one another; a text whose
+  // substitution leads back to itself stops at kMaxMacroDepth.
+  int nesting = 0;
 };
 
 // Adds a place to the context for the lifetime of the guard.

@@ -45,9 +45,33 @@ std::shared_ptr<const expr::Node> Expression::macro_root(ExprContext& ctx, std::
   }
 }
 
+namespace {
+
+// Counts one level of spliced-text evaluation for the lifetime of the guard.
+class Nesting {
+ public:
+  explicit Nesting(ExprContext& ctx) : ctx_(ctx) {
+    if (ctx_.nesting >= kMaxMacroDepth) {
+      RuntimeError e(ErrorKind::ExpressionError);
+      e.in(Place::Macro);
+      throw e;
+    }
+    ++ctx_.nesting;
+  }
+  ~Nesting() { --ctx_.nesting; }
+  Nesting(const Nesting&) = delete;
+  Nesting& operator=(const Nesting&) = delete;
+
+ private:
+  ExprContext& ctx_;
+};
+
+}  // namespace
+
 Value Expression::eval(ExprContext& ctx) const {
   if (root_) return root_->eval(ctx);
   if (!macro_) return {};
+  Nesting nested(ctx);
   PlaceScope in_macro(ctx, Place::Macro);
   std::optional<Value> substitute;
   // Held while it runs: a nested evaluation of this expression may compile anew.
@@ -84,6 +108,7 @@ Type Expression::eval_to_key(ExprContext& ctx, std::string& out) const {
   } else if (!macro_) {
     return Type::Nil;
   } else {
+    Nesting nested(ctx);
     PlaceScope in_macro(ctx, Place::Macro);
     std::optional<Value> substitute;
     std::shared_ptr<const expr::Node> root = macro_root(ctx, substitute);
@@ -134,6 +159,7 @@ std::string type_of(ExprContext& ctx, std::string_view text) {
   ExprContext probe = ctx;
   probe.probing = true;
   try {
+    Nesting nested(probe);  // TYPE("&X") where X holds TYPE("&X")
     std::string expanded = expr::has_macro(text) ? expr::expand_macros(probe, text) : std::string(text);
     const Value v = expr::parse(expanded)->eval(probe);
     if (v.is_nil()) return "U";

@@ -47,6 +47,16 @@ TEST_F(ExprTest, SubstitutionErrors) {
   EXPECT_EQ(error_of("&MIS").description(), "type mismatch (in macro)");
 }
 
+TEST_F(ExprTest, SelfReferenceThroughTypeStopsInsteadOfRecursing) {
+  vars.set("X", Value::chr("TYPE(\"&X\")"));
+  // The innermost probe gives up with "UE", a text, so every outer one says "C".
+  EXPECT_EQ(type_of(ctx, "&X"), "C");
+  EXPECT_EQ(eval("TYPE(\"&X\")").text(), "C");
+  vars.set("Y", Value::chr("LEN(TYPE(\"&Y\"))"));
+  EXPECT_EQ(type_of(ctx, "&Y"), "N");
+  EXPECT_EQ(ctx.nesting, 0);
+}
+
 TEST_F(ExprTest, EvaluateTextReportsSyntaxErrorsToTheHandler) {
   EXPECT_EQ(evaluate(ctx, "CHR(27)+CHR(15)").text(), "\x1b\x0f");
   errors.set_handler([](const RuntimeError& e) {
