@@ -244,7 +244,6 @@ void GetBuffer::point_pressed() {
   std::string digits;
   for (size_t i = 0; i < point; ++i)
     if (editable(static_cast<int>(i)) && buf_[i] != ' ') digits.push_back(buf_[i]);
-  int slot = static_cast<int>(point);
   for (int i = static_cast<int>(point) - 1; i >= 0; --i) {
     if (!editable(i)) continue;
     if (!digits.empty()) {
@@ -253,14 +252,13 @@ void GetBuffer::point_pressed() {
     } else {
       buf_[static_cast<size_t>(i)] = ' ';
     }
-    slot = i;
   }
-  (void)slot;
   const int next = next_editable(static_cast<int>(point));
   move_to(next >= 0 ? next : static_cast<int>(point) - 1);
 }
 
-GetBuffer::Effect GetBuffer::type_number_key(char c, bool insert) {
+// Numbers always overwrite: inserting would push digits across the point.
+GetBuffer::Effect GetBuffer::type_number_key(char c) {
   const bool starts = is_digit(c) || c == '-' || c == '+' || c == '.';
   if (!starts) return Effect::Refused;
   if (c == '.') {
@@ -273,8 +271,6 @@ GetBuffer::Effect GetBuffer::type_number_key(char c, bool insert) {
   if (!editable(pos_) || !accept(c, pos_)) return Effect::Refused;
   if (pristine_) blank_all();
   pristine_ = false;
-  // Insertion inside a number would push digits across the point: numbers overwrite.
-  (void)insert;
   buf_[static_cast<size_t>(pos_)] = c;
   const int next = next_editable(pos_);
   if (next < 0) return Effect::Filled;
@@ -355,7 +351,7 @@ GetBuffer::Effect GetBuffer::key(int code, bool insert) {
     }
     default:
       if (!is_character_key(code)) return Effect::NotMine;
-      if (type_ == Type::Num) return type_number_key(static_cast<char>(code), insert);
+      if (type_ == Type::Num) return type_number_key(static_cast<char>(code));
       return type_char(static_cast<char>(code), insert);
   }
   pristine_ = false;

@@ -61,7 +61,7 @@ class GetBuffer {
   bool insert_at(int i, char c);
   int run_end(int i) const;  // one past the last editable position of i's run
   Effect type_char(char c, bool insert);
-  Effect type_number_key(char c, bool insert);
+  Effect type_number_key(char c);
   void point_pressed();
 
   Type type_;

@@ -17,6 +17,12 @@ struct ReadResult {
   bool escaped = false;  // ended with Esc: the field in hand kept its old value
 };
 
+// Keys between fields: Enter and Down go to the next field (Enter in the last ends the
+// READ, Down there stays), Up to the previous (none above the first), Ctrl-Home to the
+// first; PgDn, PgUp and Ctrl-W end it; Esc ends it leaving the field in hand as it was.
+// A field's variable receives its value when the field is left and before a SET KEY
+// procedure runs; VALID then sees it, and RANGE tests a value changed in the field.
+//
 // Runs the READ on the pending fields of `gets` (which it empties). Waits for keys
 // under `waiting_name`, the procedure that issued the READ, so SET KEY procedures see
 // it together with READVAR(). A READ without fields returns at once.
