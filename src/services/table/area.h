@@ -77,8 +77,9 @@ class Area {
   // SEEK: the first visible record whose key starts with (character, exact off) or
   // equals the value; failure leaves the pointer on the phantom record (EOF).
   bool seek(const Value& v);
-  // SET FILTER TO: an empty text clears it.
+  // SET FILTER TO: an empty text clears it. The pointer does not move.
   void set_filter(std::string_view condition);
+  void set_filter(Expression condition);
   const std::string& filter_text() const { return filter_text_; }
   // LOCATE FOR cond [WHILE cond] from the top, CONTINUE from the next record.
   bool locate(std::string_view for_cond, std::string_view while_cond = {});

@@ -219,6 +219,12 @@ void Area::set_filter(std::string_view condition) {
   filter_text_ = std::string(t);
 }
 
+void Area::set_filter(Expression condition) {
+  table();
+  filter_text_ = condition.text();
+  filter_ = std::move(condition);
+}
+
 bool Area::locate(std::string_view for_cond, std::string_view while_cond) {
   table();
   locate_for_ = compile_in(for_cond, Place::Locate);

@@ -109,6 +109,9 @@ TEST_F(AreaNav, FilterHidesRecordsInEveryMove) {
   EXPECT_EQ(a().recno(), 3u);
   a().set_filter("");
   EXPECT_EQ(walk(a()).size(), 5u);
+  a().set_filter(Expression::compile("CODE = 5"));  // compiled by the caller
+  EXPECT_EQ(walk(a()), (std::vector<uint32_t>{4}));
+  EXPECT_EQ(a().filter_text(), "CODE = 5");
   // A filter that never holds: top and bottom find nothing.
   a().set_filter("CODE > 100");
   a().go_top();
