@@ -1,6 +1,7 @@
 #include "services/runtime.h"
 
 #include "services/expr/expression.h"
+#include "services/print/run_command.h"
 #include "services/value/error.h"
 
 namespace kova {
@@ -10,11 +11,20 @@ Runtime::Runtime(Platform& platform)
       names(platform.fs, platform.env, platform.current_dir),
       files(platform.fs, names),
       handles(platform.fs, names),
+      db(platform.fs, platform.clock),
       keys(platform.terminal, platform.clock),
+      out(screen, platform.fs, names, platform.env, platform.clock),
+      tone(platform.terminal, platform.clock),
       expr_(vars, funcs, errors, nullptr, &platform.clock) {
   platform.terminal.attach(screen);
+  expr_.fields = &db;
+  db.use_expressions(expr_);
+  table::register_table_functions(funcs, db);
+  out.set_printer_error_handler(printer_errors_via(errors));
   register_file_functions(*this);
 }
+
+int Runtime::run(std::string_view command) { return run_command(command, os.env, handover_of(os.terminal)); }
 
 Value Runtime::eval(std::string_view text) { return evaluate(expr_, text); }
 

@@ -14,9 +14,12 @@
 #include "services/files/file_handles.h"
 #include "services/files/io.h"
 #include "services/keys/keyboard.h"
+#include "services/print/output.h"
+#include "services/print/tone.h"
 #include "services/proc_stack.h"
 #include "services/screen/screen.h"
 #include "services/screen/terminal.h"
+#include "services/table/workspace.h"
 #include "services/value/error_system.h"
 #include "services/vars/vars.h"
 
@@ -47,8 +50,11 @@ class Runtime {
   Functions funcs;
   ErrorSystem errors;
   ProcStack procs;
+  table::Workspace db;
   Screen screen;
   Keyboard keys;
+  Output out;
+  Tone tone;
 
   // The context expressions run in; its settings (SET EXACT) live here too.
   ExprContext& expr() { return expr_; }
@@ -57,6 +63,8 @@ class Runtime {
   // The host path of a DOS name, for the services that work on host paths; raises
   // "open error" with the name when the drive is not mapped.
   std::string host_path(std::string_view dos_name) const;
+  // RUN: the command through COMSPEC (or /bin/sh -c) with the terminal handed over.
+  int run(std::string_view command);
 
  private:
   ExprContext expr_;

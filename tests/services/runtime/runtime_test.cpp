@@ -5,6 +5,7 @@
 
 #include "services/expr/expression.h"
 #include "services/files/dos_names.h"
+#include "services/table/table.h"
 #include "services/value/error.h"
 #include "support/session/session.h"
 
@@ -66,6 +67,25 @@ TEST(Runtime, DateAndTimeComeFromTheClock) {
   EXPECT_EQ(s.rt().eval("TIME()").text(), "14:05:09");
   s.clock().advance_ms(61'000);
   EXPECT_EQ(s.rt().eval("TIME()").text(), "14:06:10");
+}
+
+TEST(Runtime, ExpressionsSeeTheFieldsOfTheWorkAreasFirst) {
+  test::Session s;
+  Runtime& rt = s.rt();
+  const std::string path = s.dir().file("SHIPPERS.DBF");
+  table::Table::create(rt.os.fs, rt.os.clock, path,
+                       {{"SHIPPER", 'C', 20, 0}, {"ZONE", 'N', 3, 0}});
+  table::UseOptions opts;
+  opts.alias = "F";
+  ASSERT_TRUE(rt.db.use(path, opts));
+  ASSERT_TRUE(rt.db.current().append_blank());
+  rt.vars.set("SHIPPER", Value::chr("variable"));
+  rt.db.replace("SHIPPER", Value::chr("UPS"));
+  EXPECT_EQ(rt.eval("TRIM(SHIPPER)").text(), "UPS");
+  EXPECT_EQ(rt.eval("F->SHIPPER").text().substr(0, 3), "UPS");
+  EXPECT_EQ(rt.eval("RECNO()").number(), 1);
+  rt.db.close_all();
+  EXPECT_EQ(rt.eval("SHIPPER").text(), "variable");
 }
 
 }  // namespace
