@@ -19,7 +19,7 @@ $(BUILD)/build.ninja:
 
 $(ASAN)/build.ninja:
 	@scripts/deps.sh build
-	cmake -S . -B $(ASAN) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVA_SANITIZE=ON
+	cmake -S . -B $(ASAN) $(GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG='-O1 -g1' -DKOVA_SANITIZE=ON
 
 $(FUZZ)/build.ninja:
 	cmake -S . -B $(FUZZ) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVA_FUZZ=ON \
@@ -32,7 +32,7 @@ asan: $(ASAN)/build.ninja
 	cmake --build $(ASAN) -j $(JOBS)
 
 fuzz: $(FUZZ)/build.ninja
-	cmake --build $(FUZZ) -j $(JOBS)
+	cmake --build $(FUZZ) -j $(JOBS) --target fuzzers
 
 test:
 	@scripts/deps.sh test
