@@ -1,6 +1,7 @@
 // Appends to the LOGHEAD benchmark table: APPEND FROM the DELIMITED text of every
 // record into an empty table with no index open, and single appends by a station that
 // takes the file lock for each, writes the record and keeps two indexes up to date.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -8,8 +9,6 @@
 #include <iterator>
 
 #include "bench/table_bench.h"
-#include "services/files/posix_io.h"
-#include "services/value/date.h"
 
 namespace {
 
@@ -38,33 +37,26 @@ void split_delimited(std::string_view line, std::vector<std::string_view>& out) 
   }
 }
 
-Value field_value(const table::FieldDesc& f, std::string_view text) {
-  switch (f.type) {
-    case 'N': return Value::num(std::strtod(std::string(text).c_str(), nullptr), f.len, f.dec);
-    case 'D': return Value::date(text.size() == 8 ? date::from_dtos(text) : 0);
-    case 'L': return Value::logic(!text.empty() && (text[0] == 'T' || text[0] == 't' || text[0] == 'Y' || text[0] == 'y'));
-    default: return Value::chr(std::string(text));
-  }
-}
-
-// APPEND FROM LOGHEAD.TXT DELIMITED: no APPEND FROM in the engine yet, so the lines
-// are read and split here and each record goes in by append_blank and put.
+// APPEND FROM LOGHEAD.TXT DELIMITED: the work area has no APPEND FROM yet, so the
+// lines are read and split here and each record goes in by APPEND BLANK and one
+// REPLACE of all its fields.
 void BM_TableAppendFromDelimited(benchmark::State& state) {
   const BenchData& data = bench_data();
   const std::string scratch = data.dir + "/append";
   std::filesystem::create_directories(scratch);
   const char* limit_env = std::getenv("KOVA_BENCH_APPEND_RECORDS");
-  const uint64_t limit = limit_env ? std::strtoull(limit_env, nullptr, 10) : data.records;
+  // At the engine's field-by-field writes a whole million takes a minute: by default a
+  // tenth of it is appended and the time scaled.
+  const uint64_t limit = limit_env ? std::strtoull(limit_env, nullptr, 10) : std::min<uint64_t>(data.records, 100'000);
   uint64_t done = 0;
-  double total = 0;
+  double best = 1e300;  // the best pass: the machine is shared
   for (auto _ : state) {
-    {
-      auto fio = io::make_posix_io();
-      SystemClock clock;
-      table::Table::create(*fio, clock, scratch + "/LOGHEAD.DBF", loghead_fields());
-    }
-    OpenLogHead db(scratch + "/LOGHEAD.DBF", table::OpenMode::Exclusive);
-    table::Table& t = *db.table;
+    Station s;
+    table::Table::create(*s.io, s.clock, scratch + "/LOGHEAD.DBF", loghead_fields());
+    table::Area& a = s.use(scratch + "/LOGHEAD.DBF", {}, true);
+    const std::vector<table::FieldDesc>& fields = a.table().fields();
+    std::vector<std::pair<std::string, Value>> assignments;
+    for (const table::FieldDesc& f : fields) assignments.emplace_back(f.name, Value());
     auto t0 = Clock::now();
     std::ifstream in(data.dir + "/LOGHEAD.TXT", std::ios::binary);
     std::string line;
@@ -74,72 +66,63 @@ void BM_TableAppendFromDelimited(benchmark::State& state) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (!line.empty() && line[0] == '\x1a') break;
       split_delimited(line, values);
-      if (!t.append_blank()) break;
-      const size_t k = std::min(values.size(), static_cast<size_t>(t.field_count()));
-      for (size_t i = 0; i < k; ++i) t.put(static_cast<int>(i), field_value(t.fields()[i], values[i]));
+      if (!a.append_blank()) break;
+      const size_t k = std::min(values.size(), fields.size());
+      for (size_t i = 0; i < k; ++i) assignments[i].second = field_value(fields[i], values[i]);
+      a.replace(std::vector<std::pair<std::string, Value>>(assignments.begin(), assignments.begin() + static_cast<long>(k)));
       ++n;
     }
-    total += std::chrono::duration<double>(Clock::now() - t0).count();
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
     done += n;
-    if (t.record_count() != n) state.SkipWithError("records went missing");
+    if (a.lastrec() != n) state.SkipWithError("records went missing");
   }
-  report_rate(state, static_cast<double>(done), total);
+  const double per_pass = static_cast<double>(done) / static_cast<double>(state.iterations());
+  report_rate(state, per_pass, best);
   // The time for all the records at this rate, when only part of the file was read.
-  report_seconds(state, total / static_cast<double>(done) * data.records);
-  state.counters["records"] = static_cast<double>(done) / static_cast<double>(state.iterations());
+  report_seconds(state, best / per_pass * data.records);
+  state.counters["records"] = per_pass;
 }
 BENCHMARK(BM_TableAppendFromDelimited)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// 100,000 appends on a shared copy of the table with LOG and SHIPNAME open: FLOCK,
-// APPEND BLANK, every field replaced, both keys inserted, UNLOCK.
+// 100,000 appends by a station on a shared copy of the table with LOG and SHIPNAME
+// open, as the log appends a header: FLOCK, APPEND BLANK, REPLACE of every field (the
+// work area keeps both indexes up to date), UNLOCK.
 void BM_TableAppendLocked(benchmark::State& state) {
   constexpr uint32_t kAppends = 100'000;
   const BenchData& data = bench_data();
   const std::string scratch = data.dir + "/locked";
   std::filesystem::create_directories(scratch);
-  {
-    OpenLogHead builder(data.dir + "/LOGHEAD.DBF", table::OpenMode::Exclusive);
-    for (const char* key : {"LOG", "SHIPNAME"}) {
-      const std::string ntx = data.dir + (key[0] == 'L' ? "/LOGHEAD.NTX" : "/LOGNAME.NTX");
-      if (!std::filesystem::exists(ntx)) index_on(builder, key, ntx, false);
-    }
-  }
+  ensure_index(data.dir, "LOG", "LOGHEAD.NTX");
+  ensure_index(data.dir, "SHIPNAME", "LOGNAME.NTX");
   LogHeadGenerator gen(1);
-  double total = 0;
+  double best = 1e300;  // the best pass: the machine is shared
   for (auto _ : state) {
     state.PauseTiming();
-    copy_file(data.dir + "/LOGHEAD.DBF", scratch + "/LOGHEAD.DBF");
-    copy_file(data.dir + "/LOGHEAD.NTX", scratch + "/LOGHEAD.NTX");
-    copy_file(data.dir + "/LOGNAME.NTX", scratch + "/LOGNAME.NTX");
-    OpenLogHead db(scratch + "/LOGHEAD.DBF", table::OpenMode::Shared);
-    table::Table& t = *db.table;
-    table::NtxOptions o;
-    o.shared = true;
-    o.clock = &db.clock;
-    auto by_log = table::NtxFile::open(*db.io, scratch + "/LOGHEAD.NTX", o);
-    auto by_name = table::NtxFile::open(*db.io, scratch + "/LOGNAME.NTX", o);
-    const Expression log_key = Expression::compile("LOG"), name_key = Expression::compile("SHIPNAME");
+    for (const char* f : {"/LOGHEAD.DBF", "/LOGHEAD.NTX", "/LOGNAME.NTX"}) copy_file(data.dir + f, scratch + f);
+    Station s;
+    table::Area& a = s.use(scratch + "/LOGHEAD.DBF", {scratch + "/LOGHEAD.NTX", scratch + "/LOGNAME.NTX"}, false);
+    const std::vector<table::FieldDesc>& fields = a.table().fields();
+    std::vector<std::pair<std::string, Value>> assignments;
+    for (const table::FieldDesc& f : fields) assignments.emplace_back(f.name, Value());
     std::string rec;
     state.ResumeTiming();
     auto t0 = Clock::now();
     for (uint32_t i = 1; i <= kAppends; ++i) {
-      if (!t.lock_file() || !t.append_blank()) {
+      if (!a.flock() || !a.append_blank()) {
         state.SkipWithError("append refused");
         break;
       }
       gen.record(data.records + i, rec);
-      for (int f = 0; f < t.field_count(); ++f) {
-        const table::FieldDesc& d = t.fields()[static_cast<size_t>(f)];
-        t.put(f, field_value(d, std::string_view(rec).substr(static_cast<size_t>(d.offset), static_cast<size_t>(d.len))));
-      }
-      by_log->insert(key_of_current(db, log_key, by_log->key_spec()), t.recno());
-      by_name->insert(key_of_current(db, name_key, by_name->key_spec()), t.recno());
-      t.unlock();
+      for (size_t f = 0; f < fields.size(); ++f)
+        assignments[f].second = field_value(
+            fields[f], std::string_view(rec).substr(static_cast<size_t>(fields[f].offset), static_cast<size_t>(fields[f].len)));
+      a.replace(assignments);
+      a.unlock();
     }
-    total += std::chrono::duration<double>(Clock::now() - t0).count();
-    if (by_name->entry_count() != data.records + kAppends) state.SkipWithError("an index lost entries");
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+    if (a.index_file(2)->entry_count() != data.records + kAppends) state.SkipWithError("an index lost entries");
   }
-  report_rate(state, static_cast<double>(state.iterations()) * kAppends, total);
+  report_rate(state, kAppends, best);
 }
 BENCHMARK(BM_TableAppendLocked)->Unit(benchmark::kMillisecond)->Iterations(1);
 

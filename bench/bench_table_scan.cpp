@@ -1,5 +1,7 @@
-// Full scans of the LOGHEAD benchmark table in record order: decoding every field of
-// every record, and summing WEIGHT through the expression evaluator.
+// Full scans of the LOGHEAD benchmark table in record order through the work area (GO
+// TOP, SKIP until EOF): decoding every field of every record, and summing WEIGHT
+// through the expression evaluator. Arg 1 turns the table's read-ahead on for the pass.
+#include <algorithm>
 #include <chrono>
 
 #include "bench/table_bench.h"
@@ -12,48 +14,54 @@ using Clock = std::chrono::steady_clock;
 
 void BM_TableScanAllFields(benchmark::State& state) {
   const BenchData& data = bench_data();
-  OpenLogHead db(data.dir + "/LOGHEAD.DBF", table::OpenMode::Exclusive);
-  table::Table& t = *db.table;
-  const uint32_t count = t.record_count();
-  uint64_t bytes = 0;
-  double total = 0;
+  Station s;
+  table::Area& a = s.use(data.dir + "/LOGHEAD.DBF", {}, true);
+  table::Table& t = a.table();
+  uint64_t bytes = 0, seen = 0;
+  double best = 1e300;  // the best pass: the machine is shared
   for (auto _ : state) {
     auto t0 = Clock::now();
-    for (uint32_t r = 1; r <= count; ++r) {
-      t.go(r);
+    t.set_read_ahead(state.range(0) == 1);
+    for (a.go_top(); !a.eof(); a.skip(1)) {
+      ++seen;
       for (int i = 0; i < t.field_count(); ++i) {
         Value v = t.get(i);
         bytes += v.is_text() ? v.text().size() : 8;
       }
     }
-    total += std::chrono::duration<double>(Clock::now() - t0).count();
+    t.set_read_ahead(false);
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
   }
-  if (bytes == 0) state.SkipWithError("nothing read");
-  report_rate(state, static_cast<double>(state.iterations()) * count, total);
+  if (seen != state.iterations() * uint64_t{data.records}) state.SkipWithError("the scan missed records");
+  benchmark::DoNotOptimize(bytes);
+  report_rate(state, data.records, best);
 }
-BENCHMARK(BM_TableScanAllFields)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TableScanAllFields)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_TableScanSumWeight(benchmark::State& state) {
   const BenchData& data = bench_data();
-  OpenLogHead db(data.dir + "/LOGHEAD.DBF", table::OpenMode::Exclusive);
-  table::Table& t = *db.table;
-  const uint32_t count = t.record_count();
+  Station s;
+  table::Area& a = s.use(data.dir + "/LOGHEAD.DBF", {}, true);
+  ExprContext& ctx = s.ws.expr_context();
   const Expression weight = Expression::compile("WEIGHT");
-  double sum = 0, total = 0;
+  double sum = 0, best = 1e300;  // the best pass: the machine is shared
+  uint64_t seen = 0;
   for (auto _ : state) {
     sum = 0;
     auto t0 = Clock::now();
-    for (uint32_t r = 1; r <= count; ++r) {
-      t.go(r);
-      sum += weight.eval(*db.ctx).number();
+    a.table().set_read_ahead(state.range(0) == 1);
+    for (a.go_top(); !a.eof(); a.skip(1)) {
+      ++seen;
+      sum += weight.eval(ctx).number();
     }
-    total += std::chrono::duration<double>(Clock::now() - t0).count();
+    a.table().set_read_ahead(false);
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
   }
-  if (!(sum > 0)) state.SkipWithError("the sum is not positive");
+  if (seen != state.iterations() * uint64_t{data.records} || !(sum > 0)) state.SkipWithError("the scan missed records");
   state.counters["sum"] = sum;
-  report_rate(state, static_cast<double>(state.iterations()) * count, total);
+  report_rate(state, data.records, best);
 }
-BENCHMARK(BM_TableScanSumWeight)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TableScanSumWeight)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

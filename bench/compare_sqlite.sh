@@ -27,6 +27,22 @@ results=$work/results.txt
 note() { echo "$1=$2" >>"$results"; }
 now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
+smaller() { awk -v a="$1" -v b="$2" 'BEGIN { print (a + 0 < b + 0 ? a : b) }'; }
+# The best of two runs of a command that prints one figure: the machine is shared, and
+# the engine's programs also report their best pass.
+best_of_two() {
+  local a b
+  a=$("$@")
+  b=$("$@")
+  smaller "$a" "$b"
+}
+sqlite_figure() { "$bin/kova_sqlite_ref" "$db" "$@" | sed -n 's/^[a-z_]*=\([0-9.]*\).*/\1/p'; }
+timed() {
+  local t0
+  t0=$(now)
+  "$@" >/dev/null
+  elapsed "$t0" "$(now)"
+}
 
 echo "== data: $records records in $work"
 "$bin/kovagen" --verify 2000
@@ -50,23 +66,19 @@ sqlite3 "$db" ".import --csv $work/LOGHEAD.CSV loghead"
 note sqlite_import "$(elapsed "$t0" "$(now)")"
 loaded=$(sqlite3 "$db" "SELECT count(*) FROM loghead")
 [ "$loaded" = "$records" ] || { echo "compare_sqlite: SQLite loaded $loaded rows of $records" >&2; exit 1; }
-note sqlite_index5 "$("$bin/kova_sqlite_ref" "$db" index5 | sed -n 's/^seconds=//p')"
-note sqlite_index1 "$("$bin/kova_sqlite_ref" "$db" index1 | sed -n 's/^seconds=//p')"
-note sqlite_seek_txn "$("$bin/kova_sqlite_ref" "$db" seek-txn $seeks | sed -n 's/^us_per_op=\([0-9.]*\).*/\1/p')"
-note sqlite_seek_auto "$("$bin/kova_sqlite_ref" "$db" seek-auto $seeks | sed -n 's/^us_per_op=\([0-9.]*\).*/\1/p')"
+note sqlite_index5 "$(best_of_two sqlite_figure index5)"
+note sqlite_index1 "$(best_of_two sqlite_figure index1)"
+note sqlite_seek_txn "$(best_of_two sqlite_figure seek-txn $seeks)"
+note sqlite_seek_auto "$(best_of_two sqlite_figure seek-auto $seeks)"
 rm -f "$db"
 
 if command -v dbview >/dev/null; then
   echo "== dbview -b"
-  t0=$(now)
-  dbview -b "$work/LOGHEAD.DBF" >/dev/null
-  note dbview_scan "$(elapsed "$t0" "$(now)")"
+  note dbview_scan "$(best_of_two timed dbview -b "$work/LOGHEAD.DBF")"
 fi
 if command -v ogrinfo >/dev/null; then
   echo "== $(ogrinfo --version | cut -d, -f1)"
-  t0=$(now)
-  ogrinfo -ro -q -sql 'SELECT SUM(WEIGHT) FROM LOGHEAD' "$work/LOGHEAD.DBF" >"$work/ogr.txt"
-  note ogr_sum "$(elapsed "$t0" "$(now)")"
+  note ogr_sum "$(best_of_two timed ogrinfo -ro -q -sql 'SELECT SUM(WEIGHT) FROM LOGHEAD' "$work/LOGHEAD.DBF")"
 fi
 
 echo "== the engine"
@@ -106,15 +118,18 @@ def fmt(v, unit):
     if v is None: return "-"
     if unit == "s": return f"{v:.2f} s"
     if unit == "us": return f"{v:.2f} us"
+    if unit == "us/rec": return f"{v:.3f} us/rec"
     return f"{v:.2f}"
 
 per_rec = lambda seconds: seconds * 1e6 / records if seconds else None
-row("5 indexes built", eng("BM_TableIndexFive", "seconds"), other.get("sqlite_index5"), "s", 0.5, "SQLite")
-row("SHIPNAME index built", eng("BM_TableIndexShipname", "seconds"), other.get("sqlite_index1"), "s", 1.0, "SQLite")
-row("prefix seek + read, alone", eng("BM_TableSeekShipname/0", "us_per_op"), other.get("sqlite_seek_txn"), "us", 1.0, "SQLite 1 txn")
-row("prefix seek + read, shared", eng("BM_TableSeekShipname/1", "us_per_op"), other.get("sqlite_seek_auto"), "us", 1.0, "SQLite autocommit")
-row("scan, every field (per rec)", eng("BM_TableScanAllFields", "us_per_op"), per_rec(other.get("dbview_scan")), "us", 0.5, "dbview -b")
-row("scan, SUM(WEIGHT) (per rec)", eng("BM_TableScanSumWeight", "us_per_op"), per_rec(other.get("ogr_sum")), "us", 0.5, "ogrinfo")
+row("INDEX ON, 5 log indexes", eng("BM_TableIndexFive", "seconds"), other.get("sqlite_index5"), "s", 0.5, "SQLite")
+row("INDEX ON SHIPNAME", eng("BM_TableIndexShipname", "seconds"), other.get("sqlite_index1"), "s", 1.0, "SQLite")
+row("SEEK prefix + read, exclusive", eng("BM_TableSeekShipname/0", "us_per_op"), other.get("sqlite_seek_txn"), "us", 1.0, "SQLite 1 txn")
+row("SEEK prefix + read, shared", eng("BM_TableSeekShipname/1", "us_per_op"), other.get("sqlite_seek_auto"), "us", 1.0, "SQLite autocommit")
+for arg, how in (("0", "SKIP"), ("1", "SKIP, read-ahead")):
+    row(f"scan every field ({how})", eng(f"BM_TableScanAllFields/{arg}", "us_per_op"), per_rec(other.get("dbview_scan")), "us/rec", 0.5, "dbview -b")
+for arg, how in (("0", "SKIP"), ("1", "SKIP, read-ahead")):
+    row(f"SUM(WEIGHT) ({how})", eng(f"BM_TableScanSumWeight/{arg}", "us_per_op"), per_rec(other.get("ogr_sum")), "us/rec", 0.5, "ogrinfo")
 row("APPEND FROM delimited", eng("BM_TableAppendFromDelimited", "seconds"), other.get("sqlite_import"), "s", 1.0, "sqlite3 .import")
 locked = eng("BM_TableAppendLocked", "us_per_op")
 rows.append(("100,000 FLOCK appends, 2 indexes", fmt(locked, "us") + " each", "(reported)", "-", "-", "-"))
@@ -122,7 +137,7 @@ rows.append(("100,000 FLOCK appends, 2 indexes", fmt(locked, "us") + " each", "(
 head = ("task", "engine", "other", "ratio", "target", "met")
 widths = [max(len(str(r[i])) for r in rows + [head]) for i in range(len(head))]
 print()
-print(f"{records} LOGHEAD records; ratio = engine cost / other cost")
+print(f"{records} LOGHEAD records, best of two runs or passes; ratio = engine cost / other cost")
 for r in [head] + rows:
     print("  ".join(str(c).ljust(w) for c, w in zip(r, widths)))
 if append_records < records:

@@ -127,6 +127,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kova_sqlite_ref: cannot open %s\n", argv[1]);
     return 1;
   }
+  // SQLite's page cache defaults to 2 MB; KOVA_SQLITE_CACHE_MB gives it more.
+  if (const char* mb = std::getenv("KOVA_SQLITE_CACHE_MB"); mb != nullptr && std::atoi(mb) > 0)
+    exec(db, ("PRAGMA cache_size=-" + std::to_string(std::atoi(mb) * 1024)).c_str());
   const std::string task = argv[2];
   int rc = 0;
   if (task == "index5" || task == "index1") {

@@ -1,61 +1,35 @@
 // The shared pieces of the table benchmarks (see table_bench.h).
 #include "bench/table_bench.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
 #include "services/files/posix_io.h"
-#include "services/table/ntx_key.h"
+#include "services/value/date.h"
 
 namespace kova::bench {
 
-int TableFields::area_of(std::string_view alias) const {
-  return alias == "1" || alias == "LOGHEAD" || alias == "loghead" ? 1 : 0;
+Station::Station() : io(io::make_posix_io()), ws(*io, clock) { ws.use_expressions(vars, funcs, errors); }
+
+table::Area& Station::use(const std::string& dbf, const std::vector<std::string>& indexes, bool exclusive) {
+  table::UseOptions o;
+  o.indexes = indexes;
+  o.exclusive = exclusive;
+  if (!ws.use(dbf, o)) throw std::runtime_error(dbf + " is in use");
+  return ws.current();
 }
 
-FieldRef TableFields::find_field(int area, std::string_view name) const {
-  if (area != 1) return {};
-  return FieldRef{1, t_->field_index(name)};
-}
-
-OpenLogHead::OpenLogHead(const std::string& dbf, table::OpenMode mode) : io(io::make_posix_io()) {
-  table::OpenOptions o;
-  o.mode = mode;
-  if (table::Table::open(*io, clock, dbf, o, table) != table::OpenStatus::Ok)
-    throw std::runtime_error(dbf + " is in use");
-  fields = std::make_unique<TableFields>(*table);
-  ctx = std::make_unique<ExprContext>(vars, funcs, errors, fields.get(), &clock);
-}
-
-std::string key_of_current(OpenLogHead& db, const Expression& key, const table::NtxKeySpec& spec) {
-  if (spec.type == table::NtxKeyType::Char) {
-    std::string out;
-    key.eval_to_key(*db.ctx, out);
-    out.resize(static_cast<size_t>(spec.length), ' ');
-    return out;
+Value field_value(const table::FieldDesc& f, std::string_view text) {
+  switch (f.type) {
+    case 'N': return Value::num(std::strtod(std::string(text).c_str(), nullptr), f.len, f.dec);
+    case 'D': {
+      while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+      return Value::date(text.size() == 8 ? date::from_dtos(text) : 0);
+    }
+    case 'L': return Value::logic(!text.empty() && (text[0] == 'T' || text[0] == 't' || text[0] == 'Y' || text[0] == 'y'));
+    default: return Value::chr(std::string(text));
   }
-  return table::encode_key(key.eval(*db.ctx), spec);
-}
-
-std::unique_ptr<table::NtxFile> index_on(OpenLogHead& db, const std::string& key_text, const std::string& path,
-                                         bool shared) {
-  table::Table& t = *db.table;
-  const Expression key = Expression::compile(key_text);
-  const uint32_t count = t.record_count();
-  t.go(count > 0 ? 1 : 0);
-  table::NtxBuildSpec spec;
-  spec.key = table::key_spec_for(key.eval(*db.ctx));
-  spec.key_text = key_text;
-  table::NtxEntries entries(spec.key.length);
-  entries.reserve(count);
-  for (uint32_t r = 1; r <= count; ++r) {
-    t.go(r);
-    entries.add(key_of_current(db, key, spec.key), r);
-  }
-  table::NtxOptions o;
-  o.shared = shared;
-  o.clock = &db.clock;
-  return table::NtxFile::build(*db.io, path, spec, entries, o);
 }
 
 uint64_t pick_record(uint64_t i, uint64_t count) {
@@ -65,8 +39,7 @@ uint64_t pick_record(uint64_t i, uint64_t count) {
   return 1 + (z ^ (z >> 31)) % count;
 }
 
-std::vector<std::string> shipname_prefixes(OpenLogHead& db, int n) {
-  table::Table& t = *db.table;
+std::vector<std::string> shipname_prefixes(table::Table& t, int n) {
   const int field = t.field_index("SHIPNAME");
   const uint32_t count = t.record_count();
   std::vector<std::string> out;
@@ -79,6 +52,12 @@ std::vector<std::string> shipname_prefixes(OpenLogHead& db, int n) {
     out.push_back(s.substr(0, 10));
   }
   return out;
+}
+
+void ensure_index(const std::string& dir, const std::string& key, const std::string& file) {
+  if (std::filesystem::exists(dir + "/" + file)) return;
+  Station s;
+  s.use(dir + "/LOGHEAD.DBF", {}, true).index_on(key, dir + "/" + file, false);
 }
 
 void copy_file(const std::string& from, const std::string& to) {
