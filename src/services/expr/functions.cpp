@@ -1,5 +1,5 @@
-// The function registry: names in upper case, definitions that keep their address
-// when replaced, so compiled calls may hold on to them.
+// The function registry: names in upper case, each definition shared with the calls
+// that run it and with the compiled calls that remember it.
 #include "services/expr/functions.h"
 
 #include <cctype>
@@ -27,19 +27,16 @@ Functions::Functions() {
 }
 
 void Functions::put(std::string_view name, FunctionBody body, bool program) {
+  // A new definition rather than an edited one: a call of the old one may be running.
   std::string key = upper(name);
-  auto it = defs_.find(key);
-  if (it == defs_.end()) it = defs_.emplace(key, std::make_unique<FunctionDef>()).first;
-  it->second->name = key;
-  it->second->body = std::move(body);
-  it->second->program = program;
+  defs_[key] = std::make_shared<const FunctionDef>(FunctionDef{key, std::move(body), program});
 }
 
 void Functions::add(std::string_view name, FunctionBody body) { put(name, std::move(body), false); }
 
 void Functions::add_program(std::string_view name, FunctionBody body) { put(name, std::move(body), true); }
 
-const FunctionDef* Functions::find(std::string_view name) const {
+std::shared_ptr<const FunctionDef> Functions::find(std::string_view name) const {
   // Names in compiled calls are upper case already; others are folded first.
   auto it = defs_.find(name);
   if (it == defs_.end()) {
@@ -49,7 +46,7 @@ const FunctionDef* Functions::find(std::string_view name) const {
     it = defs_.find(upper(name));
     if (it == defs_.end()) return nullptr;
   }
-  return it->second.get();
+  return it->second;
 }
 
 }  // namespace kova

@@ -39,13 +39,13 @@ class Functions {
   // A function of the program.
   void add_program(std::string_view name, FunctionBody body);
 
-  // nullptr when no function of that name exists. The pointer stays valid for the
-  // registry's lifetime, also when the function is replaced.
-  const FunctionDef* find(std::string_view name) const;
+  // nullptr when no function of that name exists. A function replaced (or a registry
+  // destroyed) while a call still runs it lives on until that call returns.
+  std::shared_ptr<const FunctionDef> find(std::string_view name) const;
 
  private:
   void put(std::string_view name, FunctionBody body, bool program);
-  std::map<std::string, std::unique_ptr<FunctionDef>, std::less<>> defs_;
+  std::map<std::string, std::shared_ptr<const FunctionDef>, std::less<>> defs_;
 };
 
 }  // namespace kova

@@ -266,10 +266,11 @@ CallNode::CallNode(int column, std::string name, std::vector<NodePtr> args)
     if (a) height_ = std::max(height_, a->height() + 1);
 }
 
-const FunctionDef* CallNode::lookup(ExprContext& ctx, std::optional<Value>& substitute) const {
-  if (cached_registry_ == &ctx.funcs) return cached_def_;
+std::shared_ptr<const FunctionDef> CallNode::lookup(ExprContext& ctx, std::optional<Value>& substitute) const {
+  if (cached_registry_ == &ctx.funcs)
+    if (std::shared_ptr<const FunctionDef> def = cached_def_.lock()) return def;
   for (;;) {
-    if (const FunctionDef* def = ctx.funcs.find(name_)) {
+    if (std::shared_ptr<const FunctionDef> def = ctx.funcs.find(name_)) {
       cached_registry_ = &ctx.funcs;
       cached_def_ = def;
       return def;
@@ -296,7 +297,7 @@ std::string CallNode::model() const {
 
 Value CallNode::eval(ExprContext& ctx) const {
   std::optional<Value> substitute;
-  const FunctionDef* def = lookup(ctx, substitute);
+  const std::shared_ptr<const FunctionDef> def = lookup(ctx, substitute);
   if (!def) return std::move(*substitute);
   constexpr size_t kInline = 4;
   std::array<Value, kInline> inline_args;

@@ -132,14 +132,15 @@ class CallNode : public Node {
   int height() const override { return height_; }
 
  private:
-  const FunctionDef* lookup(ExprContext& ctx, std::optional<Value>& substitute) const;
+  std::shared_ptr<const FunctionDef> lookup(ExprContext& ctx, std::optional<Value>& substitute) const;
   std::string model() const;
 
   std::string name_;
   std::vector<NodePtr> args_;
   int height_;
+  // The definition found last time, while that registry still holds it.
   mutable const Functions* cached_registry_ = nullptr;
-  mutable const FunctionDef* cached_def_ = nullptr;
+  mutable std::weak_ptr<const FunctionDef> cached_def_;
 };
 
 }  // namespace kova::expr

@@ -2,6 +2,7 @@
 // substitute the result, ask for the operation again, or give up.
 #include "expr_fixture.h"
 
+#include <optional>
 #include <vector>
 
 namespace kova::test {
@@ -79,6 +80,35 @@ TEST_F(ExprTest, ProgramFunctionsAreCalledWithTheirArguments) {
   });
   EXPECT_EQ(error_of("BOOM()").kind(), ErrorKind::OpenError);
   EXPECT_EQ(calls, 0);
+}
+
+}  // namespace
+}  // namespace kova::test
+
+namespace kova::test {
+namespace {
+
+TEST_F(ExprTest, AFunctionMayReplaceItselfWhileItRuns) {
+  const std::string first = "first version, long enough to live on the heap";
+  funcs.add_program("ONCE", [this, first](ExprContext&, std::span<const Value>) {
+    funcs.add_program("ONCE", [](ExprContext&, std::span<const Value>) { return Value::chr("second"); });
+    return Value::chr(first);  // the running version's own state is still there
+  });
+  const Expression e = Expression::compile("ONCE()");
+  EXPECT_EQ(e.eval(ctx).text(), first);
+  EXPECT_EQ(e.eval(ctx).text(), "second");
+}
+
+TEST_F(ExprTest, ACompiledCallOutlivingItsRegistryLooksUpAgain) {
+  const Expression e = Expression::compile("WHO()");
+  std::optional<Functions> registry;
+  for (const char* name : {"one", "two"}) {
+    registry.emplace();  // often at the same address as the one before
+    const std::string who = name;
+    registry->add("WHO", [who](ExprContext&, std::span<const Value>) { return Value::chr(who); });
+    ExprContext with(vars, *registry, errors);
+    EXPECT_EQ(e.eval(with).text(), name);
+  }
 }
 
 }  // namespace
