@@ -75,6 +75,9 @@ void BM_TableAppendFromDelimited(benchmark::State& state) {
     best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
     done += n;
     if (a.lastrec() != n) state.SkipWithError("records went missing");
+    s.ws.close_all();
+    if (!same_records(data.dir + "/LOGHEAD.DBF", scratch + "/LOGHEAD.DBF", n))
+      state.SkipWithError("the appended records differ from the ones the text was written from");
   }
   const double per_pass = static_cast<double>(done) / static_cast<double>(state.iterations());
   report_rate(state, per_pass, best);

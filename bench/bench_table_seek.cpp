@@ -4,6 +4,7 @@
 // stations' changes).
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include "bench/table_bench.h"
 
@@ -24,13 +25,14 @@ void BM_TableSeekShipname(benchmark::State& state) {
   table::Table& t = a.table();
   std::vector<Value> sought;
   for (std::string& p : shipname_prefixes(t, kSeeks)) sought.push_back(Value::chr(std::move(p)));
+  const int name = t.field_index("SHIPNAME");
   uint64_t found = 0, bytes = 0;
   double best = 1e300;  // the best pass: the machine is shared
   for (auto _ : state) {
     auto t0 = Clock::now();
     for (const Value& v : sought) {
       if (!a.seek(v)) continue;
-      ++found;
+      found += std::memcmp(t.raw(name).bytes, v.text().data(), v.text().size()) == 0;
       for (int i = 0; i < t.field_count(); ++i) {
         Value f = t.get(i);
         bytes += f.is_text() ? f.text().size() : 8;
@@ -39,7 +41,7 @@ void BM_TableSeekShipname(benchmark::State& state) {
     best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
   }
   benchmark::DoNotOptimize(bytes);
-  if (found != state.iterations() * static_cast<uint64_t>(kSeeks)) state.SkipWithError("a prefix was not found");
+  if (found != state.iterations() * static_cast<uint64_t>(kSeeks)) state.SkipWithError("a prefix was not found on a record that starts with it");
   report_rate(state, kSeeks, best);
 }
 BENCHMARK(BM_TableSeekShipname)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "services/files/posix_io.h"
@@ -58,6 +59,27 @@ void ensure_index(const std::string& dir, const std::string& key, const std::str
   if (std::filesystem::exists(dir + "/" + file)) return;
   Station s;
   s.use(dir + "/LOGHEAD.DBF", {}, true).index_on(key, dir + "/" + file, false);
+}
+
+namespace {
+
+// The bytes of the first n records of a table file, found by its H and R.
+std::string record_bytes(const std::string& dbf, uint64_t n) {
+  std::ifstream in(dbf, std::ios::binary);
+  unsigned char head[12] = {};
+  if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return {};
+  const uint64_t h = head[8] | (head[9] << 8), r = head[10] | (head[11] << 8);
+  std::string out(n * r, '\0');
+  in.seekg(static_cast<std::streamoff>(h));
+  if (!in.read(out.data(), static_cast<std::streamsize>(out.size()))) return {};
+  return out;
+}
+
+}  // namespace
+
+bool same_records(const std::string& dbf_a, const std::string& dbf_b, uint64_t n) {
+  const std::string a = record_bytes(dbf_a, n);
+  return !a.empty() && a == record_bytes(dbf_b, n);
 }
 
 void copy_file(const std::string& from, const std::string& to) {

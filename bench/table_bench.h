@@ -47,6 +47,9 @@ std::vector<std::string> shipname_prefixes(table::Table& t, int n);
 // Makes the index file unless it is there (seek and append benchmarks run alone too).
 void ensure_index(const std::string& dir, const std::string& key, const std::string& file);
 
+// True when the first n records of two tables hold the same bytes.
+bool same_records(const std::string& dbf_a, const std::string& dbf_b, uint64_t n);
+
 // Copies a file (for tables and indexes that a benchmark changes).
 void copy_file(const std::string& from, const std::string& to);
 
