@@ -95,6 +95,9 @@ void Area::close() {
   found_ = false;
   cursor_synced_ = false;
   ws_.layout_changed(number_);
+  // A table opened here later is no child of the old parents.
+  for (int n = 1; n <= kWorkAreas; ++n)
+    if (n != number_) ws_.area(n).drop_relations_into(number_);
 }
 
 uint32_t Area::recno() const { return table_ ? table_->recno() : 0; }

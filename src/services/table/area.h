@@ -91,6 +91,8 @@ class Area {
   void set_relation(std::string_view key, int child_area);
   void set_relation(std::string_view key, std::string_view child_alias);
   void clear_relations();
+  // Forgets the relations into area `child` (it was closed).
+  void drop_relations_into(int child);
   size_t relation_count() const { return relations_.size(); }
 
   // ---- indexes ----

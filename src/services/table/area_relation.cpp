@@ -1,5 +1,7 @@
 // SET RELATION: after every move of a parent area each related child follows, by SEEK
 // in its controlling index or, without one, by GOTO the record number.
+#include <vector>
+
 #include "services/table/area_internal.h"
 #include "services/table/workspace.h"
 
@@ -25,6 +27,10 @@ void Area::set_relation(std::string_view key, std::string_view child_alias) {
 }
 
 void Area::clear_relations() { relations_.clear(); }
+
+void Area::drop_relations_into(int child) {
+  std::erase_if(relations_, [child](const Relation& r) { return r.child == child; });
+}
 
 void Area::position_children() {
   if (relations_.empty() || relating_ || !table_) return;

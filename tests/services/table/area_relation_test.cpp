@@ -47,6 +47,10 @@ TEST_F(AreaRelation, ChildWithoutIndexGoesToTheRecordNumber) {
   ws.area(1).go_to(3);
   ws.current().go_top();
   EXPECT_EQ(ws.area(1).recno(), 3u);  // no longer follows
+  // Closing the child ends the relations into it.
+  ws.current().set_relation("CUSTOMER", 1);
+  ws.area(1).close();
+  EXPECT_EQ(ws.current().relation_count(), 0u);
 }
 
 TEST_F(AreaRelation, FilterOnChildFieldsAndErrorsInTheRelation) {
