@@ -76,6 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Y takes y", "Y", Value::chr("N"), ks({"y"}), Value::chr("Y"), "Y"},
         Case{"Y refuses x", "Y", Value::chr("N"), ks({"x", kEnter}), Value::chr("N"), "N"},
         Case{"A refuses digits", "AAA", Value::chr("   "), ks({"1b2c3d"}), Value::chr("bcd"), "bcd"},
+        Case{"# digits, blank and sign", "###", Value::chr("xxx"), ks({"a1 -"}), Value::chr("1 -"), "1 -"},
         Case{"N letters and digits", "NNN", Value::chr("   "), ks({"-a1_b"}), Value::chr("a1b"), "a1b"},
         Case{"L on text", "L", Value::chr("F"), ks({"y"}), Value::chr("T"), "T"},
         Case{"logical y", "", Value::logic(false), ks({"y"}), Value::logic(true), "T"},
