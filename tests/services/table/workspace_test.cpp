@@ -83,6 +83,15 @@ TEST_F(WorkspaceTest, NeterrWhenAnotherStationHoldsTheTable) {
   EXPECT_TRUE(other.ws.neterr());
 }
 
+TEST_F(WorkspaceTest, LowerCaseFilesAreFoundWithoutExtension) {
+  make("lower.dbf", {{"K", 'C', 3, 0}}, {{c("b")}, {c("a")}});
+  ASSERT_TRUE(ws.use(path("lower")));
+  EXPECT_EQ(ws.alias(), "LOWER");
+  ws.current().index_on("K", path("lowk.ntx"), false);
+  ASSERT_TRUE(ws.use(path("lower"), UseOptions{{path("lowk")}, "", false}));
+  EXPECT_EQ(ws.current().recno(), 2u);
+}
+
 TEST_F(WorkspaceTest, MissingTableIsAnOpenErrorNotNeterr) {
   try {
     ws.use(path("NOTHERE"));
