@@ -19,6 +19,7 @@ for tool in kovagen kova_sqlite_ref bench_table_index bench_table_seek bench_tab
   fi
 done
 command -v sqlite3 >/dev/null || { echo "compare_sqlite: sqlite3 is missing (scripts/deps.sh bench)" >&2; exit 1; }
+command -v python3 >/dev/null || { echo "compare_sqlite: python3 is missing" >&2; exit 1; }
 
 work=$(mktemp -d /tmp/kova_compare_XXXXXX)
 trap 'rm -rf "$work"' EXIT

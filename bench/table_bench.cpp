@@ -1,4 +1,5 @@
-// The shared pieces of the table benchmarks (see table_bench.h).
+// The shared pieces of the table benchmarks: the station, field values from text, the
+// sought prefixes, record comparison and the counters (see table_bench.h).
 #include "bench/table_bench.h"
 
 #include <cstdlib>
