@@ -132,8 +132,8 @@ void Area::go_bottom() {
 
 void Area::go_to(uint32_t recno) {
   table();
-  found_ = bof_ = false;
-  eof_ = !read_record(recno);
+  found_ = bof_ = eof_ = false;
+  if (!read_record(recno)) settle_phantom();
   cursor_synced_ = false;
   after_move();
 }
