@@ -2,6 +2,8 @@
 // Names are kept in upper case; lookups of upper-case names allocate nothing.
 #include "services/vars/vars.h"
 
+#include "services/files/dos_mask.h"
+
 #include <algorithm>
 #include <set>
 
@@ -119,26 +121,6 @@ std::vector<std::string> Vars::matching(std::string_view mask) const {
   return {names.begin(), names.end()};
 }
 
-bool mask_match(std::string_view mask, std::string_view name) {
-  // Greedy matching with one backtrack point: the last '*' seen.
-  size_t m = 0, n = 0;
-  size_t star = std::string_view::npos, resume = 0;
-  while (n < name.size()) {
-    if (m < mask.size() && mask[m] == '*') {
-      star = m++;
-      resume = n;
-    } else if (m < mask.size() && (mask[m] == '?' || upper(mask[m]) == upper(name[n]))) {
-      ++m;
-      ++n;
-    } else if (star != std::string_view::npos) {
-      m = star + 1;
-      n = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (m < mask.size() && mask[m] == '*') ++m;
-  return m == mask.size();
-}
+bool mask_match(std::string_view mask, std::string_view name) { return files::dos_mask_match(mask, name); }
 
 }  // namespace kova
