@@ -81,7 +81,12 @@ TEST_F(AreaNav, EmptyTableIsBothEofAndBof) {
   EXPECT_TRUE(e.eof());
   EXPECT_TRUE(e.bof());
   EXPECT_EQ(e.recno(), 1u);
-  e.index_on("NAME", path("ENAME"), false);
+  int calls = 0;
+  e.index_on("NAME", path("ENAME"), false, [&](uint32_t r, uint32_t n) {
+    ++calls;
+    EXPECT_EQ(r + n, 0u);  // one call telling the bar there is nothing to do
+  });
+  EXPECT_EQ(calls, 1);
   for (int step : {1, -1}) {
     e.skip(step);
     EXPECT_TRUE(e.eof());
