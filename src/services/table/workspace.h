@@ -31,8 +31,9 @@ class Workspace : public FieldAccess {
   Workspace(const Workspace&) = delete;
   Workspace& operator=(const Workspace&) = delete;
 
-  // The expression services that filters, keys, relations and LOCATE run with; the
-  // context sees this workspace's fields and follows SET EXACT.
+  // The expression services that filters, keys, relations and LOCATE run with (plain
+  // USE and moves in record order need none); the context sees this workspace's
+  // fields and follows SET EXACT.
   void use_expressions(Vars& vars, Functions& funcs, ErrorSystem& errors);
   // Or the program's own context (the Runtime's), which then sees this workspace's
   // fields; SET EXACT is that context's setting from then on. It must outlive us.
