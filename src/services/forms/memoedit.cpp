@@ -357,7 +357,11 @@ MemoeditResult Editor::run() {
     prev_key_ = key;
     // Saved without an edit: the text goes back byte for byte, as it came.
     if (outcome == Outcome::Save) return {changed_ ? text_.str() : std::string(original_), kCtrlW, changed_};
-    if (outcome == Outcome::Abort) return {std::string(original_), key::kEsc, false};
+    if (outcome == Outcome::Abort) {
+      // The answer to "Abort Edit?" is not what ended the editor: Esc was.
+      keys_.set_lastkey(key::kEsc);
+      return {std::string(original_), key::kEsc, false};
+    }
   }
 }
 

@@ -41,6 +41,9 @@ class Keyboard {
   int inkey(double seconds);
   // LASTKEY(): the last key taken by INKEY or a wait (0 before any).
   int lastkey() const { return last_key_; }
+  // For a form that ends on a key other than the one last read: MEMOEDIT abandoned
+  // after "Abort Edit?" reports Esc, not the answer to the question.
+  void set_lastkey(int code) { last_key_ = code; }
   // NEXTKEY(): the key INKEY would return next, left in place; 0 when none.
   int nextkey();
 

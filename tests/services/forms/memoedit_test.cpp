@@ -82,6 +82,17 @@ TEST_F(MemoeditTest, EscWithoutChangesReturnsAtOnceAndAfterChangesAsks) {
   EXPECT_EQ(r.text, "keep\r\nme");
   EXPECT_EQ(r.exit_key, key::kEsc);
   EXPECT_FALSE(r.changed);
+  EXPECT_EQ(keys.lastkey(), key::kEsc);  // not the 'Y' that answered the question
+
+  // Abandoned through the user function (27 as its answer): LASTKEY is Esc as well.
+  MemoeditOptions opt;
+  opt.user_function = [&](int mode, int, int) {
+    return Value::num(mode == memoedit_mode::kKeyChanged && keys.lastkey() == key::function_key(10) ? 27 : 0);
+  };
+  script.keys({'z', key::function_key(10), 'y'});
+  r = edit("keep", opt);
+  EXPECT_EQ(r.exit_key, key::kEsc);
+  EXPECT_EQ(keys.lastkey(), key::kEsc);
 }
 
 TEST_F(MemoeditTest, EditingKeys) {
