@@ -22,6 +22,7 @@ Runtime::Runtime(Platform& platform)
   table::register_table_functions(funcs, db);
   out.set_printer_error_handler(printer_errors_via(errors));
   register_file_functions(*this);
+  register_form_functions(*this);
 }
 
 int Runtime::run(std::string_view command) { return run_command(command, os.env, handover_of(os.terminal)); }

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "services/expr/context.h"
 #include "services/expr/functions.h"
@@ -13,10 +14,17 @@
 #include "services/files/dos_names.h"
 #include "services/files/file_handles.h"
 #include "services/files/io.h"
+#include "services/forms/achoice.h"
+#include "services/forms/dbedit.h"
+#include "services/forms/gets.h"
+#include "services/forms/memoedit.h"
+#include "services/forms/menu.h"
+#include "services/forms/read.h"
 #include "services/keys/keyboard.h"
 #include "services/print/output.h"
 #include "services/print/tone.h"
 #include "services/proc_stack.h"
+#include "services/runtime_forms.h"
 #include "services/screen/screen.h"
 #include "services/screen/terminal.h"
 #include "services/table/workspace.h"
@@ -55,6 +63,11 @@ class Runtime {
   Keyboard keys;
   Output out;
   Tone tone;
+  // The forms' state: pending GETs with READVAR/UPDATED/READINSERT, the prompts
+  // waiting for MENU TO, and SET WRAP / SET MESSAGE TO.
+  Gets gets;
+  Menu menu;
+  MenuSettings menu_settings;
 
   // The context expressions run in; its settings (SET EXACT) live here too.
   ExprContext& expr() { return expr_; }
@@ -65,6 +78,32 @@ class Runtime {
   std::string host_path(std::string_view dos_name) const;
   // RUN: the command through COMSPEC (or /bin/sh -c) with the terminal handed over.
   int run(std::string_view command);
+
+  // ---- forms (runtime_forms.cpp) ----
+  // @ r,c GET name: a field of the current area when it has one of that name, else a
+  // memory variable ("B->NAME" a field of area B, "M->NAME" a variable). READVAR() is
+  // the name without its alias, in upper case. An unknown name raises "undefined
+  // identifier"; a field is written through REPLACE, so a shared table needs its lock.
+  void at_get(int row, int col, std::string_view name, const GetOptions& opts = {});
+  // @ r,c SAY text GET name: the field one column after the text.
+  void at_say_get(int row, int col, std::string_view say, std::string_view name, const GetOptions& opts = {});
+  // The input field of a name, bound as at_get binds it, not yet added.
+  Get bind_get(std::string_view name);
+  // READ, waiting under the name of the running procedure.
+  ReadResult read();
+  // @ r,c PROMPT text MESSAGE msg; false when 32 prompts wait already.
+  bool at_prompt(int row, int col, std::string text, std::string message = {});
+  // MENU TO var: starts on the variable's number, stores the choice (0 on Esc) in it
+  // (creating it when missing) and returns it.
+  int menu_to(std::string_view var);
+  int achoice(const AchoiceArgs& args);
+  // DBEDIT over the current work area; the column texts are expressions (none: every
+  // field). "database required" when nothing is open there.
+  void dbedit(int top, int left, int bottom, int right, const std::vector<std::string>& columns = {},
+              const DbeditUserFunction& user_function = {}, const DbeditStyle& style = {});
+  // MEMOEDIT; Ins is shared with READ's insert mode unless the options bring their own.
+  MemoeditResult memoedit(std::string_view text, int top, int left, int bottom, int right,
+                          MemoeditOptions options = {});
 
  private:
   ExprContext expr_;
@@ -92,5 +131,7 @@ class ProcFrame {
 // Registers the functions of the file layer that expressions may call (FILE, ADIR,
 // MEMOREAD): they only look; writing and erasing stay C++ calls of the program.
 void register_file_functions(Runtime& rt);
+// READVAR(), UPDATED() and READINSERT([flag]) for expressions (help texts, VALIDs).
+void register_form_functions(Runtime& rt);
 
 }  // namespace kova

@@ -1,6 +1,9 @@
 #include "support/session/session.h"
 
 #include "services/files/posix_io.h"
+#include "services/screen/color.h"
+#include "services/table/table.h"
+#include "services/value/error.h"
 
 namespace kova::test {
 
@@ -14,6 +17,46 @@ Session::Session(LocalTime start)
   };
   platform_ = std::make_unique<Platform>(Platform{*fs_, clock_, terminal_, lookup, dir_.path()});
   rt_ = std::make_unique<Runtime>(*platform_);
+}
+
+bool Session::run(const std::function<void()>& procedure) {
+  try {
+    procedure();
+  } catch (const InputEnded&) {
+    return true;
+  }
+  return false;
+}
+
+std::string Session::row_text(int row) const {
+  std::string t = text(row, 0, Screen::kCols);
+  t.erase(t.find_last_not_of(' ') + 1);
+  return t;
+}
+
+std::string Session::colour(int row, int col) const { return color_pair_text(attr(row, col)); }
+
+void Session::make_table(const std::string& name, const std::vector<table::FieldSpec>& fields,
+                         const std::vector<Row>& rows) {
+  const std::string path = dir_.file(name);
+  table::Table::create(*fs_, clock_, path, fields);
+  std::unique_ptr<table::Table> t;
+  table::OpenOptions o;
+  o.mode = table::OpenMode::Exclusive;
+  if (table::Table::open(*fs_, clock_, path, o, t) != table::OpenStatus::Ok)
+    throw RuntimeError(ErrorKind::OpenError).with_subject(name);
+  for (const Row& row : rows) {
+    if (!t->append_blank()) throw RuntimeError(ErrorKind::OpenError).with_subject(name);
+    for (size_t i = 0; i < row.size(); ++i)
+      if (!row[i].is_nil()) t->put(static_cast<int>(i), row[i]);
+  }
+}
+
+void Session::use(const std::string& name, const std::string& alias, const std::vector<std::string>& indexes) {
+  table::UseOptions opts;
+  opts.alias = alias;
+  for (const auto& ix : indexes) opts.indexes.push_back(dir_.file(ix));
+  if (!rt().db.use(dir_.file(name), opts)) throw RuntimeError(ErrorKind::OpenError).with_subject(name);
 }
 
 }  // namespace kova::test

@@ -3,16 +3,22 @@
 // it and check text and colour at any cell.
 #pragma once
 
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "services/files/clock.h"
 #include "services/files/io.h"
+#include "services/keys/key_source.h"
+#include "services/print/tone.h"
 #include "services/runtime.h"
 #include "services/screen/headless_terminal.h"
+#include "services/table/dbf_format.h"
 #include "support/temp_dir.h"
 
 namespace kova::test {
@@ -32,15 +38,41 @@ class Session {
 
   // Key script.
   void keys(std::string_view bytes) { script().keys(bytes); }
+  void keys(std::initializer_list<int> codes) { script().keys(codes); }
   void key(int code) { script().key(code); }
   template <typename F>
   void at_wait(F check) { script().at_wait(std::function<void()>(check)); }
 
+  // Runs a procedure until it returns or until the key script runs out while it
+  // waits. True when the script ran out (the procedure was still waiting).
+  bool run(const std::function<void()>& procedure);
+
   // What the person sees on the terminal after the last draw.
   std::string text(int row, int col, int len) const { return terminal_.text(row, col, len); }
+  // A whole row, with trailing blanks removed.
+  std::string row_text(int row) const;
   uint8_t attr(int row, int col) const { return terminal_.cell(row, col).attr; }
+  // The colour of a cell as a colour pair ("W+/B"), to compare with the program's
+  // colour strings.
+  std::string colour(int row, int col) const;
+  int cursor_row() const { return terminal_.cursor_row(); }
+  int cursor_col() const { return terminal_.cursor_col(); }
   // What the screen buffer holds now (drawn or not).
   std::string screen_text(int row, int col, int len) const { return rt_->screen.text(row, col, len); }
+
+  // Sounds: every TONE the program asked for (the latest ones kept) and the terminal
+  // bells they rang.
+  const ToneLog& tones() const { return rt_->tone.log(); }
+  int bells() const { return terminal_.bells(); }
+
+  // A table made in the test, in the current directory: the fields and the rows
+  // (values in field order; NIL leaves a field blank). Memo fields get their .DBT.
+  using Row = std::vector<Value>;
+  void make_table(const std::string& name, const std::vector<table::FieldSpec>& fields,
+                  const std::vector<Row>& rows);
+  // USE of a table of the current directory in the current work area; throws
+  // RuntimeError (open error) when it cannot be opened.
+  void use(const std::string& name, const std::string& alias = {}, const std::vector<std::string>& indexes = {});
 
  private:
   TempDir dir_;
