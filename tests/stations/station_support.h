@@ -47,7 +47,9 @@ struct Station {
 };
 
 // Runs `body` in a child process; its return value is the exit code. A child that
-// throws exits with 90, one that runs past `seconds` is killed by its alarm.
+// throws exits with 90, one that runs past `seconds` is killed by its alarm. Fork only
+// while this process has no table open: a child would share its open file descriptions
+// and with them its locks.
 inline pid_t fork_station(const std::function<int()>& body, unsigned seconds = 300) {
   pid_t pid = fork();
   if (pid != 0) return pid;
