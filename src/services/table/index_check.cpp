@@ -1,0 +1,182 @@
+// The check of an index file against a rebuild from its table: the tree first, then
+// the key every record should be listed under against the entries the file holds.
+#include "services/table/index_check.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "services/expr/expression.h"
+#include "services/table/area_internal.h"
+#include "services/table/ntx.h"
+#include "services/table/workspace.h"
+#include "services/value/error.h"
+
+namespace kova::table {
+namespace {
+
+std::string file_name(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string explain(const RuntimeError& e) {
+  std::string text = e.what();
+  if (e.os_error() != 0) text += ": " + io::Status{e.os_error()}.message();
+  return text;
+}
+
+// The key bytes of the current record, as the work area computes them when it
+// builds or updates the index.
+std::string key_of_record(ExprContext& ctx, const Expression& key, const NtxKeySpec& spec) {
+  PlaceScope at(ctx, Place::IndexKey);
+  if (spec.type == NtxKeyType::Char) {
+    std::string out;
+    const Type t = key.eval_to_key(ctx, out);
+    if (t != Type::Char && t != Type::Memo)
+      throw RuntimeError(ErrorKind::TypeMismatch, "INDEX ON _1", {Value::chr(key.text())}).in(Place::IndexKey);
+    out.resize(static_cast<size_t>(spec.length), ' ');
+    return out;
+  }
+  return encode_key(key.eval(ctx), spec);
+}
+
+// What the file lists for one record.
+struct Listing {
+  uint32_t under_own_key = 0;  // entries under the key the record has now
+  bool under_other_key = false;
+};
+
+class Comparison {
+ public:
+  Comparison(std::string label, size_t max_faults) : label_(std::move(label)), max_(max_faults) {}
+
+  void fault(const std::string& text) {
+    if (faults_.size() < max_) faults_.push_back(label_ + ": " + text);
+    else ++unlisted_;
+  }
+  std::vector<std::string> finish() {
+    if (unlisted_ > 0) faults_.push_back(label_ + ": " + std::to_string(unlisted_) + " more faults");
+    return std::move(faults_);
+  }
+
+ private:
+  std::string label_;
+  size_t max_;
+  size_t unlisted_ = 0;
+  std::vector<std::string> faults_;
+};
+
+// Restores the area's record pointer when the check is done, however it ends.
+struct PointerRestore {
+  Area& area;
+  uint32_t recno;
+  ~PointerRestore() {
+    try {
+      area.table().set_read_ahead(false);
+      area.go_to(recno);
+    } catch (const RuntimeError&) {
+      // The pointer stays where the check left it; the check's own faults say more.
+    }
+  }
+};
+
+}  // namespace
+
+std::vector<std::string> check_index(Workspace& ws, int area_no, const std::string& index_path, size_t max_faults) {
+  Area& area = ws.area(area_no);
+  Table& table = area.table();
+  const std::string path = with_extension(ws.io(), index_path, ".NTX");
+  Comparison report(file_name(path), max_faults);
+
+  NtxOptions o;
+  o.shared = table.shared();
+  o.read_only = true;
+  o.clock = &ws.clock();
+  std::unique_ptr<NtxFile> index;
+  try {
+    index = NtxFile::open(ws.io(), path, o);
+  } catch (const RuntimeError& e) {
+    report.fault(explain(e));
+    return report.finish();
+  }
+  const std::string shape = index->check();
+  if (!shape.empty()) {
+    report.fault(shape);
+    return report.finish();
+  }
+  const NtxKeySpec spec = index->key_spec();
+  const std::string key_text = index->key_text();
+  Expression key;
+  try {
+    key = Expression::compile(key_text);
+  } catch (const SyntaxError& e) {
+    report.fault("the key expression " + key_text + " does not compile: " + e.text());
+    return report.finish();
+  } catch (const RuntimeError& e) {
+    report.fault("the key expression " + key_text + " does not compile: " + explain(e));
+    return report.finish();
+  }
+
+  // The key each record has now; a unique index wants only the first record of a key.
+  PointerRestore restore{area, area.recno()};
+  const uint32_t count = table.record_count();
+  std::vector<std::string> keys(static_cast<size_t>(count) + 1);
+  ExprContext& ctx = ws.expr_context();
+  {
+    Workspace::AreaScope in_area(ws, area_no);
+    table.set_read_ahead(true);
+    for (uint32_t r = 1; r <= count; ++r) {
+      table.go(r);
+      try {
+        keys[r] = key_of_record(ctx, key, spec);
+      } catch (const RuntimeError& e) {
+        report.fault("record " + std::to_string(r) + ": the key " + key_text + " cannot be evaluated: " + explain(e));
+        return report.finish();
+      }
+    }
+    table.set_read_ahead(false);
+  }
+  std::vector<uint32_t> first_with_key(keys.size(), 0);
+  {
+    std::unordered_map<std::string_view, uint32_t> first;
+    first.reserve(count);
+    for (uint32_t r = 1; r <= count; ++r) first_with_key[r] = first.try_emplace(keys[r], r).first->second;
+  }
+  auto wanted = [&](uint32_t r) { return !index->unique() || first_with_key[r] == r; };
+
+  // What the file lists, entry by entry in key order.
+  std::vector<Listing> listed(keys.size());
+  uint64_t strangers = 0;
+  NtxCursor cursor(*index);
+  try {
+    for (bool more = cursor.first(); more; more = cursor.next()) {
+      const uint32_t r = cursor.recno();
+      if (r == 0 || r > count) ++strangers;
+      else if (cursor.key() == keys[r]) ++listed[r].under_own_key;
+      else listed[r].under_other_key = true;
+    }
+  } catch (const RuntimeError& e) {
+    report.fault(explain(e));
+    return report.finish();
+  }
+
+  for (uint32_t r = 1; r <= count; ++r) {
+    const Listing& l = listed[r];
+    const std::string rec = "record " + std::to_string(r);
+    if (!wanted(r)) {
+      if (l.under_own_key > 0)
+        report.fault(rec + " listed, but record " + std::to_string(first_with_key[r]) +
+                     " comes first with its key in a unique index");
+      if (l.under_other_key) report.fault(rec + " listed under the wrong key");
+      continue;
+    }
+    if (l.under_own_key == 0) report.fault(rec + (l.under_other_key ? " listed under the wrong key" : " missing"));
+    else if (l.under_own_key > 1) report.fault(rec + " listed " + std::to_string(l.under_own_key) + " times");
+    else if (l.under_other_key) report.fault(rec + " also listed under a wrong key");
+  }
+  if (strangers == 1) report.fault("1 entry for a record that does not exist");
+  else if (strangers > 1) report.fault(std::to_string(strangers) + " entries for records that do not exist");
+  return report.finish();
+}
+
+}  // namespace kova::table
