@@ -193,10 +193,11 @@ TEST(Appends, ControlWithoutWorkingLocksIsCaught) {
   const int each = soak() ? 5000 : 600;
   AppendRun run;
   run.create();
-  run.run(each, false);  // stations may fail outright on what the others wrote
+  // Stations may stop on what the others wrote, but only with a clear error.
+  for (int code : run.run(each, false)) {
+    EXPECT_TRUE(code == 0 || code == 5 || code == 90) << code;
+  }
   const AppendRun::Faults faults = run.faults(each);
-  for (auto* part : {&faults.files, &faults.records, &faults.indexes})
-    for (const std::string& f : *part) std::printf("control: %s\n", f.c_str());
   EXPECT_NE(faults.records, std::vector<std::string>{});
   EXPECT_NE(faults.indexes, std::vector<std::string>{});
 }

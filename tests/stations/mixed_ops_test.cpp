@@ -271,7 +271,10 @@ TEST(MixedOperations, StationsEndInTheStateOfASerialReplay) {
 TEST(MixedOperations, ControlWithoutWorkingLocksIsCaught) {
   MixedRun run;
   run.create();
-  run.run(soak() ? 4000 : 400, false);  // stations may fail outright on what the others wrote
+  // Stations may stop on what the others wrote, but only with a clear error.
+  for (int code : run.run(soak() ? 4000 : 400, false)) {
+    EXPECT_TRUE(code == 0 || code == 5 || code == 6 || code == 90) << code;
+  }
   std::vector<std::string> faults;
   const std::vector<Rec> want = replay(run.read_logs(), faults);
   Snapshot got;

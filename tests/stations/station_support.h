@@ -19,6 +19,7 @@
 #include "services/files/clock.h"
 #include "services/files/posix_io.h"
 #include "services/table/workspace.h"
+#include "services/value/error.h"
 #include "services/value/error_system.h"
 #include "services/vars/vars.h"
 
@@ -47,16 +48,18 @@ struct Station {
 };
 
 // Runs `body` in a child process; its return value is the exit code. A child that
-// throws exits with 90, one that runs past `seconds` is killed by its alarm. Fork only
+// meets a RuntimeError exits with 90, any other exception 91; one that runs past `seconds` is killed by its alarm. Fork only
 // while this process has no table open: a child would share its open file descriptions
 // and with them its locks.
 inline pid_t fork_station(const std::function<int()>& body, unsigned seconds = 300) {
   pid_t pid = fork();
   if (pid != 0) return pid;
   alarm(seconds);
-  int code = 90;
+  int code = 91;
   try {
     code = body();
+  } catch (const RuntimeError&) {
+    code = 90;
   } catch (...) {
   }
   _exit(code);
@@ -81,7 +84,7 @@ class PeerStation {
       unsigned char n = 0;
       while (read(to_[0], &n, 1) == 1) {
         unsigned char answer = static_cast<unsigned char>(handler(n));
-        if (write(from_[1], &answer, 1) != 1) return 91;
+        if (write(from_[1], &answer, 1) != 1) return 92;
       }
       return 0;
     });
