@@ -7,11 +7,17 @@
 #include <sstream>
 
 #include "services/files/clock.h"
+#include "services/expr/functions.h"
 #include "services/files/posix_io.h"
 #include "services/table/dbf_field.h"
+#include "services/table/index_check.h"
+#include "services/table/ntx.h"
 #include "services/table/table.h"
+#include "services/table/workspace.h"
 #include "services/value/date.h"
 #include "services/value/error.h"
+#include "services/value/error_system.h"
+#include "services/vars/vars.h"
 
 namespace kova::tools {
 namespace {
@@ -86,30 +92,49 @@ std::string csv_cell(const std::string& v) {
   return out + "\"";
 }
 
+// An index named without an extension means the .NTX of that name.
+std::string index_path(io::FileIO& io, const std::string& name) {
+  io::FileInfo info;
+  if (io.stat(name, info).ok()) return name;
+  for (const char* ext : {".NTX", ".ntx"})
+    if (io.stat(name + ext, info).ok()) return name + ext;
+  return name;
+}
+
+std::string file_name(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 int cmd_info(const Args& args, std::istream&, std::ostream& out, std::ostream& err) {
-  if (args.size() != 1) return usage(err, "info TABLE");
+  if (args.empty()) return usage(err, "info TABLE [INDEX ...]");
   Session s;
   auto t = open_table(s, args[0], false, err);
   if (!t) return kFaults;
   const table::DbfHeader& h = t->header();
   char version[8];
   std::snprintf(version, sizeof version, "0x%02X", h.version);
-  out << "table:       " << t->path() << "\n"
-      << "version:     " << version << (h.has_memo() ? " (with memo file)" : "") << "\n"
-      << "updated:     " << h.year << "-" << (h.month < 10 ? "0" : "") << h.month << "-" << (h.day < 10 ? "0" : "")
-      << h.day << "\n"
-      << "records:     " << t->record_count() << "\n"
-      << "header:      " << h.header_len << " bytes\n"
-      << "record:      " << h.record_len << " bytes\n"
-      << "fields:      " << h.fields.size() << "\n";
-  int n = 0;
-  for (const table::FieldDesc& f : h.fields) {
-    out << "  " << ++n << "\t" << f.name << "\t" << f.type << "\t" << f.len;
-    if (f.type == 'N') out << "," << f.dec;
-    out << "\t@" << f.offset << "\n";
+  out << "version: " << version << "\n"
+      << "fields: " << h.fields.size() << "\n"
+      << "records: " << t->record_count() << "\n"
+      << "header length: " << h.header_len << "\n"
+      << "record length: " << h.record_len << "\n";
+  for (const table::FieldDesc& f : h.fields) out << f.name << " " << f.type << " " << f.len << " " << f.dec << "\n";
+  int code = 0;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string path = index_path(*s.io, args[i]);
+    table::NtxOptions o;
+    o.shared = true;
+    o.read_only = true;
+    o.clock = &s.clock;
+    try {
+      out << file_name(path) << ": " << table::NtxFile::open(*s.io, path, o)->key_text() << "\n";
+    } catch (const RuntimeError& e) {
+      err << "kovadb: " << explain(e) << "\n";
+      code = kFaults;
+    }
   }
-  if (h.has_memo()) out << "memo file:   " << Table::memo_path_for(t->path()) << "\n";
-  return 0;
+  return code;
 }
 
 int cmd_dump(const Args& args, std::istream&, std::ostream& out, std::ostream& err) {
@@ -234,21 +259,48 @@ int cmd_create(const Args& args, std::istream& in, std::ostream& out, std::ostre
   return 0;
 }
 
+// The table's own faults, then each index's against a rebuild from the table.
 int cmd_check(const Args& args, std::istream&, std::ostream& out, std::ostream& err) {
-  if (args.size() != 1) return usage(err, "check TABLE");
+  if (args.empty()) return usage(err, "check TABLE [INDEX ...]");
   Session s;
-  auto t = open_table(s, args[0], false, out);
-  if (!t) return kFaults;
-  try {
-    std::vector<std::string> faults = t->check();
-    if (faults.empty()) {
-      out << "ok\n";
-      return 0;
+  std::vector<std::string> faults;
+  std::string path;
+  {
+    auto t = open_table(s, args[0], false, out);
+    if (!t) return kFaults;
+    path = t->path();
+    try {
+      faults = t->check();
+    } catch (const RuntimeError& e) {
+      out << explain(e) << "\n";
+      return kFaults;
     }
-    for (const std::string& f : faults) out << f << "\n";
-  } catch (const RuntimeError& e) {
-    out << explain(e) << "\n";
   }
+  if (args.size() > 1) {
+    // The keys are evaluated as a work area evaluates them, over the table's fields.
+    Vars vars;
+    Functions funcs;
+    ErrorSystem errors;
+    table::Workspace ws(*s.io, s.clock);
+    ws.use_expressions(vars, funcs, errors);
+    table::register_table_functions(funcs, ws);
+    try {
+      if (!ws.use(path)) {
+        out << "kovadb: " << path << " is in use elsewhere (held exclusively)\n";
+        return kFaults;
+      }
+      for (size_t i = 1; i < args.size(); ++i)
+        for (std::string& f : table::check_index(ws, ws.selected(), index_path(*s.io, args[i])))
+          faults.push_back(std::move(f));
+    } catch (const RuntimeError& e) {
+      faults.push_back(explain(e));
+    }
+  }
+  if (faults.empty()) {
+    out << "ok\n";
+    return 0;
+  }
+  for (const std::string& f : faults) out << f << "\n";
   return kFaults;
 }
 
@@ -273,10 +325,10 @@ int cmd_pack(const Args& args, std::istream&, std::ostream& out, std::ostream& e
 
 const std::vector<TableCommand>& table_commands() {
   static const std::vector<TableCommand> commands = {
-      {"info", "info TABLE", cmd_info},
+      {"info", "info TABLE [INDEX ...]", cmd_info},
       {"dump", "dump TABLE [--sdf]", cmd_dump},
       {"create", "create TABLE STRUCTURE|-", cmd_create},
-      {"check", "check TABLE", cmd_check},
+      {"check", "check TABLE [INDEX ...]", cmd_check},
       {"pack", "pack TABLE", cmd_pack},
   };
   return commands;

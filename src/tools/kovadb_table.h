@@ -16,7 +16,8 @@ struct TableCommand {
   int (*run)(const Args& args, std::istream& in, std::ostream& out, std::ostream& err);
 };
 
-// info TABLE | dump TABLE [--sdf] | create TABLE STRUCTURE | check TABLE | pack TABLE
+// info TABLE [INDEX ...] | dump TABLE [--sdf] | create TABLE STRUCTURE | check TABLE [INDEX ...] |
+// pack TABLE
 const std::vector<TableCommand>& table_commands();
 
 }  // namespace kova::tools

@@ -87,11 +87,15 @@ TEST(KovadbTable, CreateThenInfo) {
   EXPECT_EQ(r.out, "created " + dir.file("NEW.DBF") + " with 3 fields\n");
   r = kovadb({"info", dir.file("NEW")});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find("version:     0x83 (with memo file)\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("records:     0\nheader:      129 bytes\nrecord:      21 bytes\nfields:      3\n"),
-            std::string::npos)
-      << r.out;
-  EXPECT_NE(r.out.find("  2\tQTY\tN\t5,1\t@6\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out,
+            "version: 0x83\n"
+            "fields: 3\n"
+            "records: 0\n"
+            "header length: 129\n"
+            "record length: 21\n"
+            "NAME C 5 0\n"
+            "QTY N 5 1\n"
+            "NOTE M 10 0\n");
   // An existing table is never overwritten.
   r = kovadb({"create", dir.file("NEW.DBF"), structure});
   EXPECT_EQ(r.code, 1);
