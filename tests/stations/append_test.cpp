@@ -35,6 +35,12 @@ std::string tag_of(int pid, int seq) {
   return buf;
 }
 
+enum class Locking {
+  FileLock,    // FLOCK() around each append, as F_APPEND does
+  RecordOnly,  // APPEND BLANK alone: the engine's header lock and the new record's lock
+  Ignored,     // a share whose locks hold nothing
+};
+
 struct AppendRun {
   kova::test::TempDir dir;
   std::string table() const { return dir.file("SHIPLOG.DBF"); }
@@ -51,14 +57,20 @@ struct AppendRun {
 
   // One station's appends: take the file lock (retrying, as F_APPEND does between its
   // tries), append, fill the record, release.
-  int append_station(int each, bool locks_work) {
-    Station s(locks_work ? io::make_posix_io() : std::make_unique<LocksIgnoredIO>());
+  int append_station(int each, Locking locking) {
+    Station s(locking == Locking::Ignored ? std::make_unique<LocksIgnoredIO>() : io::make_posix_io());
     if (!s.ws.use(table(), with_indexes())) return 4;
     Area& a = s.ws.current();
     const int pid = static_cast<int>(getpid());
     for (int seq = 1; seq <= each; ++seq) {
-      for (int tries = 0; !a.flock(); ++tries) usleep(static_cast<useconds_t>(20 + (tries % 8) * 40));
-      if (!a.append_blank()) return 5;
+      auto backoff = [](int tries) { usleep(static_cast<useconds_t>(20 + (tries % 8) * 40)); };
+      if (locking == Locking::RecordOnly) {
+        // Refused (NETERR) while another station appends: try again.
+        for (int tries = 0; !a.append_blank(); ++tries) backoff(tries);
+      } else {
+        for (int tries = 0; locking == Locking::FileLock && !a.flock(); ++tries) backoff(tries);
+        if (!a.append_blank()) return 5;
+      }
       a.replace({{"PID", Value::num(pid)},
                  {"SEQ", Value::num(seq)},
                  {"TAG", Value::chr(tag_of(pid, seq))},
@@ -69,9 +81,9 @@ struct AppendRun {
   }
 
   // Starts the stations and returns their exit codes.
-  std::vector<int> run(int each, bool locks_work) {
+  std::vector<int> run(int each, Locking locking) {
     std::vector<pid_t> kids;
-    for (int i = 0; i < kStations; ++i) kids.push_back(fork_station([&] { return append_station(each, locks_work); }));
+    for (int i = 0; i < kStations; ++i) kids.push_back(fork_station([&] { return append_station(each, locking); }));
     std::vector<int> codes;
     for (pid_t k : kids) {
       codes.push_back(wait_station(k));
@@ -160,7 +172,7 @@ TEST(Appends, StationsUnderTheFileLockLoseAndDoubleNothing) {
   const int each = soak() ? 20000 : 5000;
   AppendRun run;
   run.create();
-  for (int code : run.run(each, true)) EXPECT_EQ(code, 0);
+  for (int code : run.run(each, Locking::FileLock)) EXPECT_EQ(code, 0);
   const AppendRun::Faults faults = run.faults(each);
   EXPECT_EQ(faults.files, std::vector<std::string>{});
   EXPECT_EQ(faults.records, std::vector<std::string>{});
@@ -187,6 +199,18 @@ TEST(Appends, StationsUnderTheFileLockLoseAndDoubleNothing) {
   EXPECT_EQ(kova::test::TempDir::read(out), total + " " + total + " " + std::to_string(kStations) + "\n");
 }
 
+// A station that appends without FLOCK still cannot collide with another: APPEND
+// BLANK takes the header lock for the count and locks the new record itself.
+TEST(Appends, WithoutTheFileLockTheEngineStillSerialisesAppends) {
+  const int each = soak() ? 5000 : 1000;
+  AppendRun run;
+  run.create();
+  for (int code : run.run(each, Locking::RecordOnly)) EXPECT_EQ(code, 0);
+  const AppendRun::Faults faults = run.faults(each);
+  EXPECT_TRUE(faults.none()) << ::testing::PrintToString(faults.files) << ::testing::PrintToString(faults.records)
+                             << ::testing::PrintToString(faults.indexes);
+}
+
 // The control: the same stations on a share whose locks hold nothing. The checks
 // above must see the damage, or they would prove nothing.
 TEST(Appends, ControlWithoutWorkingLocksIsCaught) {
@@ -194,7 +218,7 @@ TEST(Appends, ControlWithoutWorkingLocksIsCaught) {
   AppendRun run;
   run.create();
   // Stations may stop on what the others wrote, but only with a clear error.
-  for (int code : run.run(each, false)) {
+  for (int code : run.run(each, Locking::Ignored)) {
     EXPECT_TRUE(code == 0 || code == 5 || code == 90) << code;
   }
   const AppendRun::Faults faults = run.faults(each);
