@@ -27,6 +27,8 @@ class ErrorsTest : public ::testing::Test {
   void expect_break(const std::function<void()>& procedure) {
     EXPECT_THROW(s.run(procedure), Break);
   }
+  // Every key and checkpoint of the script was taken: the checks ran.
+  void expect_script_done() { EXPECT_TRUE(s.script().exhausted()) << "the program stopped waiting early"; }
   // A run-time error as a service hands it over, inside the named procedure.
   void raise_in(const std::string& procedure, const RuntimeError& e) {
     expect_break([&] {
