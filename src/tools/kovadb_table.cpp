@@ -128,7 +128,8 @@ int cmd_info(const Args& args, std::istream&, std::ostream& out, std::ostream& e
     o.read_only = true;
     o.clock = &s.clock;
     try {
-      out << file_name(path) << ": " << table::NtxFile::open(*s.io, path, o)->key_text() << "\n";
+      const std::string key = table::NtxFile::open(*s.io, path, o)->key_text();
+      out << file_name(path) << ": " << key << "\n";
     } catch (const RuntimeError& e) {
       err << "kovadb: " << explain(e) << "\n";
       code = kFaults;

@@ -74,9 +74,14 @@ TEST_F(KovadbIndex, InfoListsTheStructureAndEachIndexKey) {
             "SHIPPED D 8 0\n"
             "LOGNAME.NTX: SHIPNAME\n"
             "LOGNO.NTX: STR(LOG,6)\n");
-  r = run_kovadb({"info", file("LOGHEAD"), file("NONE.NTX")});
+  // An index that cannot be read is named on the error output and nowhere else.
+  dir.write("TEXT.NTX", "just some words\r\n");
+  r = run_kovadb({"info", file("LOGHEAD"), file("NONE.NTX"), file("TEXT"), file("LOGNO")});
   EXPECT_EQ(r.code, 1);
+  ASSERT_NE(r.out.find("SHIPPED D 8 0\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(r.out.find("SHIPPED D 8 0\n")), "SHIPPED D 8 0\nLOGNO.NTX: STR(LOG,6)\n") << r.out;
   EXPECT_NE(r.err.find("NONE.NTX"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("index file corrupted"), std::string::npos) << r.err;
 }
 
 TEST_F(KovadbIndex, CheckPassesASoundTableWithItsIndexes) {
