@@ -117,6 +117,10 @@ class Area {
   // False (and NETERR) when another station holds the file; the new record is
   // current and, on a shared table, locked.
   bool append_blank();
+  // After a bulk append of records first..last (APPEND FROM): their keys go into
+  // every open index (an exclusive table that grew by many records rebuilds them
+  // instead) and the pointer goes to the last one.
+  void index_appended(uint32_t first, uint32_t last);
   void delete_record();
   void recall();
   // Need exclusive use ("exclusive required"); the open indexes are rebuilt.

@@ -80,6 +80,18 @@ class Table {
   // record locks held before are released unless the file lock is held.
   bool append_blank();
 
+  // ---- bulk appends (APPEND FROM, COPY TO, SORT TO) ----
+  // Whole records (R bytes each, deleted flag first) are staged after the last one,
+  // `staged` being the number staged before; no reader counts them until
+  // commit_staged() writes the new count, and drop_staged() cuts them off again. A
+  // shared table needs the file lock ("lock required") from the first stage to the
+  // commit or drop. Committing puts the pointer on the last record.
+  void stage_records(uint32_t staged, std::string_view records);
+  void commit_staged(uint32_t staged);
+  void drop_staged();
+  // Stores the memo text of a staged record: its first block, 0 for the empty text.
+  uint32_t append_memo(std::string_view text);
+
   // Need the table open exclusively ("exclusive required"). Both rebuild the table in
   // a new file and rename it over the old one; ZAP also empties the memo file.
   void pack();
@@ -111,6 +123,7 @@ class Table {
   void write_record_bytes(uint32_t recno, size_t from, const std::string& bytes);
   void require_change_allowed() const;
   void require_exclusive() const;
+  void require_bulk() const;
   void touch_date();
   void rebuild(bool keep_live_records);
   [[noreturn]] void fail(const char* op, io::Status st) const;
