@@ -102,7 +102,7 @@ std::vector<FieldSpec> specs_of(const Table& t, const std::vector<int>& chosen) 
 
 void require_not_in_use(io::FileIO& io, const std::string& path) {
   io::Handle h;
-  if (!io.open(path, io::kRead, h).ok()) return;  // nothing there to disturb
+  if (!io.open(path, io::kWrite, h).ok()) return;  // nothing there to disturb (or nothing we could replace)
   io::Status st = io.lock(h, kLockBase, 1, io::LockKind::Write);
   io.close(h);
   if (!st.ok())
