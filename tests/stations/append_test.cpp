@@ -56,14 +56,14 @@ struct AppendRun {
   }
 
   // One station's appends: take the file lock (retrying, as F_APPEND does between its
-  // tries), append, fill the record, release.
+  // tries), append, fill the record with its station, sequence and memo, release.
   int append_station(int each, Locking locking) {
     Station s(locking == Locking::Ignored ? std::make_unique<LocksIgnoredIO>() : io::make_posix_io());
     if (!s.ws.use(table(), with_indexes())) return 4;
     Area& a = s.ws.current();
     const int pid = static_cast<int>(getpid());
+    auto backoff = [](int tries) { usleep(static_cast<useconds_t>(20 + (tries % 8) * 40)); };
     for (int seq = 1; seq <= each; ++seq) {
-      auto backoff = [](int tries) { usleep(static_cast<useconds_t>(20 + (tries % 8) * 40)); };
       if (locking == Locking::RecordOnly) {
         // Refused (NETERR) while another station appends: try again.
         for (int tries = 0; !a.append_blank(); ++tries) backoff(tries);

@@ -2,6 +2,7 @@
 // the other's appends and key changes at its next seek or skip, never a stale page.
 #include <gtest/gtest.h>
 
+#include "services/table/ntx.h"
 #include "station_support.h"
 #include "support/temp_dir.h"
 
@@ -32,7 +33,7 @@ struct IndexChange : ::testing::Test {
 };
 
 TEST_F(IndexChange, SeeksAndSkipsSeeWhatAnotherStationChanged) {
-  enum { kAppendMB = 1, kRekeyMCtoAA, kLookForZZ };
+  enum { kAppendMB = 1, kRekeyMCtoAA, kLookForZZ, kAppendNA };
   std::unique_ptr<Station> mine;
   PeerStation peer([&](int step) {
     if (!mine) {
@@ -43,8 +44,9 @@ TEST_F(IndexChange, SeeksAndSkipsSeeWhatAnotherStationChanged) {
     Area& b = mine->ws.current();
     switch (step) {
       case kAppendMB:
+      case kAppendNA:
         if (!b.append_blank()) return 8;
-        b.replace("NAME", Value::chr("MB"));
+        b.replace("NAME", Value::chr(step == kAppendMB ? "MB" : "NA"));
         b.unlock();
         return 1;
       case kRekeyMCtoAA:
@@ -94,8 +96,47 @@ TEST_F(IndexChange, SeeksAndSkipsSeeWhatAnotherStationChanged) {
   a.replace("NAME", Value::chr("ZZ"));
   a.unlock();
   EXPECT_EQ(peer.step(kLookForZZ), 7);
+
+  // A record appended at the end: the next skip reaches it, and the end of the table in
+  // record order is where the other station's header count puts it.
+  ASSERT_TRUE(a.seek(Value::chr("MI")));
+  ASSERT_EQ(peer.step(kAppendNA), 1);
+  a.skip();
+  EXPECT_FALSE(a.eof());
+  EXPECT_EQ(name(), "NA");
+  a.set_order(0);
+  a.go_bottom();
+  EXPECT_EQ(a.recno(), 7u);
+  EXPECT_EQ(a.lastrec(), 7u);
   EXPECT_EQ(peer.finish(), 0);
   EXPECT_EQ(a.index_file(1)->check(), "");
+}
+
+// The control: an open that does not look for other stations' changes keeps serving
+// its cached pages, and the same check as above sees the stale answer.
+TEST_F(IndexChange, ControlAnOpenThatIgnoresOthersStaysStale) {
+  std::unique_ptr<Station> mine;
+  PeerStation peer([&](int) {
+    mine = std::make_unique<Station>();
+    if (!mine->ws.use(table(), with_index()) || !mine->ws.current().append_blank()) return 8;
+    mine->ws.current().replace("NAME", Value::chr("MB"));
+    mine->ws.current().unlock();
+    return 1;
+  });
+  table::NtxOptions blind;
+  blind.shared = false;
+  blind.read_only = true;
+  auto stale = table::NtxFile::open(*s.io, dir.file("NAMES.NTX"), blind);
+  auto fresh = table::NtxFile::open(*s.io, dir.file("NAMES.NTX"));
+  table::NtxCursor at_stale(*stale), at_fresh(*fresh);
+  ASSERT_TRUE(at_stale.seek("MA"));
+  ASSERT_TRUE(at_fresh.seek("MA"));
+  ASSERT_EQ(peer.step(1), 1);
+  ASSERT_TRUE(at_stale.next());
+  ASSERT_TRUE(at_fresh.next());
+  EXPECT_EQ(at_stale.key().substr(0, 2), "MC");
+  EXPECT_EQ(at_fresh.key().substr(0, 2), "MB");
+  EXPECT_EQ(peer.finish(), 0);
 }
 
 }  // namespace
