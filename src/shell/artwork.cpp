@@ -100,6 +100,7 @@ std::vector<std::string> logo_first_page() {
   page.push_back(std::string(72, kMedium));
   page.push_back(std::string(72, ' '));
   for (std::string& row : render("KOVA", {3, 3, 0, 0}, 9, 72)) page.push_back(row);
+  page.push_back(std::string(72, ' '));
   page.push_back(std::string(72, kMedium));
   page.push_back(std::string(72, ' '));
   page.push_back("");
