@@ -4,6 +4,8 @@
 #include <string>
 
 #include "services/runtime.h"
+#include "services/value/error.h"
+#include "services/value/error_system.h"
 #include "shell/colorset.h"
 #include "shell/helpers.h"
 
@@ -28,11 +30,21 @@ std::string file_to_open(Runtime& rt, std::string_view name) {
   return std::string(name);
 }
 
-// One try; false only when another station's open refuses ours (NETERR()).
-bool try_open(Runtime& rt, const std::string& dos_name, bool exclusive) {
+enum class Attempt { Open, InUse, Abandoned };
+
+// One try. Another station's refusal is InUse (NETERR()); any other failure goes to
+// the program's open-error handler, which may ask for the open again or abandon it.
+Attempt try_open(Runtime& rt, const std::string& dos_name, bool exclusive) {
   table::UseOptions opts;
   opts.exclusive = exclusive;
-  return rt.db.use(rt.host_path(dos_name), opts);
+  for (;;) {
+    try {
+      return rt.db.use(rt.host_path(dos_name), opts) ? Attempt::Open : Attempt::InUse;
+    } catch (const RuntimeError& e) {
+      if (e.kind() != ErrorKind::OpenError) throw;
+      if (rt.errors.raise(e).kind != ErrorOutcome::Retry) return Attempt::Abandoned;
+    }
+  }
 }
 
 void show_count_down(Runtime& rt, std::string_view name, int64_t remaining) {
@@ -55,21 +67,25 @@ void show_count_down(Runtime& rt, std::string_view name, int64_t remaining) {
 }  // namespace
 
 bool use_net(Runtime& rt, std::string_view name, bool exclusive, int attempts) {
+  ProcFrame frame(rt, "USE_NET");
   if (!rt.files.file(name) && !rt.files.file(std::string(name) + ".DBF")) return false;
   const std::string dos_name = file_to_open(rt, name);
   const bool forever = attempts == 0;
   for (int64_t left = attempts; forever || left > 0; --left) {
-    if (try_open(rt, dos_name, exclusive)) return true;
+    const Attempt a = try_open(rt, dos_name, exclusive);
+    if (a != Attempt::InUse) return a == Attempt::Open;
     show_count_down(rt, name, left);
   }
   return false;
 }
 
 bool use_net1(Runtime& rt, std::string_view name, bool exclusive, int attempts) {
+  ProcFrame frame(rt, "USE_NET1");
   const std::string dos_name = file_to_open(rt, name);
   const bool forever = attempts == 0;
   for (int64_t left = attempts; forever || left > 0; --left) {
-    if (try_open(rt, dos_name, exclusive)) return true;
+    const Attempt a = try_open(rt, dos_name, exclusive);
+    if (a != Attempt::InUse) return a == Attempt::Open;
     ttone(rt, 1033, 2);
   }
   return false;

@@ -18,7 +18,9 @@ inline constexpr int kDefaultOpenAttempts = 5;
 // exists neither as given nor with ".DBF" gives false at once. An open refused because
 // another station holds the table shows the count-down box, waits up to 2 seconds (a
 // key shortens the wait) and tries again, `attempts` times in all (0: for ever). Any
-// other failure, a file system without locks included, is raised as an open error.
+// other failure, a file system without locks included, goes to the program's
+// open-error handler (thrown on when none is installed): false when it abandons the
+// open, another try when it asks for one.
 bool use_net(Runtime& rt, std::string_view name, bool exclusive = false, int attempts = kDefaultOpenAttempts);
 // USE_NET1: the same without the file test, the box or the wait; a tone between tries.
 bool use_net1(Runtime& rt, std::string_view name, bool exclusive = false, int attempts = kDefaultOpenAttempts);

@@ -172,6 +172,25 @@ TEST_F(UseNet, DamagedTableIsAnOpenErrorNotACountDown) {
   EXPECT_EQ(s.tones().total(), 0);
 }
 
+TEST_F(UseNet, OpenErrorGoesToTheHandlerWhichMayRetryOrAbandon) {
+  s.dir().write("BROKEN.DBF", "\x03xx");
+  std::vector<std::string> seen;
+  s.rt().errors.set_handler([&](const RuntimeError& e) {
+    seen.push_back(std::string(s.rt().procs.current()));
+    if (seen.size() == 1) {  // the operator mends the file and asks again
+      s.make_table("BROKEN.DBF", {{"NAME", 'C', 10, 0}}, {});
+      return ErrorOutcome::retry();
+    }
+    return ErrorOutcome::substitute(Value::logic(false));
+  });
+  EXPECT_TRUE(use_net(s.rt(), "BROKEN"));
+  s.rt().db.close_current();
+  s.dir().write("BROKEN.DBF", "\x03xx");
+  EXPECT_FALSE(use_net(s.rt(), "BROKEN", false, 0));  // abandoned: no count-down for ever
+  EXPECT_EQ(seen, (std::vector<std::string>{"USE_NET", "USE_NET"}));
+  EXPECT_EQ(s.tones().total(), 0);
+}
+
 // A share whose file system keeps no locks: a clear error at the first attempt, even
 // when told to try for ever.
 TEST(UseNetWithoutLocks, NoLocksIsAnOpenErrorAtOnce) {
