@@ -1,8 +1,10 @@
 #include "shell/login.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "services/screen/color.h"
+#include "services/value/error.h"
 #include "support/session/session.h"
 
 namespace kova::shell {
@@ -42,6 +44,25 @@ TEST(DeCrypt, RaisesEachCharacterByItsPosition) {
   };
   for (const Case& c : cases) EXPECT_EQ(de_crypt(c.stored), c.want) << c.stored;
   EXPECT_EQ(de_crypt(scramble("Secret7")), "Secret7");
+}
+
+TEST(DataDirectory, UserTableIsLookedForInDDbloc) {
+  test::Session s;
+  set_publics(s.rt());
+  ASSERT_EQ(::mkdir(s.dir().file("DATA").c_str(), 0755), 0);
+  s.make_table("DATA/KOVAPAS.CFG", {{"NAME", 'C', 20, 0}, {"PASSWORD", 'C', 10, 0}, {"PROGRAM", 'C', 10, 0},
+                                     {"EXCLUDE", 'C', 10, 0}},
+               {{Value::chr("Eve"), Value::chr(scramble("eve")), Value::chr(""), Value::chr("6")}});
+  // In the current directory a name is asked for; with D_DBLOC the password.
+  s.at_wait([&] { EXPECT_EQ(s.screen_text(14, 5, 17), "Enter Your Name: "); });
+  s.keys("\x1b");
+  EXPECT_FALSE(getpass(s.rt()));
+  s.rt().vars.set("D_DBLOC", Value::chr("\\DATA\\"));
+  s.at_wait([&] { EXPECT_EQ(s.screen_text(14, 5, 21), "Enter Your Password: "); });
+  s.keys("eve\r");
+  EXPECT_TRUE(getpass(s.rt()));
+  EXPECT_EQ(text_of(s.rt(), "THEUSER").substr(0, 4), "Eve ");
+  EXPECT_EQ(text_of(s.rt(), "P_EXCLUDE"), "6");
 }
 
 TEST(Barred, ChoicesAreBarredByTheirCodesNotTheirNumbers) {
@@ -194,6 +215,20 @@ TEST_F(PasswordLogin, EmptyPasswordIsNeverAccepted) {
   s.at_wait([&] { EXPECT_EQ(s.screen_text(14, 5, 21), "Enter Your Password: "); });
   EXPECT_FALSE(sign_in("\x1b"));
   EXPECT_FALSE(waiting);
+}
+
+TEST_F(PasswordLogin, UserTableHeldExclusivelyElsewhereIsAnOpenError) {
+  table::Workspace other(s.rt().os.fs, s.clock());
+  table::UseOptions o;
+  o.exclusive = true;
+  ASSERT_TRUE(other.use(s.dir().file("KOVAPAS.CFG"), o));
+  s.keys("cy\r");
+  try {
+    s.run([&] { getpass(s.rt()); });
+    FAIL() << "signed in past a held user table";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::OpenError);
+  }
 }
 
 TEST_F(PasswordLogin, FGetpasLeavesThePointerOnTheMatchingRecord) {
