@@ -66,7 +66,15 @@ class Tmux {
     }
     return false;
   }
-  std::string cursor() const { return run(tmux() + " display -p -t demo '#{cursor_y},#{cursor_x}'"); }
+  // Waits up to five seconds for the cursor to stand at row, col.
+  bool cursor_at(int row, int col) const {
+    const std::string want = std::to_string(row) + "," + std::to_string(col) + "\n";
+    for (int i = 0; i < 250; ++i) {
+      if (run(tmux() + " display -p -t demo '#{cursor_y},#{cursor_x}'") == want) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
   void send(const std::string& keys) const { run(tmux() + " send-keys -t demo " + keys); }
   bool ended() const {
     for (int i = 0; i < 250; ++i) {
@@ -132,12 +140,14 @@ TEST_P(TtyDemo, FormMenuListAndBrowseAsAPersonSeesThem) {
   t.start(dir, term, KOVA_TTY_DEMO);
 
   // The form: the frame, the title, two fields, the cursor in the first.
-  ASSERT_TRUE(t.shows("KOVA LOG terminal check")) << t.pane();
+  // (ncurses draws from the top down: once a row shows, the rows above it are drawn.)
+  ASSERT_TRUE(t.shows("Cases:   0")) << t.pane();
+  EXPECT_NE(t.pane().find("KOVA LOG terminal check"), std::string::npos);
   EXPECT_NE(t.row(0).find("╔═══"), std::string::npos) << t.pane();
   EXPECT_EQ(t.row(3).rfind("║    Customer:            ", 0), 0u) << t.pane();
   EXPECT_EQ(colours_at(t.pane(true), "Customer:").bg, 44) << "W+/B: blue background";
   EXPECT_TRUE(colours_at(t.pane(true), "Customer:").bright_white()) << "W+/B: bright white";
-  EXPECT_EQ(t.cursor(), "3,15\n");
+  EXPECT_TRUE(t.cursor_at(3, 15));
   t.send("-l acme");
   ASSERT_TRUE(t.shows("Customer: ACME      ")) << t.pane();
   t.send("F1");  // bound: shows who waits and for which field
@@ -168,7 +178,7 @@ TEST_P(TtyDemo, FormMenuListAndBrowseAsAPersonSeesThem) {
   t.send("Enter");
 
   // The browse over the table the demo made.
-  ASSERT_TRUE(t.shows("Federal Express")) << t.pane();
+  ASSERT_TRUE(t.shows("Customer pickup")) << t.pane();
   EXPECT_NE(t.row(15).find("CODE NAME"), std::string::npos) << t.pane();
   EXPECT_NE(t.row(16).find("UPS  United Parcel"), std::string::npos) << t.pane();
   EXPECT_NE(t.row(19).find("PICK Customer pickup"), std::string::npos) << t.pane();
