@@ -53,7 +53,7 @@ TEST_F(FormsTest, GetAndReadOfAVariableAndAFieldThroughAProcedure) {
     helped.push_back(proc + ":" + std::to_string(line) + ":" + var + ":" + rt.eval("READVAR()").text());
   });
   s.at_wait([&] {
-    EXPECT_EQ(s.text(3, 5, 12), "Name:       ");
+    EXPECT_EQ(s.text(3, 5, 12), "Name:       ") << s.dump();
     EXPECT_EQ(s.colour(3, 5), "W/N");
     EXPECT_EQ(s.colour(3, 11), "N/W");  // the field, one column after the text
     EXPECT_EQ(s.text(4, 5, 8), "Zone:  3");

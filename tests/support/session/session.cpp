@@ -34,6 +34,12 @@ std::string Session::row_text(int row) const {
   return t;
 }
 
+std::string Session::dump() const {
+  std::string out;
+  for (const std::string& line : terminal_.lines_utf8()) out += line + "\n";
+  return out;
+}
+
 std::string Session::colour(int row, int col) const { return color_pair_text(attr(row, col)); }
 
 void Session::make_table(const std::string& name, const std::vector<table::FieldSpec>& fields,

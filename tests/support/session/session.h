@@ -51,6 +51,8 @@ class Session {
   std::string text(int row, int col, int len) const { return terminal_.text(row, col, len); }
   // A whole row, with trailing blanks removed.
   std::string row_text(int row) const;
+  // The 25 rows as UTF-8 lines, for a failing check's message: EXPECT_...() << s.dump().
+  std::string dump() const;
   uint8_t attr(int row, int col) const { return terminal_.cell(row, col).attr; }
   // The colour of a cell as a colour pair ("W+/B"), to compare with the program's
   // colour strings.
