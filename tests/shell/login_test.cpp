@@ -5,6 +5,7 @@
 
 #include "services/screen/color.h"
 #include "services/value/error.h"
+#include "shell/helpers_keys.h"
 #include "support/session/session.h"
 
 namespace kova::shell {
@@ -208,6 +209,19 @@ TEST_F(PasswordLogin, SevenCharactersFillTheFieldAndAnEighthIsNotTyped) {
   EXPECT_TRUE(sign_in("abcdefgh"));
   EXPECT_EQ(alltrim_user(), "Full");
   EXPECT_EQ(s.rt().keys.inkey(), 'h');
+}
+
+TEST_F(PasswordLogin, AReadEndedByClearGetsDoesNotSignInAWrongPassword) {
+  xkey_clear(s.rt());
+  s.keys("nobody");
+  s.key(-7);  // F8: CLEAR GETS ends the READ without the valid condition
+  EXPECT_FALSE(sign_in(""));
+  EXPECT_FALSE(waiting);
+  EXPECT_EQ(text_of(s.rt(), "THEUSER"), "");
+  s.keys("cy");
+  s.key(-7);
+  EXPECT_TRUE(sign_in(""));
+  EXPECT_EQ(alltrim_user(), "Cy");
 }
 
 TEST_F(PasswordLogin, EmptyPasswordIsNeverAccepted) {
