@@ -28,7 +28,6 @@ void draw_menu_panel(Runtime& rt) {
 
 // The days of the month in six week rows under the weekday heading; today through FP.
 void draw_month(Runtime& rt, const LocalTime& today) {
-  ProcFrame frame(rt, "HEADSCRN");
   const DayNumber first = date::from_ymd(today.year, today.month, 1);
   int j = date::dow(first) - 1;  // 0 = Sunday
   int k = 0;
@@ -79,6 +78,7 @@ int calendar_title_col(const std::string& title) {
 }
 
 void headscrn(Runtime& rt) {
+  ProcFrame frame(rt, "HEADSCRN");  // FP reads the calendar's I, J and XTEMP2 from here
   Screen& s = rt.screen;
   s.clear();
   rt.gets.clear_gets();
