@@ -11,6 +11,9 @@ namespace kova::tools {
 // eval EXPR: prints the value as ? shows it, a blank and the type letter.
 const std::vector<TableCommand>& eval_commands();
 
+// append (APPEND FROM), index (INDEX ON) and seek (SEEK), through a work area.
+const std::vector<TableCommand>& copy_commands();
+
 // The table commands followed by the others, in the order usage lists them.
 std::vector<TableCommand> all_commands();
 
