@@ -118,8 +118,8 @@ class Area {
   // current and, on a shared table, locked.
   bool append_blank();
   // After a bulk append of records first..last (APPEND FROM): their keys go into
-  // every open index (an exclusive table that grew by many records rebuilds them
-  // instead) and the pointer goes to the last one.
+  // every open index (a table that grew by many records, opened exclusively or
+  // under our file lock, rebuilds them instead) and the pointer goes to the last one.
   void index_appended(uint32_t first, uint32_t last);
   void delete_record();
   void recall();

@@ -1,5 +1,5 @@
 // Index upkeep after a bulk append into a work area: the new records' keys inserted
-// one by one, or every open index rebuilt when that is cheaper and nobody shares it.
+// one by one, or every open index rebuilt when that is cheaper and no one can write.
 #include "services/table/area_internal.h"
 #include "services/table/workspace.h"
 
@@ -10,8 +10,11 @@ void Area::index_appended(uint32_t first, uint32_t last) {
   cursor_synced_ = false;
   if (!indexes_.empty() && first <= last) {
     const uint32_t added = last - first + 1;
-    // A rebuild sorts every key once; inserting walks the tree for each new one.
-    if (!t.shared() && added >= 4096 && added >= first / 2) {
+    // A rebuild sorts every key once; inserting walks the tree for each new one. On a
+    // shared table it needs the file lock, which keeps every other writer out (record
+    // locks lie inside its range), so no change elsewhere can slip past the rebuild.
+    const bool alone = !t.shared() || t.locks().holds_file();
+    if (alone && added >= 4096 && added >= first / 2) {
       rebuild_indexes({});
     } else {
       t.set_read_ahead(true);
