@@ -196,20 +196,32 @@ TEST_F(AppendFrom, SharedTableUnderFileLockWithIndexesKept) {
   EXPECT_EQ(other.ws.current().lastrec(), 6u);
 }
 
-TEST_F(AppendFrom, ExclusiveBulkAppendRebuildsIndexes) {
-  use_empty_copy("BIG", true);
+TEST_F(AppendFrom, LargeAppendsRebuildTheIndexes) {
   std::string text;
   for (int i = 0; i < 5000; ++i) text += "\"" + std::to_string(4999 - i) + "\",\"I\",\"\"," + std::to_string(i) + "\r\n";
   dir.write("BIG.TXT", text);
-  Area& a = ws.current();
-  a.index_on("QTY", path("BQTY"), false);
-  AppendOptions o;
-  o.form = DataForm::Delimited;
-  EXPECT_EQ(append_from(ws, path("BIG.TXT"), o), 5000u);
-  EXPECT_EQ(a.index_file(1)->entry_count(), 5000u);
-  EXPECT_EQ(a.index_file(1)->check(), "");
-  EXPECT_TRUE(a.seek(Value::num(4321)));
-  EXPECT_EQ(a.recno(), 4322u);
+  for (bool exclusive : {true, false}) {
+    use_empty_copy("BIG", exclusive);
+    Area& a = ws.current();
+    a.index_on("QTY", path("BQTY"), false);
+    // A station that has the index open sees the rebuilt file.
+    Station other(*io, clock);
+    if (!exclusive) {
+      ASSERT_TRUE(other.ws.use(path("BIG"), {{path("BQTY")}, {}, false}));
+    }
+    AppendOptions o;
+    o.form = DataForm::Delimited;
+    EXPECT_EQ(append_from(ws, path("BIG.TXT"), o), 5000u);
+    EXPECT_EQ(a.index_file(1)->entry_count(), 5000u);
+    EXPECT_EQ(a.index_file(1)->check(), "");
+    EXPECT_TRUE(a.seek(Value::num(4321)));
+    EXPECT_EQ(a.recno(), 4322u);
+    if (!exclusive) {
+      EXPECT_TRUE(other.ws.current().seek(Value::num(17)));
+      EXPECT_EQ(other.ws.current().recno(), 18u);
+    }
+    ws.close_all();
+  }
 }
 
 TEST_F(AppendFrom, TextWithAConditionOnTheFields) {
