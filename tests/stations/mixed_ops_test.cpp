@@ -1,5 +1,5 @@
-// Stations mixing appends, key changes, deletes, recalls and memo rewrites under record
-// and file locks, each logging its operations with a global order taken while its lock
+// Stations mixing appends, key changes and swaps, deletes, recalls and memo rewrites
+// under record and file locks, each logging its operations with a global order taken while its lock
 // is held: the table and both indexes end as a serial replay of the log says.
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ struct Rec {
 };
 
 // One logged operation: A append (key, num and note given), K key, N number,
-// D delete, R recall, M memo text.
+// D delete, R recall, M memo text, S keys of records recno and num swapped.
 struct Op {
   uint64_t seq = 0;
   char kind = 0;
@@ -84,26 +84,52 @@ struct MixedRun {
                                std::string(rng() % 1300, static_cast<char>('a' + w));
       std::ostringstream line;
       if (pick < 15) {
+        // As F_APPEND: the new record under the file lock, which goes at once; the
+        // record's own lock stays for filling it.
         for (int tries = 0; !a.flock(); ++tries) backoff(tries);
         if (!a.append_blank()) return 5;
+        a.table().unlock_file();
+        if (!a.table().locks().holds_record_lock(a.recno())) return 9;
         a.replace({{"KEY", Value::chr(key)}, {"NUM", Value::num(num)}, {"NOTE", Value::memo(note)}});
         line << 'A' << '\t' << a.recno() << '\t' << key << '\t' << num << '\t' << note;
+      } else if (pick < 23) {
+        // Two records at once: their keys change places. Never wait holding one lock
+        // for another: let go and start again.
+        const uint32_t r1 = 1 + static_cast<uint32_t>(rng() % a.lastrec());
+        const uint32_t r2 = r1 % a.lastrec() + 1;
+        for (int tries = 0;; ++tries) {
+          a.go_to(r1);
+          if (a.lock()) {
+            if (a.table().lock_record_also(r2)) break;
+            a.unlock();
+          }
+          backoff(tries);
+        }
+        const int f_key = a.table().field_index("KEY");
+        a.go_to(r2);
+        const Value second = a.table().get(f_key);
+        a.go_to(r1);
+        const Value first = a.table().get(f_key);
+        a.replace("KEY", second);
+        a.go_to(r2);
+        a.replace("KEY", first);
+        line << 'S' << '\t' << r1 << "\t\t" << r2 << '\t';
       } else {
         const uint32_t r = 1 + static_cast<uint32_t>(rng() % a.lastrec());
         a.go_to(r);
         for (int tries = 0; !a.lock(); ++tries) backoff(tries);
         if (a.recno() != r) return 6;
-        line << (pick < 40 ? 'K' : pick < 60 ? 'N' : pick < 72 ? 'D' : pick < 84 ? 'R' : 'M') << '\t' << r << '\t';
+        line << (pick < 40 ? 'K' : pick < 56 ? 'N' : pick < 68 ? 'D' : pick < 80 ? 'R' : 'M') << '\t' << r << '\t';
         if (pick < 40) {
           a.replace("KEY", Value::chr(key));
           line << key << "\t0\t";
-        } else if (pick < 60) {
+        } else if (pick < 56) {
           a.replace("NUM", Value::num(num));
           line << "\t" << num << "\t";
-        } else if (pick < 72) {
+        } else if (pick < 68) {
           a.delete_record();
           line << "\t0\t";
-        } else if (pick < 84) {
+        } else if (pick < 80) {
           a.recall();
           line << "\t0\t";
         } else {
@@ -166,6 +192,13 @@ std::vector<Rec> replay(const std::vector<Op>& ops, std::vector<std::string>& fa
       continue;
     }
     Rec& r = recs[op.recno - 1];
+    if (op.kind == 'S') {
+      if (op.num < 1 || static_cast<size_t>(op.num) > recs.size())
+        faults.push_back("swap with record " + std::to_string(op.num) + " before it existed");
+      else
+        std::swap(r.key, recs[static_cast<size_t>(op.num) - 1].key);
+      continue;
+    }
     switch (op.kind) {
       case 'K': r.key = op.key; break;
       case 'N': r.num = op.num; break;
@@ -241,7 +274,7 @@ TEST(MixedOperations, StationsEndInTheStateOfASerialReplay) {
   EXPECT_EQ(got.shape_faults, std::vector<std::string>{});
   EXPECT_EQ(compare(want, got), std::vector<std::string>{});
   // Every kind of operation took part, or the replay would prove less than it says.
-  for (char kind : std::string("AKNDRM"))
+  for (char kind : std::string("AKNDRMS"))
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const Op& op) { return op.kind == kind; })) << kind;
 
   // The control: a replay that misses one key change, or takes two changes of one
