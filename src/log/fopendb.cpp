@@ -1,0 +1,100 @@
+#include "log/fopendb.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "services/runtime.h"
+#include "services/value/error.h"
+#include "shell/helpers.h"
+#include "shell/use_net.h"
+
+namespace kova {
+
+namespace {
+
+enum class OnFailure {
+  Quiet,     // the count-down box was the operator's notice
+  Refuse,    // message, the log is not entered
+  Continue,  // message, the log opens without the table
+};
+
+struct LogTable {
+  int area;
+  std::string_view dir_var;
+  std::string_view table;
+  std::array<std::string_view, 5> indexes;  // in order; empty names unused
+  int attempts;
+  OnFailure on_failure;
+  std::string_view message;
+};
+
+// The search keys (F5 selects index 1, F6 index 2, ...) rely on these orders.
+constexpr std::array<LogTable, 6> kLogTables = {{
+    {kCustomerArea, "D_CUSLOC", "CUSTOMER", {"CUSTOMER", "CUSTNAME", "CUSTSHIP", "CUSTPHON", "CUSTZIP"}, 5,
+     OnFailure::Quiet, ""},
+    {kLogHeadArea, "D_DBLOC", "LOGHEAD", {"LOGHEAD", "LOGNAME", "LOGINVC", "LOGCUST", "LOGSHIP"}, 3,
+     OnFailure::Refuse, "Cannot OPEN LOGHEAD.DBF!  Being Used Exclusively or Missing!"},
+    {kLogDetArea, "D_DBLOC", "LOGDET", {"LOGDET", "LOGDITEM", "LOGDINVC", "LOGDCUST", ""}, 3,
+     OnFailure::Refuse, "Cannot OPEN LOGDET.DBF!  Being Used Exclusively or Missing!"},
+    {kInvArea, "D_INVLOC", "INV", {"INV", "DESC", "VENDOR", "VENDITEM", "INVTYPE"}, 5, OnFailure::Quiet, ""},
+    {kPosShipperArea, "D_POSLOC", "SHIPPER", {"SHIPPER", "", "", "", ""}, 3, OnFailure::Continue,
+     "Cannot OPEN SHIPPERS.DBF!  Being Used Exclusively! or Missing!"},
+    {kShippersArea, "D_DBLOC", "SHIPPERS", {"SHIPPERS", "SHIPNM", "", "", ""}, 3, OnFailure::Refuse,
+     "Cannot OPEN SHIPPERS.DBF!  Being Used Exclusively or Missing!"},
+}};
+
+std::string directory_setting(Runtime& rt, std::string_view name) {
+  const Value* v = rt.vars.find(name);
+  return v != nullptr && v->is_text() ? v->text() : std::string();
+}
+
+// The index files beside the table, in order; the handler may ask for another try
+// (say, after the operator rebuilt an index). False when it abandons them.
+bool open_indexes(Runtime& rt, const std::string& dir, const LogTable& t) {
+  std::vector<std::string> paths;
+  for (std::string_view name : t.indexes)
+    if (!name.empty()) paths.push_back(rt.host_path(dir + std::string(name) + ".NTX"));
+  for (;;) {
+    try {
+      rt.db.current().set_index(paths);
+      return true;
+    } catch (const RuntimeError& e) {
+      if (rt.errors.raise(e).kind != ErrorOutcome::Retry) return false;
+    }
+  }
+}
+
+bool open_log_table(Runtime& rt, const LogTable& t) {
+  rt.db.select(t.area);
+  const std::string dir = directory_setting(rt, t.dir_var);
+  if (!shell::use_net(rt, dir + std::string(t.table), false, t.attempts)) return false;
+  if (!open_indexes(rt, dir, t)) return false;
+  table::Area& area = rt.db.current();
+  area.go_top();
+  area.set_order(1);
+  return true;
+}
+
+void report_failure(Runtime& rt, std::string_view message) {
+  shell::ttone(rt, 2323, 3);
+  rt.screen.clear_to_end_of_row(24, 0);
+  rt.screen.say(24, 0, message);
+}
+
+}  // namespace
+
+bool fopendb(Runtime& rt) {
+  ProcFrame frame(rt, "FOPENDB");
+  for (const LogTable& t : kLogTables) {
+    if (open_log_table(rt, t)) continue;
+    if (t.on_failure != OnFailure::Quiet) report_failure(rt, t.message);
+    rt.db.select(t.area);
+    rt.db.close_current();
+    if (t.on_failure != OnFailure::Continue) return false;
+  }
+  return true;
+}
+
+}  // namespace kova

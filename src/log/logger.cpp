@@ -1,0 +1,66 @@
+#include "log/logger.h"
+
+#include <string>
+#include <vector>
+
+#include "log/fopendb.h"
+#include "log/panels.h"
+#include "services/forms/dbedit.h"
+#include "services/runtime.h"
+#include "shell/colorset.h"
+#include "shell/helpers.h"
+
+namespace kova {
+
+namespace {
+
+constexpr int kEsc = 27;
+
+std::vector<std::string> field_names(const table::Area& area) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= area.fcount(); ++i) names.push_back(area.field_name(i));
+  return names;
+}
+
+// Moving in the log positions the customer table on the header's customer number.
+void relate_headers_to_customers(Runtime& rt) {
+  rt.db.select(kLogHeadArea);
+  table::Area& headers = rt.db.current();
+  headers.clear_relations();
+  headers.set_relation("customer", "A");
+}
+
+}  // namespace
+
+int log_idle_keys(Runtime& rt, int mode, int column) {
+  ProcFrame frame(rt, "FLOG");
+  if (mode >= dbedit_mode::kIdle && mode <= dbedit_mode::kEmpty) {
+    rt.screen.set_cursor(false);
+    f_sholog(rt);
+    shell::statline2(rt);
+    return dbedit_result::kContinue;
+  }
+  if (mode == dbedit_mode::kException && rt.keys.lastkey() == kEsc) return dbedit_result::kQuit;
+  return dbedit_result::kContinue;
+}
+
+void logger(Runtime& rt) { logger(rt, log_idle_keys); }
+
+void logger(Runtime& rt, const LogKeyHandler& flog) {
+  ProcFrame frame(rt, "LOGGER");
+  if (!fopendb(rt)) return;
+  f_sholog(rt, true);
+  relate_headers_to_customers(rt);
+  const std::vector<std::string> names = field_names(rt.db.current());
+  use_colour(rt, "WHITE");
+  shell::statline2(rt);
+
+  DbeditStyle style;
+  style.heading_sep = std::string(kLogHeadingSep);
+  style.column_sep = std::string(kLogColumnSep);
+  rt.dbedit(kLogBrowseTop, kLogBrowseLeft, kLogBrowseBottom, kLogBrowseRight, names,
+            [&rt, &flog](int mode, int column) { return flog(rt, mode, column); }, style);
+  rt.db.close_all();
+}
+
+}  // namespace kova
