@@ -1,0 +1,30 @@
+#include "data/allhere.h"
+
+#include "data/allhere_support.h"
+#include "data/allhere_tables.h"
+#include "services/runtime.h"
+
+namespace kova::data {
+
+int allhere(Runtime& rt, const AllhereOptions& options) {
+  ProcFrame frame(rt, "ALLHERE");
+  if (options.setting_defaults) options.setting_defaults(rt);
+  if (!rt.files.file("KOVALOG.CFG")) {
+    // A first run: the main menu opens the configuration at once.
+    rt.keys.keyboard("3");
+    under_handler(rt, [&] { save_vars(rt, "KOVALOG.cfg", "D_*"); });
+  }
+  under_handler(rt, [&] { restore_vars(rt, "KOVALOG.cfg"); });
+  under_handler(rt, [&] { save_vars(rt, text_setting(rt, "D_DBLOC") + "KOVALOG.cfg", "D_*"); });
+
+  make_missing_tables(rt);
+  make_printer_selection(rt);
+  make_printer_drivers(rt);
+  const int rebuilt = rebuild_index_groups(rt, options.rebuild_all, options.open_table);
+  make_start_batch(rt);
+  rt.db.select(1);
+  rt.db.close_current();
+  return rebuilt;
+}
+
+}  // namespace kova::data

@@ -1,0 +1,78 @@
+#include "data/allhere_support.h"
+
+#include "services/runtime.h"
+#include "services/value/date.h"
+#include "services/value/error.h"
+#include "services/vars/savefile.h"
+
+namespace kova::data {
+
+std::string text_setting(Runtime& rt, std::string_view name) {
+  const Value* v = rt.vars.find(name);
+  return v && v->is_text() ? v->text() : std::string();
+}
+
+bool flag_setting(Runtime& rt, std::string_view name) {
+  const Value* v = rt.vars.find(name);
+  return v && v->is_logic() && v->truth();
+}
+
+std::string trimmed(std::string_view s) {
+  const size_t first = s.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const size_t last = s.find_last_not_of(' ');
+  return std::string(s.substr(first, last - first + 1));
+}
+
+bool has_extension(std::string_view name) {
+  const size_t start = name.find_last_of("\\/:");
+  const size_t dot = name.rfind('.');
+  return dot != std::string_view::npos && (start == std::string_view::npos || dot > start);
+}
+
+void use_colour(Runtime& rt, std::string_view colour_var) {
+  const Value* v = rt.vars.find(colour_var);
+  if (v && v->is_text()) rt.screen.setcolor(v->text());
+}
+
+void show_message(Runtime& rt, std::string_view text) {
+  rt.screen.clear_to_end_of_row(24, 0);
+  rt.screen.say(24, 0, text);
+}
+
+// The save-file layer works on host paths; errors name the file as the operator knows it.
+void save_vars(Runtime& rt, std::string_view dos_name, std::string_view mask) {
+  try {
+    savefile::save(rt.os.fs, rt.host_path(dos_name), rt.vars, mask);
+  } catch (RuntimeError& e) {
+    e.with_subject(std::string(dos_name));
+    throw;
+  }
+}
+
+void restore_vars(Runtime& rt, std::string_view dos_name) {
+  try {
+    savefile::restore(rt.os.fs, rt.host_path(dos_name), rt.vars);
+  } catch (RuntimeError& e) {
+    e.with_subject(std::string(dos_name));
+    throw;
+  }
+}
+
+DayNumber today(Runtime& rt) {
+  const LocalTime now = rt.os.clock.now();
+  return date::from_ymd(now.year, now.month, now.day);
+}
+
+bool under_handler(Runtime& rt, const std::function<void()>& step) {
+  for (;;) {
+    try {
+      step();
+      return true;
+    } catch (const RuntimeError& e) {
+      if (rt.errors.raise(e).kind != ErrorOutcome::Retry) return false;
+    }
+  }
+}
+
+}  // namespace kova::data

@@ -1,0 +1,133 @@
+#include "data/allhere_tables.h"
+
+#include <cstdio>
+
+#include "data/allhere_support.h"
+#include "data/sample.h"
+#include "services/runtime.h"
+#include "services/table/structure.h"
+#include "services/value/error.h"
+
+namespace kova::data {
+namespace {
+
+// KOVALOG_ENV is what the start-up reads for its file-handle and memory limits.
+constexpr std::string_view kStartBatch = "SET KOVALOG_ENV=F55;E0\r\nKOVALOG %1 %2 %3 %4\r\n";
+
+std::string short_name(std::string_view file) { return std::string(file.substr(0, file.find('.'))); }
+
+std::string time_now(Runtime& rt) {
+  const LocalTime t = rt.os.clock.now();
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.hour, t.minute, t.second);
+  return buf;
+}
+
+void fill_structure_table(Runtime& rt, const TableLayout& layout) {
+  for (const FieldSpec& f : layout.fields) {
+    table::Area& area = rt.db.current();
+    if (!area.append_blank()) throw RuntimeError(ErrorKind::OpenError, "APPEND BLANK");
+    area.replace("FIELD_NAME", Value::chr(std::string(f.name)));
+    area.replace("FIELD_TYPE", Value::chr(std::string(1, f.type)));
+    area.replace("FIELD_LEN", Value::num(f.len));
+    if (f.type == 'N' && f.dec > 0) area.replace("FIELD_DEC", Value::num(f.dec));
+  }
+}
+
+void create_through_structure_table(Runtime& rt, const TableLayout& layout, const std::string& dos_name) {
+  const std::string work = short_name(layout.file) + ".$$$";
+  const std::string work_host = rt.host_path(work);
+  struct EraseWork {
+    Runtime& rt;
+    const std::string& work;
+    ~EraseWork() {
+      rt.db.select(1);
+      rt.db.close_current();
+      rt.files.erase(work);
+    }
+  } erase_work{rt, work};
+  rt.db.select(1);
+  rt.db.close_current();
+  if (!table::create_structure_table(rt.db, work_host, true))
+    throw RuntimeError(ErrorKind::OpenError, "CREATE").with_subject(work);
+  fill_structure_table(rt, layout);
+  rt.db.close_current();
+  table::create_from(rt.db, rt.host_path(dos_name), work_host);
+}
+
+void append_samples(Runtime& rt, const TableLayout& layout, const std::string& dos_name) {
+  table::UseOptions exclusive;
+  exclusive.exclusive = true;
+  if (!rt.db.use(rt.host_path(dos_name), exclusive))
+    throw RuntimeError(ErrorKind::OpenError, "USE").with_subject(dos_name);
+  for (const SampleRecord& record : sample_records(layout, today(rt), time_now(rt))) {
+    table::Area& area = rt.db.current();
+    if (!area.append_blank()) throw RuntimeError(ErrorKind::OpenError, "APPEND BLANK").with_subject(dos_name);
+    for (const auto& [field, value] : record) area.replace(field, value);
+  }
+  rt.db.close_current();
+}
+
+}  // namespace
+
+std::string kova_menu_dir(Runtime& rt) { return rt.files.file("\\KOVA\\MENU.BAT") ? "\\KOVA\\" : ""; }
+
+std::string_view start_batch_text() { return kStartBatch; }
+
+void make_table(Runtime& rt, const TableLayout& layout, const std::string& dos_name) {
+  rt.vars.set("XTEMP", Value::chr(dos_name));
+  bool created = false;
+  under_handler(rt, [&] {
+    if (!created) create_through_structure_table(rt, layout, dos_name);
+    created = true;
+    append_samples(rt, layout, dos_name);
+  });
+  rt.db.select(1);
+  rt.db.close_current();
+}
+
+void make_missing_tables(Runtime& rt) {
+  struct Missing {
+    const TableLayout& layout;
+    std::string dos_name;
+    std::string_view message;
+  };
+  const std::string dbloc = text_setting(rt, "D_DBLOC");
+  const Missing tables[] = {
+      {customer(), trimmed(text_setting(rt, "D_CUSLOC")) + "CUSTOMER.DBF", "Making the CUSTOMER.DBF"},
+      {inv(), trimmed(text_setting(rt, "D_INVLOC")) + "INV.DBF", "Making the INVENTORY.DBF"},
+      {loghead(), dbloc + "LOGHEAD.dbf", "Making LOGHEAD.DBF"},
+      {logdet(), dbloc + "LOGDET.dbf", "Making the LOGDET.DBF"},
+      {shippers(), dbloc + "shipperS.dbf", "Making the SHIPPERS DATABASE (SHIPPERS.DBF)"},
+  };
+  for (const Missing& t : tables) {
+    rt.vars.set("XTEMP", Value::chr(t.dos_name));
+    if (rt.files.file(t.dos_name)) continue;
+    show_message(rt, t.message);
+    make_table(rt, t.layout, t.dos_name);
+  }
+}
+
+void make_printer_selection(Runtime& rt) {
+  if (rt.files.file("PDRIVER.CFG") || rt.files.file("\\KOVA\\PDRIVER.CFG")) return;
+  rt.vars.set("PD_NAME", Value::chr("NO Printer Selected"));
+  for (int i = 1; i <= 16; ++i) rt.vars.set("PD_" + std::to_string(i), Value::chr(""));
+  const std::string file = kova_menu_dir(rt) + "PDRIVER.CFG";
+  under_handler(rt, [&] { save_vars(rt, file, "PD_*"); });
+}
+
+void make_printer_drivers(Runtime& rt) {
+  if (rt.files.file("PDRIVER.DBF") || rt.files.file("\\KOVA\\PDRIVER.DBF")) return;
+  show_message(rt, "Making the PDRIVER.DBF");
+  make_table(rt, pdriver(), kova_menu_dir(rt) + "PDRIVER.DBF");
+}
+
+void make_start_batch(Runtime& rt) {
+  if (rt.files.file("KOVAL.BAT")) return;
+  under_handler(rt, [&] {
+    if (!rt.files.memowrit("KOVAL.BAT", kStartBatch))
+      throw RuntimeError(ErrorKind::OpenError, "FCREATE").with_subject("KOVAL.BAT");
+  });
+}
+
+}  // namespace kova::data
