@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 
 #include "services/table/area_internal.h"
 #include "services/table/workspace.h"
@@ -110,21 +111,23 @@ void Area::replace(std::string_view field, const Value& v) {
 
 void Area::replace(const std::vector<std::pair<std::string, Value>>& assignments) {
   Table& t = table();
-  std::vector<int> targets;
-  targets.reserve(assignments.size());
+  std::vector<Table::FieldValue> values;
+  values.reserve(assignments.size());
+  int next = 0;  // statements mostly name the fields in their order
   for (const auto& [name, value] : assignments) {
-    int f = t.field_index(trim(name));
+    int f = t.field_index(trim(name), next);
+    next = f + 1;
     if (f < 0)
       throw RuntimeError(ErrorKind::UndefinedIdentifier, "REPLACE _1", {Value::chr(name)}).with_subject(upper(name));
-    targets.push_back(f);
+    values.push_back({f, &value});
   }
   if (t.at_phantom() || indexes_.empty()) {
-    for (size_t i = 0; i < targets.size(); ++i) t.put(targets[i], assignments[i].second);
+    t.put_many(values);
     return;
   }
   std::vector<std::string> before = keys_of_current();
   try {
-    for (size_t i = 0; i < targets.size(); ++i) t.put(targets[i], assignments[i].second);
+    t.put_many(values);
   } catch (...) {
     // A later field refused (overflow, lock): the ones stored already count.
     update_keys(before);
@@ -135,10 +138,17 @@ void Area::replace(const std::vector<std::pair<std::string, Value>>& assignments
 
 bool Area::append_blank() {
   Table& t = table();
-  bool ok = t.append_blank();
+  // The blank keys go in before the header counts the record: a program stopped in
+  // between leaves at most an entry for a record nobody counts, which the next append
+  // of that number takes over, never a counted record missing from an index.
+  std::function<void()> list_keys;
+  if (!indexes_.empty())
+    list_keys = [&] {
+      for (auto& ix : indexes_) ix->file->insert(key_of_current(*ix), t.recno());
+    };
+  bool ok = t.append_blank(list_keys);
   ws_.set_neterr(!ok);
   if (!ok) return false;
-  for (auto& ix : indexes_) ix->file->insert(key_of_current(*ix), t.recno());
   eof_ = bof_ = found_ = false;
   cursor_synced_ = false;
   after_move();

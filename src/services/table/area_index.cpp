@@ -193,10 +193,9 @@ void Area::update_keys(const std::vector<std::string>& before) {
     OpenIndex& ix = *indexes_[i];
     std::string after = key_of_current(ix);
     if (after == before[i]) continue;
-    // The new entry first: should the file fail between the two, the record is still
-    // listed (under its old key too) rather than missing until a REINDEX.
-    ix.file->insert(after, r);
-    ix.file->remove(before[i], r);
+    // One journaled change moves the entry, so the record is listed under one key or
+    // the other at every moment, even when the program stops in between.
+    ix.file->replace(before[i], after, r);
   }
   cursor_synced_ = false;
 }

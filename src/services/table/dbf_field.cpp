@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "services/value/date.h"
 #include "services/value/error.h"
@@ -33,9 +34,10 @@ Value decode_field(const FieldDesc& f, const char* bytes) {
       return Value::logic(c == 'T' || c == 't' || c == 'Y' || c == 'y');
     }
     default: {
-      // Some programs pad with NULs; they read as blanks.
+      // Some programs pad with NULs; they read as blanks. The search for one is a
+      // vector scan, cheaper than touching every byte of every text field.
       std::string s(raw);
-      std::replace(s.begin(), s.end(), '\0', ' ');
+      if (std::memchr(s.data(), '\0', s.size()) != nullptr) std::replace(s.begin(), s.end(), '\0', ' ');
       return Value::chr(std::move(s));
     }
   }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cctype>
 #include <cstring>
+#include <functional>
 
 #include "services/table/dbf_field.h"
 #include "services/value/error.h"
@@ -163,16 +164,27 @@ uint32_t Table::read_count() {
   return count_;
 }
 
+namespace {
+
+// Field names are ASCII letters, digits and '_': an ASCII case fold does, and it
+// spares the locale's toupper on every REPLACE.
+bool same_name(const std::string& field, std::string_view name) {
+  auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
+  return field.size() == name.size() &&
+         std::equal(field.begin(), field.end(), name.begin(), [&](char a, char b) { return fold(a) == fold(b); });
+}
+
+}  // namespace
+
 int Table::field_index(std::string_view name) const {
-  for (size_t i = 0; i < hdr_.fields.size(); ++i) {
-    const std::string& f = hdr_.fields[i].name;
-    if (f.size() == name.size() &&
-        std::equal(f.begin(), f.end(), name.begin(), [](char a, char b) {
-          return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
-        }))
-      return static_cast<int>(i);
-  }
+  for (size_t i = 0; i < hdr_.fields.size(); ++i)
+    if (same_name(hdr_.fields[i].name, name)) return static_cast<int>(i);
   return -1;
+}
+
+int Table::field_index(std::string_view name, int hint) const {
+  if (hint >= 0 && hint < field_count() && same_name(hdr_.fields[static_cast<size_t>(hint)].name, name)) return hint;
+  return field_index(name);
 }
 
 uint32_t Table::record_count() {
@@ -212,16 +224,37 @@ void Table::set_read_ahead(bool on) {
 }
 
 bool Table::from_read_ahead(uint32_t recno) {
-  if (!read_ahead_) return false;
+  // Blocks start at a few records and double while the moves stay in order, up to
+  // 64 KiB, so a pass reads large blocks and a lone SKIP reads little more than its
+  // record.
+  constexpr uint32_t kFirstSpan = 8;
   const size_t len = hdr_.record_len;
-  if (recno < ahead_first_ || recno >= ahead_first_ + ahead_count_) {
-    uint32_t n = std::min<uint32_t>(count_ - recno + 1, std::max<uint32_t>(1, (1u << 16) / hdr_.record_len));
+  const uint32_t max_span = std::max<uint32_t>(1, (1u << 16) / hdr_.record_len);
+  const bool next_in_order = last_read_ != 0 && recno == last_read_ + 1;
+  in_order_ = next_in_order ? in_order_ + 1 : 0;
+  last_read_ = recno;
+  // Other stations change a shared table between our moves: its block also serves
+  // only for a moment, so a record another station wrote a moment ago is read anew.
+  const bool expired = shared() && ahead_count_ > 0 && clock_.ticks_ms() - ahead_read_ms_ > kSharedBlockMs;
+  if (expired || recno < ahead_first_ || recno >= ahead_first_ + ahead_count_) {
+    ahead_count_ = 0;
+    if (read_ahead_) {
+      ahead_span_ = max_span;
+    } else if (in_order_ >= 2) {
+      ahead_span_ = ahead_span_ == 0 ? kFirstSpan : std::min(max_span, ahead_span_ * 2);
+    } else {
+      ahead_span_ = 0;
+      return false;  // a jump: one record is read
+    }
+    // Only counted records: the count was read again above whenever it could have grown.
+    uint32_t n = std::min(count_ - recno + 1, ahead_span_);
     ahead_.resize(static_cast<size_t>(n) * len);
     size_t got = 0;
     io::Status st = io_.read_at(h_, ahead_.data(), ahead_.size(), hdr_.record_offset(recno), got);
     if (!st.ok()) fail("read", st);
     ahead_first_ = recno;
     ahead_count_ = static_cast<uint32_t>(got / len);
+    if (shared()) ahead_read_ms_ = clock_.ticks_ms();
     if (ahead_count_ == 0) return false;
   }
   buf_.assign(ahead_, static_cast<size_t>(recno - ahead_first_) * len, len);
@@ -257,13 +290,48 @@ void Table::require_exclusive() const {
 }
 
 void Table::write_record_bytes(uint32_t recno, size_t from, const std::string& bytes) {
+  write_record_bytes(recno, from, bytes.data(), bytes.size());
+}
+
+void Table::write_record_bytes(uint32_t recno, size_t from, const char* bytes, size_t len) {
   // The buffer takes the new bytes only once they are on their way to the disk, so a
   // failed write leaves the record as the file has it.
-  drop_read_ahead();
-  io::Status st = io_.write_at(h_, bytes.data(), bytes.size(), hdr_.record_offset(recno) + from);
-  if (!st.ok()) fail("write", st);
-  std::memcpy(buf_.data() + from, bytes.data(), bytes.size());
+  if (shared()) drop_read_ahead();
+  io::Status st = io_.write_at(h_, bytes, len, hdr_.record_offset(recno) + from);
+  if (!st.ok()) {
+    drop_read_ahead();
+    fail("write", st);
+  }
+  if (recno == recno_) std::memcpy(buf_.data() + from, bytes, len);
+  // Nobody else writes an exclusive table: its block stays true once it has the bytes.
+  if (ahead_count_ > 0 && recno >= ahead_first_ && recno < ahead_first_ + ahead_count_)
+    std::memcpy(ahead_.data() + static_cast<size_t>(recno - ahead_first_) * hdr_.record_len + from, bytes, len);
   changed_ = true;
+}
+
+std::string Table::stored_form(const FieldDesc& f, const Value& v, const std::string& record) {
+  if (f.type != 'M') return encode_field(f, v);
+  if (!v.is_text()) throw RuntimeError(ErrorKind::TypeMismatch, "REPLACE " + f.name + " WITH _1", {v}).as_statement();
+  if (!memo_) throw RuntimeError(ErrorKind::OpenError, "memo file").with_subject(memo_path_for(path_));
+  uint32_t old = memo_block(std::string_view(record.data() + f.offset, static_cast<size_t>(f.len)));
+  bool took = false;
+  if (shared() && !locks_->holds_header()) {
+    // Appenders hold the header lock only for a moment; wait a little for it.
+    for (int tries = 0; tries < 200 && !took; ++tries) {
+      took = locks_->lock_header() == LockResult::Ok;
+      if (!took) clock_.sleep_ms(5);
+    }
+    if (!took) throw RuntimeError(ErrorKind::LockRequired, "memo file busy");
+  }
+  uint32_t block;
+  try {
+    block = memo_->replace(old, v.text());
+  } catch (...) {
+    if (took) locks_->unlock_header();
+    throw;
+  }
+  if (took) locks_->unlock_header();
+  return memo_field_text(block);
 }
 
 void Table::put(int field, const Value& v) {
@@ -271,34 +339,35 @@ void Table::put(int field, const Value& v) {
   require_change_allowed();
   if (phantom_) return;
   const FieldDesc& f = hdr_.fields[static_cast<size_t>(field)];
-  std::string bytes;
-  if (f.type == 'M') {
-    if (!v.is_text())
-      throw RuntimeError(ErrorKind::TypeMismatch, "REPLACE " + f.name + " WITH _1", {v}).as_statement();
-    if (!memo_) throw RuntimeError(ErrorKind::OpenError, "memo file").with_subject(memo_path_for(path_));
-    uint32_t old = memo_block(std::string_view(buf_.data() + f.offset, static_cast<size_t>(f.len)));
-    bool took = false;
-    if (shared() && !locks_->holds_header()) {
-      // Appenders hold the header lock only for a moment; wait a little for it.
-      for (int tries = 0; tries < 200 && !took; ++tries) {
-        took = locks_->lock_header() == LockResult::Ok;
-        if (!took) clock_.sleep_ms(5);
-      }
-      if (!took) throw RuntimeError(ErrorKind::LockRequired, "memo file busy");
-    }
-    uint32_t block;
+  write_record_bytes(recno_, static_cast<size_t>(f.offset), stored_form(f, v, buf_));
+}
+
+void Table::put_many(const std::vector<FieldValue>& values) {
+  for (const FieldValue& fv : values)
+    if (fv.field < 0 || fv.field >= field_count()) throw RuntimeError(ErrorKind::ExpressionError, "FIELD(_1)");
+  require_change_allowed();
+  if (phantom_ || values.empty()) return;
+  // The new bytes gather in a copy of the record; the span they cover is written once.
+  std::string record = buf_;
+  size_t lo = record.size(), hi = 0;
+  auto write_span = [&] {
+    if (lo < hi) write_record_bytes(recno_, lo, record.data() + lo, hi - lo);
+  };
+  for (const FieldValue& fv : values) {
+    const FieldDesc& f = hdr_.fields[static_cast<size_t>(fv.field)];
+    std::string bytes;
     try {
-      block = memo_->replace(old, v.text());
+      bytes = stored_form(f, *fv.value, record);
     } catch (...) {
-      if (took) locks_->unlock_header();
+      write_span();  // the values before the refused one count
       throw;
     }
-    if (took) locks_->unlock_header();
-    bytes = memo_field_text(block);
-  } else {
-    bytes = encode_field(f, v);
+    const size_t at = static_cast<size_t>(f.offset);
+    std::memcpy(record.data() + at, bytes.data(), bytes.size());
+    lo = std::min(lo, at);
+    hi = std::max(hi, at + bytes.size());
   }
-  write_record_bytes(recno_, static_cast<size_t>(f.offset), bytes);
+  write_span();
 }
 
 void Table::set_deleted(bool deleted) {
@@ -317,7 +386,9 @@ void Table::touch_date() {
   if (!st.ok()) fail("write", st);
 }
 
-bool Table::append_blank() {
+bool Table::append_blank() { return append_blank({}); }
+
+bool Table::append_blank(const std::function<void()>& before_count) {
   if (read_only_) throw RuntimeError(ErrorKind::OpenError, "the table is open for reading only").with_subject(path_);
   drop_read_ahead();
   bool took_header = false;
@@ -333,7 +404,8 @@ bool Table::append_blank() {
     }
   } guard{*locks_, took_header};
 
-  uint32_t n = read_count();
+  // Nobody else appends to an exclusive table: its count is the one we keep.
+  uint32_t n = shared() ? read_count() : count_;
   if (n >= UINT32_MAX - 1) throw RuntimeError(ErrorKind::OpenError, "the table holds the most records it can").with_subject(path_);
   uint32_t r = n + 1;
   if (shared() && !locks_->holds_file()) {
@@ -346,30 +418,59 @@ bool Table::append_blank() {
   }
   // The record and the end mark first, then the count: a crash in between leaves a
   // record that no header counts, never a count without its record.
-  std::string bytes(hdr_.record_len, ' ');
+  std::string bytes;
+  bytes.reserve(hdr_.record_len + 1);
+  bytes.assign(hdr_.record_len, ' ');
   bytes.push_back(static_cast<char>(kEndOfFile));
   io::Status st = io_.write_at(h_, bytes.data(), bytes.size(), hdr_.record_offset(r));
-  DbfHeader next = hdr_;
+  if (st.ok() && before_count) {
+    // The caller sees the new record as current while it lists it elsewhere.
+    std::string was_buf = std::move(buf_);
+    const uint32_t was_recno = recno_;
+    const bool was_phantom = phantom_;
+    buf_.assign(bytes, 0, hdr_.record_len);
+    recno_ = r;
+    phantom_ = false;
+    try {
+      before_count();
+    } catch (...) {
+      buf_ = std::move(was_buf);
+      recno_ = was_recno;
+      phantom_ = was_phantom;
+      if (shared()) locks_->unlock_record(r);
+      throw;
+    }
+  }
+  // The header changes in place (no copy of its field list) and is put back should
+  // the write fail.
+  struct Counts {
+    int year, month, day;
+    uint32_t count;
+  } const was{hdr_.year, hdr_.month, hdr_.day, hdr_.count};
   if (st.ok()) {
     LocalTime now = clock_.now();
-    next.year = now.year;
-    next.month = now.month;
-    next.day = now.day;
-    next.count = r;
-    std::string head = build_count_bytes(next);
+    hdr_.year = now.year;
+    hdr_.month = now.month;
+    hdr_.day = now.day;
+    hdr_.count = r;
+    std::string head = build_count_bytes(hdr_);
     st = io_.write_at(h_, head.data(), head.size(), 1);
   }
   if (!st.ok()) {
+    hdr_.year = was.year;
+    hdr_.month = was.month;
+    hdr_.day = was.day;
+    hdr_.count = was.count;
     // Nothing counts the record: it is not ours to hold, and the pointer stays.
     if (shared()) locks_->unlock_record(r);
     fail("write", st);
   }
-  hdr_ = std::move(next);
   changed_ = true;
   count_ = r;
   recno_ = r;
   phantom_ = false;
-  buf_.assign(hdr_.record_len, ' ');
+  bytes.pop_back();
+  buf_ = std::move(bytes);
   return true;
 }
 

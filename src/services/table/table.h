@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,6 +50,8 @@ class Table {
   int field_count() const { return static_cast<int>(hdr_.fields.size()); }
   // Index of the field of that name without regard to case, -1 when none.
   int field_index(std::string_view name) const;
+  // The same, trying field `hint` first (statements that name the fields in order).
+  int field_index(std::string_view name, int hint) const;
 
   // LASTREC: the records wholly present; a shared table re-reads its header first.
   uint32_t record_count();
@@ -60,10 +63,13 @@ class Table {
   void go(uint32_t recno);
   // Reads the current record again from the file (after a lock).
   void reread();
-  // For a pass over many records in order (index builds, copies): while on, go()
-  // reads the records ahead in large blocks and serves the next ones from there. The
-  // block is a snapshot: any change, lock or unlock through this table drops it, and
-  // reread() always goes to the file.
+  // Moves in record order (SKIP, scans, a pass in an index that follows entry order)
+  // read the records ahead in blocks that grow while the moves stay in order; a
+  // jump reads one record. For a pass known to cover many records (index builds,
+  // copies) set_read_ahead(true) reads the largest blocks from the first move on.
+  // A block holds only counted records and is a snapshot: a lock or unlock through
+  // this table, and on a shared table any change, drops it, and a shared table's
+  // block serves for 20 ms of the clock at most; reread() always goes to the file.
   void set_read_ahead(bool on);
   bool deleted() const { return !phantom_ && !buf_.empty() && buf_[0] == static_cast<char>(kDeletedFlag); }
 
@@ -73,12 +79,25 @@ class Table {
   // table needs the record or file lock ("lock required"). On the phantom record it
   // does nothing, as there is no record to change.
   void put(int field, const Value& v);
+  // Stores several values in the current record and writes the record once (REPLACE
+  // of many fields). Should a value be refused, the ones before it are still written
+  // and the error raised.
+  struct FieldValue {
+    int field;
+    const Value* value;
+  };
+  void put_many(const std::vector<FieldValue>& values);
   void set_deleted(bool deleted);
 
   // APPEND BLANK: false when another station holds the file lock or the header lock
   // (NETERR). The new record is current and, on a shared table, locked for us; the
   // record locks held before are released unless the file lock is held.
   bool append_blank();
+  // The same, calling `before_count` once the blank record is written and current but
+  // before the header counts it (the work area lists it in its indexes there, so a
+  // counted record is never missing from one). Should it throw, nothing counts the
+  // record and the pointer stays.
+  bool append_blank(const std::function<void()>& before_count);
 
   // ---- bulk appends (APPEND FROM, COPY TO, SORT TO) ----
   // Whole records (R bytes each, deleted flag first) are staged after the last one,
@@ -121,6 +140,10 @@ class Table {
   void load_header(bool& moved);
   uint32_t read_count();
   void write_record_bytes(uint32_t recno, size_t from, const std::string& bytes);
+  void write_record_bytes(uint32_t recno, size_t from, const char* bytes, size_t len);
+  // The stored bytes of a value for a field of `record` (a memo text goes to the memo
+  // file here, replacing the text the record names, and its block number is returned).
+  std::string stored_form(const FieldDesc& f, const Value& v, const std::string& record);
   void require_change_allowed() const;
   void require_exclusive() const;
   void require_bulk() const;
@@ -143,11 +166,20 @@ class Table {
   bool phantom_ = true;
   bool changed_ = false;  // written since opened: the update date is due at close
   std::string buf_;
-  bool read_ahead_ = false;
+  bool read_ahead_ = false;      // forced on for a long pass
   std::string ahead_;            // records ahead_first_ .. ahead_first_ + ahead_count_ - 1
   uint32_t ahead_first_ = 0;
   uint32_t ahead_count_ = 0;
-  void drop_read_ahead() { ahead_count_ = 0; }
+  uint32_t last_read_ = 0;       // the record the last go() read from the file or a block
+  uint32_t in_order_ = 0;        // moves in a row each to the record after the last
+  uint32_t ahead_span_ = 0;      // records the next block reads; doubles while in order
+  int64_t ahead_read_ms_ = 0;    // when a shared table's block was read
+  static constexpr int64_t kSharedBlockMs = 20;
+  void drop_read_ahead() {
+    ahead_count_ = 0;
+    in_order_ = 0;
+    ahead_span_ = 0;
+  }
   bool from_read_ahead(uint32_t recno);
 };
 
