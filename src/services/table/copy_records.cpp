@@ -115,26 +115,27 @@ void require_not_in_use(io::FileIO& io, const std::string& path) {
 NewTable::NewTable(io::FileIO& io, Clock& clock, const std::string& target, const std::vector<FieldSpec>& fields)
     : io_(io), target_(target), temp_(temp_sibling(target)) {
   require_not_in_use(io, target);
-  Table::create(io, clock, temp_, fields);
   OpenOptions o;
   o.mode = OpenMode::Exclusive;
   try {
+    Table::create(io, clock, temp_, fields);
     if (Table::open(io, clock, temp_, o, table_) != OpenStatus::Ok)
       throw RuntimeError(ErrorKind::OpenError, "the table is in use elsewhere").with_subject(temp_);
   } catch (...) {
+    table_.reset();
     io_.remove(temp_);
     io_.remove(Table::memo_path_for(temp_));
     throw;
   }
+  has_memo_ = table_->header().has_memo();
   batch_.reserve(kBatchBytes + record_len());
 }
 
 NewTable::~NewTable() {
   if (done_) return;
-  const bool memo = table_ && table_->header().has_memo();
   table_.reset();
   io_.remove(temp_);
-  if (memo) io_.remove(Table::memo_path_for(temp_));
+  if (has_memo_) io_.remove(Table::memo_path_for(temp_));
 }
 
 char* NewTable::add_record() {
@@ -156,10 +157,11 @@ uint32_t NewTable::finish() {
   flush();
   table_->commit_staged(staged_);
   table_->commit();
-  const bool memo = table_->header().has_memo();
   table_.reset();
+  // The memo file first: should the second rename fail, the old table (which was to
+  // be replaced) may have lost its texts, never the new one its records.
   io::Status st;
-  if (memo) st = io_.rename(Table::memo_path_for(temp_), Table::memo_path_for(target_));
+  if (has_memo_) st = io_.rename(Table::memo_path_for(temp_), Table::memo_path_for(target_));
   if (st.ok()) st = io_.rename(temp_, target_);
   if (!st.ok()) throw RuntimeError(ErrorKind::OpenError, "rename").with_subject(target_).with_os_error(st.err);
   done_ = true;

@@ -68,6 +68,7 @@ class NewTable {
   std::unique_ptr<Table> table_;
   std::string batch_;
   uint32_t staged_ = 0;
+  bool has_memo_ = false;
   bool done_ = false;
 };
 
