@@ -7,6 +7,7 @@
 
 #include "services/keys/bios_buffer.h"
 #include "services/keys/key_source.h"
+#include "shell/mouse_functions.h"  // register_mouse_functions, for the owner of a MouseKeys
 #include "shell/mouse_services.h"
 
 namespace kova {
