@@ -20,6 +20,9 @@ namespace {
 
 constexpr int kFaults = 1;
 constexpr int kUsage = 2;
+// How long append waits for another station's file lock: 30 s in all.
+constexpr int kLockAttempts = 600;
+constexpr int kLockWaitMs = 50;
 
 int usage(std::ostream& err, const char* text) {
   err << "usage: kovadb " << text << "\n";
@@ -121,7 +124,18 @@ int cmd_append(const Args& args, std::istream&, std::ostream& out, std::ostream&
   Station s;
   try {
     if (!s.use(args[0], indexes, err)) return kFaults;
-    const uint64_t n = table::append_from(s.ws, args[2], o);
+    // Another station appending holds the file lock for a while: wait for it (all
+    // or nothing is appended, so trying again is safe).
+    uint64_t n = 0;
+    for (int attempt = 1;; ++attempt) {
+      try {
+        n = table::append_from(s.ws, args[2], o);
+        break;
+      } catch (const RuntimeError& e) {
+        if (e.kind() != ErrorKind::LockRequired || !s.ws.neterr() || attempt >= kLockAttempts) throw;
+        s.clock.sleep_ms(kLockWaitMs);
+      }
+    }
     out << "appended " << n << " records to " << s.ws.current().table().path() << "\n";
   } catch (const RuntimeError& e) {
     err << "kovadb: " << explain(e) << "\n";

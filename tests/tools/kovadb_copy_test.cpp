@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kovadb_run.h"
@@ -124,6 +125,35 @@ TEST(KovadbCopy, BadInputIsRefusedAndChangesNothing) {
     EXPECT_NE(r.err.find(k.says), std::string::npos) << r.err;
   }
   EXPECT_EQ(TempDir::read(dir.file("T.DBF")), before);
+}
+
+TEST(KovadbCopy, StationsAppendingAtOnceTakeTurns) {
+  TempDir dir;
+  write_table(dir, {});
+  std::string a, b;
+  for (int i = 0; i < 30000; ++i) {
+    a += "\"a" + std::to_string(i) + "\"," + std::to_string(i % 1000) + "\r\n";
+    b += "\"b" + std::to_string(i) + "\"," + std::to_string(i % 1000) + "\r\n";
+  }
+  dir.write("A.TXT", a);
+  dir.write("B.TXT", b);
+  ASSERT_EQ(kovadb({"index", dir.file("T"), "NAME", dir.file("TNAME")}).code, 0);
+  Outcome ra, rb;
+  std::thread first([&] {
+    ra = kovadb({"append", dir.file("T"), "FROM", dir.file("A.TXT"), "DELIMITED", "--index", dir.file("TNAME")});
+  });
+  std::thread second([&] {
+    rb = kovadb({"append", dir.file("T"), "FROM", dir.file("B.TXT"), "DELIMITED", "--index", dir.file("TNAME")});
+  });
+  first.join();
+  second.join();
+  EXPECT_EQ(ra.code, 0) << ra.err;
+  EXPECT_EQ(rb.code, 0) << rb.err;
+  Outcome check = kovadb({"check", dir.file("T"), dir.file("TNAME.NTX")});
+  EXPECT_EQ(check.code, 0) << check.out;
+  EXPECT_EQ(kovadb({"seek", dir.file("T"), dir.file("TNAME"), "b2999"}).code, 0);
+  EXPECT_EQ(kovadb({"seek", dir.file("T"), dir.file("TNAME"), "a2999"}).code, 0);
+  EXPECT_NE(kovadb({"info", dir.file("T")}).out.find("records: 60000\n"), std::string::npos);
 }
 
 }  // namespace
