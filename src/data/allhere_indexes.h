@@ -31,7 +31,9 @@ struct IndexGroup {
 std::span<const IndexGroup> index_groups();
 
 // Opens a table for an index rebuild in the current work area; false when it is
-// missing or stays refused. The program may hand in its own (with count-down boxes).
+// missing or stays refused. The program may hand in its own (with count-down boxes);
+// it should take exclusive use, since a rebuild replaces index files that other
+// stations would otherwise be reading and updating at that moment.
 using TableOpener = std::function<bool(Runtime& rt, std::string_view dos_name, int attempts)>;
 // The plain opener: exclusive use, `attempts` tries two seconds apart, false at once
 // for a missing table; other open errors go to the handler.

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <string>
 
+#include "data/allhere_support.h"
 #include "data/allhere_tables.h"
+#include "data/cindex.h"
 #include "data/layouts.h"
 #include "data/data_fixture.h"
 #include "services/table/index_check.h"
@@ -27,14 +29,14 @@ class Allhere : public ::testing::Test {
   int run(bool rebuild_all = false) {
     AllhereOptions o;
     o.rebuild_all = rebuild_all;
-    o.setting_defaults = setting_defaults;
+    o.setting_defaults = test::first_run_defaults;
     return allhere(s.rt(), o);
   }
   // Changes a setting in the current directory's settings file, as the
   // configuration screens would.
   void save_setting(const std::string& name, const Value& v) {
     s.rt().vars.set(name, v);
-    save_settings(s.rt(), "KOVALOG.CFG");
+    save_vars(s.rt(), "KOVALOG.CFG", "D_*");
   }
   std::vector<std::string> files_ending(const std::string& dir, const std::string& ext) {
     std::vector<std::string> out;
@@ -181,8 +183,7 @@ class AllhereIndexes : public Allhere, public ::testing::WithParamInterface<bool
 
 TEST_P(AllhereIndexes, EveryIndexIsBuiltWithItsPlainKeyAndMatchesItsTable) {
   if (!GetParam()) {
-    s.rt().vars.declare_public("D_VISUAL");
-    setting_defaults(s.rt());
+    test::first_run_defaults(s.rt());
     save_setting("D_VISUAL", Value::logic(false));
   }
   run();
@@ -204,6 +205,42 @@ TEST_P(AllhereIndexes, EveryIndexIsBuiltWithItsPlainKeyAndMatchesItsTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(VisualAndPlain, AllhereIndexes, ::testing::Bool());
+
+TEST_F(Allhere, GroupsAreRebuiltInOrderWithTheirMessagesOnTablesHeldExclusively) {
+  Runtime& rt = s.rt();
+  std::vector<std::string> opened, messages;
+  AllhereOptions o;
+  o.setting_defaults = test::first_run_defaults;
+  o.open_table = [&](Runtime& r, std::string_view name, int attempts) {
+    opened.emplace_back(name);
+    const std::string row = s.screen_text(24, 0, 80);
+    messages.push_back(row.substr(0, row.find_last_not_of(' ') + 1));
+    return open_for_rebuild(r, name, attempts);
+  };
+  int building = 0, shared = 0;
+  register_cindex_functions(rt);
+  auto inner = rt.funcs.find("FCINDEX");
+  rt.funcs.add_program("FCINDEX", [&, inner](ExprContext& ctx, std::span<const Value> args) {
+    ++building;
+    if (rt.db.current().table().shared()) ++shared;
+    return inner->body(ctx, args);
+  });
+  EXPECT_EQ(allhere(rt, o), 5);
+  EXPECT_EQ(opened, (std::vector<std::string>{"LOGHEAD", "LOGDET", "invoice", "DETAIL", "SHIPPER", "shippers",
+                                              "CUSTOMER", "INV"}));
+  EXPECT_EQ(messages, (std::vector<std::string>{
+                          "Making/Reindexing the LOGHEAD (LOGHEAD.DBF) Indexes",
+                          "Making/Reindexing the LOG Detail (LOGDET.DBF) Indexes",
+                          "Making/Reindexing the Invoice (INVOICE.DBF) Indexes",
+                          "Making/Reindexing the Invoice Detail (DETAIL.DBF) Indexes",
+                          "Making/Reindexing the SHIPPER Database (SHIPPER.DBF) Indexes",
+                          "Making/Reindexing the shippers Database (shippers.DBF) Indexes",
+                          "Making/Reindexing the Customers (CUSTOMER.DBF) Indexes",
+                          "Making/Reindexing the Inventory (INV.DBF) Indexes",
+                      }));
+  EXPECT_GT(building, 0);
+  EXPECT_EQ(shared, 0) << "an index is rebuilt only while no other station has its table";
+}
 
 TEST_F(Allhere, RebuildsOnlyForMissingWatchedFilesOrOnTheNextDay) {
   ASSERT_EQ(run(), 5);
@@ -246,11 +283,10 @@ TEST_F(Allhere, TableInUseElsewhereFailsItsGroupAfterThreeAttempts) {
 
 TEST_F(Allhere, LogTablesGoToTheirDirectoryAndWorkFilesStayHere) {
   fs::create_directory(s.dir().file("DATA"));
-  s.rt().vars.declare_public("D_DBLOC");
-  setting_defaults(s.rt());
+  test::first_run_defaults(s.rt());
   save_setting("D_DBLOC", Value::chr("\\DATA\\"));
   AllhereOptions o;
-  o.setting_defaults = setting_defaults;
+  o.setting_defaults = test::first_run_defaults;
   EXPECT_EQ(allhere(s.rt(), o), 5);
   for (const char* f : {"LOGHEAD.DBF", "LOGDET.DBF", "SHIPPERS.DBF", "LOGHEAD.NTX", "LOGINVC.NTX", "SHIPNM.NTX",
                         "KOVALOG.CFG"})
@@ -262,8 +298,7 @@ TEST_F(Allhere, LogTablesGoToTheirDirectoryAndWorkFilesStayHere) {
 }
 
 TEST_F(Allhere, TableThatCannotBeCreatedGoesToTheHandlerAndTheRestGoesOn) {
-  s.rt().vars.declare_public("D_CUSLOC");
-  setting_defaults(s.rt());
+  test::first_run_defaults(s.rt());
   save_setting("D_CUSLOC", Value::chr("\\NOWHERE\\"));
   std::vector<ErrorKind> seen;
   s.rt().errors.set_handler([&](const RuntimeError& e) {
