@@ -92,5 +92,13 @@ TEST_F(Structure, BadEntriesCreateNothing) {
   EXPECT_THROW(create_from(ws, path("NEW2"), path("MISSING")), RuntimeError);
 }
 
+TEST_F(Structure, DbfreadReadsAStructureTable) {
+  if (!have_dbfread()) GTEST_SKIP() << "python3-dbfread is not installed";
+  make("M.DBF", {{"NAME", 'C', 6, 0}, {"NOTE", 'M', 10, 0}, {"N", 'N', 7, 2}, {"_8LPI", 'L', 1, 0}}, {});
+  ASSERT_TRUE(ws.use(path("M")));
+  copy_structure_extended(ws, path("X"));
+  EXPECT_EQ(dbfread_dump(path("X.DBF")), "'NAME'|'C'|6|0\n'NOTE'|'M'|10|0\n'N'|'N'|7|2\n'_8LPI'|'L'|1|0\n");
+}
+
 }  // namespace
 }  // namespace kova::table::test
