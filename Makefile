@@ -58,8 +58,11 @@ bench:
 soak:
 	$(MAKE) test-fuzz FUZZ_SECONDS=$${FUZZ_SECONDS:-600}
 
-run:
-	@echo "kovalog is not built yet: the program's start comes with a later issue."; exit 1
+# Starts the program in ./data (created when missing): a first run there creates
+# the tables with their sample records and builds the indexes.
+run: build
+	mkdir -p data
+	cd data && ../$(BUILD)/kovalog
 
 clean:
 	rm -rf $(BUILD) $(ASAN) $(FUZZ)

@@ -1,0 +1,39 @@
+// kovalog: the shipping log a clerk runs in a terminal. Works in the current
+// directory; DOS drives map to host directories through KOVA_DRIVE_<X> settings.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "services/files/clock.h"
+#include "services/files/dos_names.h"
+#include "services/files/posix_io.h"
+#include "services/keys/key_source.h"
+#include "services/runtime.h"
+#include "services/screen/ncurses_terminal.h"
+#include "shell/kovalog.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> words(argv + 1, argv + argc);
+  std::string cwd(4096, '\0');
+  if (!getcwd(cwd.data(), cwd.size())) {
+    std::perror("kovalog: current directory");
+    return 1;
+  }
+  cwd.resize(cwd.find('\0'));
+
+  auto fs = kova::io::make_posix_io();
+  kova::SystemClock clock;
+  try {
+    kova::NcursesTerminal terminal(clock);
+    kova::Platform platform{*fs, clock, terminal, kova::files::host_env, cwd};
+    kova::Runtime rt(platform);
+    return kova::kovalog(rt, words);
+  } catch (const kova::TerminalError& e) {
+    std::fprintf(stderr, "kovalog: %s\n", e.what());
+    return 1;
+  } catch (const kova::InputEnded&) {
+    return 0;  // the terminal went away
+  }
+}

@@ -1,0 +1,26 @@
+// KOVALOG, the entry procedure: the start sequence, the main-menu loop, the recovery
+// path that a break from an error handler lands on, and the way out.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "services/runtime.h"
+
+namespace kova {
+
+// The subsystem menus the main menu dispatches to. An entry left empty returns to the
+// menu at once with nothing drawn (its subsystem is not part of this build).
+struct MainMenuEntries {
+  std::function<void(Runtime&)> logger;   // 1  SHIPPING LOG
+  std::function<void(Runtime&)> reports;  // 2  REPORTS
+  std::function<void(Runtime&)> config;   // 3  CONFIGURATION
+  std::function<void(Runtime&)> misc;     // 4  MISC ROUTINES
+};
+
+// Runs the program until the user leaves; returns the exit code. `words` are the
+// command-line words (at most four are bound to PARM ... PARM3).
+int kovalog(Runtime& rt, const std::vector<std::string>& words, const MainMenuEntries& entries = {});
+
+}  // namespace kova
