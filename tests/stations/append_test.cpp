@@ -4,9 +4,12 @@
 // that the same checks catch what the locks prevent.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -97,13 +100,16 @@ struct AppendRun {
     std::vector<std::string> files;    // the table's and memo file's own check
     std::vector<std::string> records;  // records lost, doubled or wrongly filled
     std::vector<std::string> indexes;  // index shape and entries against a rebuild
+    std::set<uint32_t> index_records;  // records whose entries differ from a rebuild
     bool none() const { return files.empty() && records.empty() && indexes.empty(); }
   };
   static void add(std::vector<std::string>& to, const std::string& f) {
     if (to.size() < 10) to.push_back(f);
   }
 
-  Faults faults(int each) {
+  // `killed`: a station that died midway, whose appends may stop anywhere and whose
+  // last record may be half filled.
+  Faults faults(int each, int killed = 0) {
     Faults out;
     auto note = [&](const std::string& f) { add(out.records, f); };
     auto note_index = [&](const std::string& f) { add(out.indexes, f); };
@@ -115,8 +121,10 @@ struct AppendRun {
       }
       Area& a = s.ws.current();
       for (const std::string& f : a.table().check()) add(out.files, f);
-      const uint32_t want = static_cast<uint32_t>(kStations * each);
-      if (a.lastrec() != want) note("records: " + std::to_string(a.lastrec()) + ", expected " + std::to_string(want));
+      const size_t whole_stations = pids.size() - (killed != 0 ? 1 : 0);
+      const uint32_t want = static_cast<uint32_t>(pids.size()) * static_cast<uint32_t>(each);
+      if (killed == 0 && a.lastrec() != want)
+        note("records: " + std::to_string(a.lastrec()) + ", expected " + std::to_string(want));
 
       std::set<std::pair<int, int>> seen;
       std::vector<Expression> keys;
@@ -124,10 +132,16 @@ struct AppendRun {
       for (int i = 1; i <= 2; ++i) keys.push_back(Expression::compile(a.index_key(i)));
       const int f_pid = a.table().field_index("PID"), f_seq = a.table().field_index("SEQ");
       const int f_tag = a.table().field_index("TAG"), f_note = a.table().field_index("NOTE");
+      int half_filled = 0, killed_seen = 0, killed_last = 0;
       for (uint32_t r = 1; r <= a.lastrec(); ++r) {
         a.go_to(r);
         const int pid = static_cast<int>(a.table().get(f_pid).number());
         const int seq = static_cast<int>(a.table().get(f_seq).number());
+        for (size_t i = 0; i < 2; ++i) expected[i].emplace_back(keys[i].eval(s.ws.expr_context()).text(), r);
+        const bool whole = pids.count(pid) != 0 && seq >= 1 && seq <= each &&
+                           a.table().get(f_tag).text() == tag_of(pid, seq) &&
+                           a.table().get(f_note).text() == memo_text(pid, seq);
+        if (killed != 0 && !whole && (pid == killed || pid == 0) && ++half_filled == 1) continue;
         const std::string at = "record " + std::to_string(r) + ": ";
         if (pids.count(pid) == 0 || seq < 1 || seq > each)
           note(at + "no such station and sequence " + std::to_string(pid) + "/" + std::to_string(seq));
@@ -135,9 +149,15 @@ struct AppendRun {
           note(at + "appears twice: " + std::to_string(pid) + "/" + std::to_string(seq));
         if (a.table().get(f_tag).text() != tag_of(pid, seq)) note(at + "tag " + a.table().get(f_tag).text());
         if (a.table().get(f_note).text() != memo_text(pid, seq)) note(at + "memo text is wrong");
-        for (size_t i = 0; i < 2; ++i) expected[i].emplace_back(keys[i].eval(s.ws.expr_context()).text(), r);
+        if (pid == killed && whole) {
+          ++killed_seen;
+          killed_last = std::max(killed_last, seq);
+        }
       }
-      if (seen.size() != want) note(std::to_string(want - seen.size()) + " station records are missing");
+      if (half_filled > 1) note(std::to_string(half_filled) + " half-filled records of the station that died");
+      if (killed_seen != killed_last) note("the station that died lost records before its last");
+      const size_t whole_want = whole_stations * static_cast<size_t>(each) + static_cast<size_t>(killed_seen);
+      if (seen.size() != whole_want) note(std::to_string(whole_want - seen.size()) + " station records are missing");
 
       for (int i = 1; i <= 2; ++i) {
         table::NtxFile& ix = *a.index_file(i);
@@ -149,6 +169,10 @@ struct AppendRun {
         if (got.size() != want_entries.size())
           note_index("index " + std::to_string(i) + ": " + std::to_string(got.size()) + " entries for " +
                std::to_string(want_entries.size()) + " records");
+        std::vector<std::pair<std::string, uint32_t>> differing;
+        std::set_symmetric_difference(got.begin(), got.end(), want_entries.begin(), want_entries.end(),
+                                      std::back_inserter(differing));
+        for (const auto& entry : differing) out.index_records.insert(entry.second);
         auto diff = std::mismatch(got.begin(), got.end(), want_entries.begin(), want_entries.end());
         if (diff.first != got.end() && diff.second != want_entries.end())
           note_index("index " + std::to_string(i) + ": entry '" + diff.first->first + "' " + std::to_string(diff.first->second) +
@@ -158,6 +182,12 @@ struct AppendRun {
       note(std::string("error: ") + e.what());
     }
     return out;
+  }
+
+  // `kovadb check` of the table and both indexes, its words to the file CHECK.OUT.
+  std::string kovadb_check() const {
+    return std::string(KOVADB_PATH) + " check " + table() + " " + dir.file("SHIPID.NTX") + " " +
+           dir.file("SHIPTAG.NTX") + " >" + dir.file("CHECK.OUT") + " 2>&1";
   }
 
   std::set<int> pids;
@@ -177,7 +207,7 @@ TEST(Appends, StationsUnderTheFileLockLoseAndDoubleNothing) {
   EXPECT_EQ(faults.files, std::vector<std::string>{});
   EXPECT_EQ(faults.records, std::vector<std::string>{});
   EXPECT_EQ(faults.indexes, std::vector<std::string>{});
-  EXPECT_EQ(run_command(std::string(KOVADB_PATH) + " check " + run.table() + " >/dev/null"), 0);
+  EXPECT_EQ(run_command(run.kovadb_check()), 0);
 
   // The same table through an independent dBASE reader.
   if (run_command("/usr/bin/python3 -c 'import dbfread' 2>/dev/null") != 0) GTEST_SKIP() << "python3-dbfread missing";
@@ -197,6 +227,43 @@ TEST(Appends, StationsUnderTheFileLockLoseAndDoubleNothing) {
       << kova::test::TempDir::read(out);
   const std::string total = std::to_string(kStations * each);
   EXPECT_EQ(kova::test::TempDir::read(out), total + " " + total + " " + std::to_string(kStations) + "\n");
+}
+
+// A station killed in the middle of its appends, holding the file lock or not: the
+// others go on, and the table, its memos and both indexes stay whole.
+TEST(Appends, AStationKilledMidwayLeavesTheOthersWhole) {
+  constexpr int kEach = 1500;
+  AppendRun run;
+  run.create();
+  std::vector<pid_t> kids;
+  for (int i = 0; i < 4; ++i) kids.push_back(fork_station([&] { return run.append_station(kEach, Locking::FileLock); }));
+  {
+    Station watcher;
+    ASSERT_TRUE(watcher.ws.use(run.table()));
+    while (watcher.ws.current().lastrec() < 2000) usleep(200);
+  }
+  kill(kids[0], SIGKILL);
+  for (pid_t k : kids) {
+    run.pids.insert(static_cast<int>(k));
+    EXPECT_EQ(wait_station(k), k == kids[0] ? -1 : 0);
+  }
+  const int killed = static_cast<int>(kids[0]);
+  const AppendRun::Faults faults = run.faults(kEach, killed);
+  EXPECT_EQ(faults.files, std::vector<std::string>{});
+  EXPECT_EQ(faults.records, std::vector<std::string>{});
+  if (!faults.indexes.empty()) {
+    // Killed between writing its record and moving that record's index entries: the
+    // entries of that one record still carry its former keys. The check says so and a
+    // REINDEX repairs it.
+    EXPECT_EQ(faults.index_records.size(), 1u) << ::testing::PrintToString(faults.indexes);
+    EXPECT_NE(run_command(run.kovadb_check()), 0);
+    EXPECT_NE(kova::test::TempDir::read(run.dir.file("CHECK.OUT")), "ok\n");
+    Station s;
+    ASSERT_TRUE(s.ws.use(run.table(), UseOptions{run.with_indexes().indexes, "", true}));
+    s.ws.current().reindex();
+  }
+  EXPECT_TRUE(run.faults(kEach, killed).none());
+  EXPECT_EQ(run_command(run.kovadb_check()), 0) << kova::test::TempDir::read(run.dir.file("CHECK.OUT"));
 }
 
 // A station that appends without FLOCK still cannot collide with another: APPEND
@@ -224,6 +291,7 @@ TEST(Appends, ControlWithoutWorkingLocksIsCaught) {
   const AppendRun::Faults faults = run.faults(each);
   EXPECT_NE(faults.records, std::vector<std::string>{});
   EXPECT_NE(faults.indexes, std::vector<std::string>{});
+  EXPECT_NE(run_command(run.kovadb_check()), 0);
 }
 
 }  // namespace
