@@ -64,12 +64,34 @@ DayNumber today(Runtime& rt) {
   return date::from_ymd(now.year, now.month, now.day);
 }
 
+namespace {
+
+// The expression services hand these to the handler where they arise; when one still
+// arrives here the handler has already given up on it.
+bool handled_where_raised(ErrorKind k) {
+  switch (k) {
+    case ErrorKind::TypeMismatch:
+    case ErrorKind::ExpressionError:
+    case ErrorKind::ZeroDivide:
+    case ErrorKind::SubscriptRange:
+    case ErrorKind::UndefinedIdentifier:
+    case ErrorKind::MissingExternal:
+    case ErrorKind::NotAnArray:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 bool under_handler(Runtime& rt, const std::function<void()>& step) {
   for (;;) {
     try {
       step();
       return true;
     } catch (const RuntimeError& e) {
+      if (handled_where_raised(e.kind())) throw;
       if (rt.errors.raise(e).kind != ErrorOutcome::Retry) return false;
     }
   }

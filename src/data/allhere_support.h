@@ -37,9 +37,10 @@ void restore_vars(Runtime& rt, std::string_view dos_name);
 // Today by the program's clock.
 DayNumber today(Runtime& rt);
 
-// Runs the step; a RuntimeError goes to the installed handler, which may ask for the
-// step again (it reruns), substitute (the step is given up: false), or give up (the
-// error goes on to the caller). True when the step completed.
+// Runs the step; a RuntimeError of the table and file services goes to the installed
+// handler, which may ask for the step again (it reruns), substitute (the step is given
+// up: false), or give up (the error goes on to the caller). Errors of expressions have
+// met the handler where they arose and go on to the caller. True when the step completed.
 bool under_handler(Runtime& rt, const std::function<void()>& step);
 
 }  // namespace kova::data

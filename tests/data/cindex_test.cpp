@@ -118,6 +118,21 @@ TEST_F(Cindex, EmptyTableShowsTheShadedBar) {
   EXPECT_EQ(key_text_on_disk("ENAME.NTX"), "NAME");
 }
 
+TEST_F(Cindex, KeyThatDoesNotEvaluateMeetsTheHandlerOnceAndLeavesNoFile) {
+  make_names("K.DBF", 3);
+  Runtime& rt = s.rt();
+  std::vector<ErrorKind> seen;
+  rt.errors.set_handler([&](const RuntimeError& e) {
+    seen.push_back(e.kind());
+    return ErrorOutcome::fail();
+  });
+  const std::string before = rt.screen.save();
+  EXPECT_THROW(cindex(rt, "K", "KBAD", "NOSUCH"), RuntimeError);
+  EXPECT_EQ(seen, std::vector<ErrorKind>{ErrorKind::UndefinedIdentifier});
+  EXPECT_FALSE(rt.files.file("KBAD.NTX"));
+  EXPECT_EQ(rt.screen.save(), before);
+}
+
 TEST_F(Cindex, TableHeldElsewhereBuildsNothing) {
   make_names("H.DBF", 3);
   Runtime& rt = s.rt();
