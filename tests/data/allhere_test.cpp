@@ -301,13 +301,16 @@ TEST_F(Allhere, TableThatCannotBeCreatedGoesToTheHandlerAndTheRestGoesOn) {
   test::first_run_defaults(s.rt());
   save_setting("D_CUSLOC", Value::chr("\\NOWHERE\\"));
   std::vector<ErrorKind> seen;
+  std::string message;
   s.rt().errors.set_handler([&](const RuntimeError& e) {
     seen.push_back(e.kind());
+    message = s.screen_text(24, 0, 80);
     return ErrorOutcome::substitute(Value::logic(false));
   });
   EXPECT_EQ(run(), 4);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0], ErrorKind::OpenError);
+  EXPECT_EQ(message, padded("Making the CUSTOMER.DBF", 80));
   EXPECT_FALSE(s.rt().files.file("\\NOWHERE\\CUSTOMER.DBF"));
   EXPECT_TRUE(s.rt().files.file("INV.DBF"));
   EXPECT_TRUE(files_ending(s.dir().path(), ".$$$").empty());
