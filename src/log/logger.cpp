@@ -48,7 +48,12 @@ void logger(Runtime& rt) { logger(rt, log_idle_keys); }
 
 void logger(Runtime& rt, const LogKeyHandler& flog) {
   ProcFrame frame(rt, "LOGGER");
-  if (!fopendb(rt)) return;
+  // The tables opened before the one that failed would otherwise stay held by this
+  // station after it left the log.
+  if (!fopendb(rt)) {
+    rt.db.close_all();
+    return;
+  }
   f_sholog(rt, true);
   relate_headers_to_customers(rt);
   const std::vector<std::string> names = field_names(rt.db.current());

@@ -25,7 +25,8 @@ using LogKeyHandler = std::function<int(Runtime& rt, int mode, int column)>;
 // it; until then this is the handler LOGGER runs with.
 int log_idle_keys(Runtime& rt, int mode, int column);
 
-// LOGGER, as the main menu's first entry calls it.
+// LOGGER, as the main menu's first entry calls it. When the log cannot be opened it
+// returns at once, closing whatever it had opened.
 void logger(Runtime& rt);
 // LOGGER with the header browse's key handler given.
 void logger(Runtime& rt, const LogKeyHandler& flog);
