@@ -240,7 +240,8 @@ TEST(Appends, AStationKilledMidwayLeavesTheOthersWhole) {
   {
     Station watcher;
     ASSERT_TRUE(watcher.ws.use(run.table()));
-    while (watcher.ws.current().lastrec() < 2000) usleep(200);
+    for (int polls = 0; watcher.ws.current().lastrec() < 2000 && polls < 150000; ++polls) usleep(200);
+    ASSERT_GE(watcher.ws.current().lastrec(), 2000u);
   }
   kill(kids[0], SIGKILL);
   for (pid_t k : kids) {
