@@ -21,8 +21,19 @@ class ProcStack {
   size_t depth() const { return names_.size(); }
   void clear() { names_.clear(); }
 
+  // An error thrown past procedures unwinds their frames before anyone reports it:
+  // the innermost procedure that was left that way is kept, so the report can still
+  // name it. A procedure that starts normally forgets it.
+  void note_unwound() {
+    if (unwound_.empty() && !names_.empty()) unwound_ = names_.back();
+  }
+  void forget_unwound() { unwound_.clear(); }
+  // The innermost procedure an error unwound, or the current one.
+  std::string failed_in() const { return unwound_.empty() ? std::string(current()) : unwound_; }
+
  private:
   std::vector<std::string> names_;
+  std::string unwound_;
 };
 
 }  // namespace kova

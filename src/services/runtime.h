@@ -3,6 +3,7 @@
 // over a Platform that supplies the disk, the clock, the terminal and the environment.
 #pragma once
 
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,11 +114,13 @@ class Runtime {
 // and a frame for its private variables.
 class ProcFrame {
  public:
-  ProcFrame(Runtime& rt, std::string_view name) : rt_(rt) {
+  ProcFrame(Runtime& rt, std::string_view name) : rt_(rt), unwinding_(std::uncaught_exceptions()) {
+    rt_.procs.forget_unwound();
     rt_.procs.push(name);
     rt_.vars.push_frame();
   }
   ~ProcFrame() {
+    if (std::uncaught_exceptions() > unwinding_) rt_.procs.note_unwound();
     rt_.vars.pop_frame();
     rt_.procs.pop();
   }
@@ -126,6 +129,7 @@ class ProcFrame {
 
  private:
   Runtime& rt_;
+  int unwinding_;
 };
 
 // Registers the functions of the file layer that expressions may call (FILE, ADIR,

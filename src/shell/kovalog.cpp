@@ -216,6 +216,7 @@ void main_loop(Runtime& rt, const MainMenuEntries& entries) {
 // The recovery path: close everything, show the start screen with the message, and
 // let the caller run the set-up again.
 void recover(Runtime& rt, MouseKeys& mouse, const std::vector<std::string>& words) {
+  rt.procs.forget_unwound();
   rt.db.close_all();
   rt.screen.restore(text_var(rt, "FIRSTSCRN"));
   output_to_screen(rt);
@@ -249,7 +250,9 @@ int kovalog(Runtime& rt, const std::vector<std::string>& words, const MainMenuEn
           main_loop(rt, entries);
         } catch (const RuntimeError& e) {
           // Errors the services threw rather than handed to the handler: the handler
-          // shows and logs them and ends in the break.
+          // shows and logs them, naming the procedure they came from, and breaks.
+          const std::string failed_in = rt.procs.failed_in();
+          ProcFrame in(rt, failed_in);
           rt.errors.dispatch(e);
           throw Break{};
         }

@@ -1,0 +1,103 @@
+// The entry procedure end to end on the headless terminal: the first run in an empty
+// directory, leaving, and the recovery path after an error inside a subsystem.
+#include "shell/kovalog.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "services/keys/key_codes.h"
+#include "services/value/error.h"
+#include "support/session/session.h"
+
+namespace kova {
+namespace {
+
+bool has_file(test::Session& s, const char* name) { return s.rt().files.file(name); }
+
+bool heard(const test::Session& s, double frequency) {
+  const auto& r = s.tones().recent();
+  return std::any_of(r.begin(), r.end(), [&](const ToneRecord& t) { return t.frequency == frequency; });
+}
+
+// Keys that reach the main menu whatever the first pass shows: on a first run the
+// stuffed "3" may ask for the user (Esc leaves it) or the truck may have taken it (Esc
+// at the menu only moves the bar to EXIT).
+void to_main_menu(test::Session& s) {
+  s.script().pause_ms(60'000);
+  s.key(27);
+}
+
+TEST(Kovalog, FirstRunCreatesTheTablesShowsTheCountsAndLeaves) {
+  test::Session s;
+  int code = -1;
+  to_main_menu(s);
+  s.at_wait([&] {
+    EXPECT_EQ(s.text(11, 25, 15), "   Log Headers:") << s.dump();
+    EXPECT_EQ(s.text(12, 25, 15), "    Log Detail:") << s.dump();
+    EXPECT_EQ(s.text(3, 2, 18), "1  SHIPPING LOG   ") << s.dump();
+    EXPECT_EQ(s.text(11, 2, 18), "5  EXIT           ") << s.dump();
+  });
+  s.keys("5Y");
+  EXPECT_FALSE(s.run([&] { code = kovalog(s.rt(), {}); })) << s.dump();
+  EXPECT_EQ(code, 0);
+  for (const char* f : {"KOVALOG.CFG", "LOGHEAD.DBF", "LOGDET.DBF", "SHIPPERS.DBF", "CUSTOMER.DBF", "INV.DBF",
+                        "PDRIVER.DBF", "PDRIVER.CFG", "KOVAL.BAT", "LOGHEAD.NTX", "CUSTPHON.NTX"})
+    EXPECT_TRUE(has_file(s, f)) << f;
+}
+
+TEST(Kovalog, EscAtTheMenuMovesTheBarToExitAndNoDoesNotLeave) {
+  test::Session s;
+  int code = -1;
+  to_main_menu(s);
+  s.key(27);  // Esc at the menu: the next pass starts on EXIT
+  s.at_wait([&] { EXPECT_EQ(s.colour(11, 2), s.colour(11, 3)); });
+  s.keys({13});        // Enter on "5  EXIT"
+  s.keys("N");         // not leaving
+  s.keys("5Y");
+  EXPECT_FALSE(s.run([&] { code = kovalog(s.rt(), {}); })) << s.dump();
+  EXPECT_EQ(code, 0);
+}
+
+TEST(Kovalog, AnErrorInASubsystemLandsOnTheRecoveryPathAndAsksForTheUserAgain) {
+  test::Session s;
+  int code = -1;
+  int logger_runs = 0;
+  MainMenuEntries entries;
+  entries.logger = [&](Runtime& rt) {
+    ++logger_runs;
+    ProcFrame f(rt, "FLOG");
+    if (logger_runs == 1) throw RuntimeError(ErrorKind::TypeMismatch, "_1 + _2");
+  };
+  to_main_menu(s);
+  s.keys("1");               // asks for the user first
+  s.keys("ANN");
+  s.key(13);                 // signed in: "1" is stuffed and the log runs, and fails
+  s.keys("  ");              // the error window's waits
+  s.key(' ');                // the recovery's wait
+  s.script().pause_ms(60'000);
+  s.at_wait([&] {
+    EXPECT_TRUE(heard(s, 1233) && heard(s, 4233) && heard(s, 3233) && heard(s, 2233));
+  });
+  s.keys("1");               // the user was released with everything else: asked again
+  s.at_wait([&] { EXPECT_NE(s.row_text(14).find("Enter Your Name:"), std::string::npos) << s.dump(); });
+  s.key(27);
+  s.keys("5Y");
+  EXPECT_FALSE(s.run([&] { code = kovalog(s.rt(), {}, entries); })) << s.dump();
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(logger_runs, 1);
+  const std::string log = s.rt().files.memoread("KOVAERR.TXT");
+  EXPECT_NE(log.find("** Error: Proc FLOG line 0, type mismatch\r\n"), std::string::npos) << log;
+}
+
+TEST(Kovalog, IndexWordRebuildsAndEndsAfterTheColours) {
+  test::Session s;
+  int code = -1;
+  EXPECT_FALSE(s.run([&] { code = kovalog(s.rt(), {"index"}); })) << s.dump();
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(has_file(s, "LOGHEAD.NTX"));
+}
+
+}  // namespace
+}  // namespace kova
