@@ -33,7 +33,7 @@ struct IndexChange : ::testing::Test {
 };
 
 TEST_F(IndexChange, SeeksAndSkipsSeeWhatAnotherStationChanged) {
-  enum { kAppendMB = 1, kRekeyMCtoAA, kLookForZZ, kAppendNA };
+  enum { kAppendMB = 1, kRekeyMCtoAA, kLookForZZ, kAppendNA, kAppendOA };
   std::unique_ptr<Station> mine;
   PeerStation peer([&](int step) {
     if (!mine) {
@@ -45,8 +45,9 @@ TEST_F(IndexChange, SeeksAndSkipsSeeWhatAnotherStationChanged) {
     switch (step) {
       case kAppendMB:
       case kAppendNA:
+      case kAppendOA:
         if (!b.append_blank()) return 8;
-        b.replace("NAME", Value::chr(step == kAppendMB ? "MB" : "NA"));
+        b.replace("NAME", Value::chr(step == kAppendMB ? "MB" : step == kAppendNA ? "NA" : "OA"));
         b.unlock();
         return 1;
       case kRekeyMCtoAA:
@@ -108,6 +109,12 @@ TEST_F(IndexChange, SeeksAndSkipsSeeWhatAnotherStationChanged) {
   a.go_bottom();
   EXPECT_EQ(a.recno(), 7u);
   EXPECT_EQ(a.lastrec(), 7u);
+  // Standing on the last record, a skip past it finds the one appended meanwhile.
+  ASSERT_EQ(peer.step(kAppendOA), 1);
+  a.skip();
+  EXPECT_FALSE(a.eof());
+  EXPECT_EQ(a.recno(), 8u);
+  EXPECT_EQ(name(), "OA");
   EXPECT_EQ(peer.finish(), 0);
   EXPECT_EQ(a.index_file(1)->check(), "");
 }
