@@ -109,35 +109,49 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"SHIPPER.DBF", true, "Cannot OPEN SHIPPERS.DBF!  Being Used Exclusively! or Missing!", 5},
         FailureCase{"SHIPPERS.DBF", false, "Cannot OPEN SHIPPERS.DBF!  Being Used Exclusively or Missing!", 6}));
 
-// Another station holds the table exclusively: the count-down boxes, then the message.
-TEST_F(Fopendb, HeaderTableHeldElsewhereCountsDownThreeTimesThenRefuses) {
+// Another station holds the table exclusively: one count-down box per attempt (5 for
+// the sibling programs' tables, 3 for the log's own), then the table's own outcome.
+struct HeldCase {
+  std::string held;
+  std::vector<std::string> counts;
+  bool opens;
+  std::string message;
+  int area;
+};
+
+void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.held; }
+
+class FopendbHeld : public LogTest, public ::testing::WithParamInterface<HeldCase> {};
+
+TEST_P(FopendbHeld, TableHeldElsewhereCountsDownItsAttemptsThenGivesUp) {
+  const HeldCase& c = GetParam();
   make_all();
   table::Workspace other{s.rt().os.fs, s.clock()};
   table::UseOptions exclusive;
   exclusive.exclusive = true;
-  ASSERT_TRUE(other.use(s.dir().file("LOGHEAD.DBF"), exclusive));
+  ASSERT_TRUE(other.use(s.dir().file(c.held), exclusive));
   std::vector<std::string> counts;
-  for (int i = 0; i < 3; ++i) {
+  for (size_t i = 0; i < c.counts.size() + 1; ++i) {
     if (i > 0) s.script().pause_ms(2001);
     s.at_wait([&] { counts.push_back(s.screen_text(15, 12, 13)); });
   }
-  EXPECT_FALSE(fopendb(s.rt()));
-  EXPECT_EQ(counts, (std::vector<std::string>{"Count Down: 3", "Count Down: 2", "Count Down: 1"}));
-  EXPECT_EQ(row(24), "Cannot OPEN LOGHEAD.DBF!  Being Used Exclusively or Missing!");
-  EXPECT_FALSE(s.rt().db.used(2));
+  EXPECT_EQ(fopendb(s.rt()), c.opens);
+  EXPECT_EQ(counts, c.counts);
+  EXPECT_EQ(row(24), c.message);
+  EXPECT_FALSE(s.rt().db.used(c.area));
+  EXPECT_EQ(s.rt().db.used(6), c.opens);
 }
 
-TEST_F(Fopendb, PointOfSaleShippersHeldElsewhereLeaveTheLogOpenWithoutThem) {
-  make_all();
-  table::Workspace other{s.rt().os.fs, s.clock()};
-  table::UseOptions exclusive;
-  exclusive.exclusive = true;
-  ASSERT_TRUE(other.use(s.dir().file("SHIPPER.DBF"), exclusive));
-  EXPECT_TRUE(fopendb(s.rt()));
-  EXPECT_EQ(row(24), "Cannot OPEN SHIPPERS.DBF!  Being Used Exclusively! or Missing!");
-  EXPECT_FALSE(s.rt().db.used(5));
-  EXPECT_TRUE(s.rt().db.used(6));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Tables, FopendbHeld,
+    ::testing::Values(
+        HeldCase{"CUSTOMER.DBF",
+                 {"Count Down: 5", "Count Down: 4", "Count Down: 3", "Count Down: 2", "Count Down: 1"},
+                 false, "", 1},
+        HeldCase{"LOGHEAD.DBF", {"Count Down: 3", "Count Down: 2", "Count Down: 1"}, false,
+                 "Cannot OPEN LOGHEAD.DBF!  Being Used Exclusively or Missing!", 2},
+        HeldCase{"SHIPPER.DBF", {"Count Down: 3", "Count Down: 2", "Count Down: 1"}, true,
+                 "Cannot OPEN SHIPPERS.DBF!  Being Used Exclusively! or Missing!", 5}));
 
 // A missing index file is an open error for the program's handler; when the handler
 // abandons it the table counts as not opened.
