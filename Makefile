@@ -54,9 +54,12 @@ bench:
 	$(MAKE) build
 	scripts/bench.sh $(BUILD)
 
-# Long runs started by hand: fuzzing for FUZZ_SECONDS per target.
+# Long runs started by hand: fuzzing for FUZZ_SECONDS per target, then the station
+# tests at four times their size.
 soak:
 	$(MAKE) test-fuzz FUZZ_SECONDS=$${FUZZ_SECONDS:-600}
+	$(MAKE) build
+	cmake --build $(BUILD) --target soak_stations
 
 # Starts the program in ./data (created when missing): a first run there creates
 # the tables with their sample records and builds the indexes.

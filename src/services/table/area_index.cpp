@@ -139,6 +139,19 @@ NtxFile* Area::index_file(int n) const {
   return indexes_[static_cast<size_t>(n - 1)]->file.get();
 }
 
+namespace {
+
+// Another station's append holds the file lock only for a moment: try for a while.
+bool lock_file_waiting(Table& t, Clock& clock) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    if (t.lock_file()) return true;
+    clock.sleep_ms(100);
+  }
+  return false;
+}
+
+}  // namespace
+
 void Area::index_on(std::string_view key, const std::string& path, bool unique, const IndexProgress& progress) {
   table();
   Expression compiled = compile_in(key, Place::IndexKey);
@@ -148,6 +161,18 @@ void Area::index_on(std::string_view key, const std::string& path, bool unique, 
   indexes_.clear();
   order_ = 0;
   cursor_synced_ = false;
+  // On a shared table other stations may append while the keys are read: the build
+  // holds the file lock, so the index it writes lists every record there is.
+  Table& t = table();
+  const bool lock_here = t.shared() && !t.locks().holds_file();
+  if (lock_here && !lock_file_waiting(t, ws_.clock())) throw RuntimeError(ErrorKind::LockRequired, "INDEX ON");
+  struct Release {
+    Table& t;
+    bool on;
+    ~Release() {
+      if (on) t.unlock_file();
+    }
+  } release{t, lock_here};
   indexes_.push_back(build_index(std::move(compiled), file, unique, progress));
   order_ = 1;
   go_top();
