@@ -117,10 +117,14 @@ class Area {
   // False (and NETERR) when another station holds the file; the new record is
   // current and, on a shared table, locked.
   bool append_blank();
-  // After a bulk append of records first..last (APPEND FROM): their keys go into
-  // every open index (a table that grew by many records, opened exclusively or
-  // under our file lock, rebuilds them instead) and the pointer goes to the last one.
-  void index_appended(uint32_t first, uint32_t last);
+  // Bulk appends (APPEND FROM), in two steps around the count. index_staged() lists
+  // the keys of staged records (R bytes each, numbered from `first`) before the header
+  // counts them, so that a writer stopped in between leaves no counted record out of
+  // an index. index_appended() after the count rebuilds every open index instead when
+  // the keys were not listed (a large append, on a table opened exclusively or under
+  // our file lock), and puts the pointer on the last record.
+  void index_staged(uint32_t first, std::string_view records);
+  void index_appended(uint32_t first, uint32_t last, bool keys_listed);
   void delete_record();
   void recall();
   // Need exclusive use ("exclusive required"); the open indexes are rebuilt.

@@ -18,6 +18,9 @@ namespace kova::table {
 namespace {
 
 constexpr size_t kBatchBytes = 4u << 20;
+// From this many new records on (and at least half as many as the table held) the
+// indexes are rebuilt rather than added to entry by entry.
+constexpr uint32_t kRebuildAt = 4096;
 
 // The records being added to the current area's table. Until commit() nothing is
 // counted; any other way out cuts the staged records off again.
@@ -33,6 +36,7 @@ class Staging {
     }
     ws_.set_neterr(false);
     try {
+      recno_before_ = area_.recno();
       first_ = t_.record_count() + 1;
     } catch (...) {
       release();
@@ -43,6 +47,8 @@ class Staging {
   ~Staging() {
     try {
       if (!done_ && wrote_) t_.drop_staged();
+      // The buffer may show a staged record: back to where the pointer was.
+      if (!done_) area_.go_to(recno_before_);
     } catch (...) {
       // The count was never written: the staged bytes are past the counted records.
     }
@@ -68,7 +74,7 @@ class Staging {
     flush();
     t_.commit_staged(staged_);
     done_ = true;
-    if (staged_ > 0) area_.index_appended(first_, first_ + staged_ - 1);
+    if (staged_ > 0) area_.index_appended(first_, first_ + staged_ - 1, keys_listed_);
     release();
     return staged_;
   }
@@ -78,7 +84,15 @@ class Staging {
     if (batch_.empty()) return;
     wrote_ = true;
     t_.stage_records(staged_, batch_);
-    staged_ += static_cast<uint32_t>(batch_.size() / t_.header().record_len);
+    const uint32_t n = static_cast<uint32_t>(batch_.size() / t_.header().record_len);
+    // Keys go in before the count; once the append has grown large the indexes are
+    // rebuilt after it instead (the entries listed so far are rebuilt with them).
+    if (keys_listed_ && area_.index_count() > 0) {
+      const uint32_t added = staged_ + n;
+      if (added >= kRebuildAt && added >= first_ / 2) keys_listed_ = false;
+      else area_.index_staged(first_ + staged_, batch_);
+    }
+    staged_ += n;
     batch_.clear();
   }
   void release() {
@@ -95,10 +109,12 @@ class Staging {
   Area& area_;
   Table& t_;
   std::string batch_;
+  uint32_t recno_before_ = 0;
   uint32_t first_ = 0;
   uint32_t staged_ = 0;
   bool took_lock_ = false;
   bool wrote_ = false;
+  bool keys_listed_ = true;
   bool done_ = false;
 };
 

@@ -66,4 +66,12 @@ uint32_t Table::append_memo(std::string_view text) {
   return memo_->append(text);
 }
 
+void Table::show_staged(uint32_t recno, std::string_view record) {
+  drop_read_ahead();
+  buf_.assign(record.substr(0, hdr_.record_len));
+  buf_.resize(hdr_.record_len, ' ');
+  recno_ = recno;
+  phantom_ = false;
+}
+
 }  // namespace kova::table

@@ -110,6 +110,9 @@ class Table {
   void drop_staged();
   // Stores the memo text of a staged record: its first block, 0 for the empty text.
   uint32_t append_memo(std::string_view text);
+  // Makes a staged record current from its bytes, so that index keys can be worked
+  // out before the count includes it; the next move reads from the file again.
+  void show_staged(uint32_t recno, std::string_view record);
 
   // Need the table open exclusively ("exclusive required"). Both rebuild the table in
   // a new file and rename it over the old one; ZAP also empties the memo file.

@@ -65,10 +65,14 @@ TEST_F(CopyFault, AppendFromKeepsAllOrNothing) {
         EXPECT_TRUE(crash && (fault.find("after the last record") != std::string::npos)) << fault;
       t.reset();
       {
-        // The index stays sound; keys it misses after a failure are REINDEX work.
+        // The index stays sound; entries of records never counted are REINDEX work.
         Station s(*io, clock);
         ASSERT_TRUE(s.ws.use(path("DST"), UseOptions{{path("DNAME")}, "", false}));
         EXPECT_EQ(s.ws.current().index_file(1)->check(), "");
+        // Keys are listed before the count: a counted record is never missing.
+        if (after.size() == 4) {
+          EXPECT_EQ(s.ws.current().index_file(1)->entry_count(), 4u);
+        }
       }
       // Back to the one old record for the next round.
       if (after.size() != 1) {
