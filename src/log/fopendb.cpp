@@ -51,16 +51,22 @@ std::string directory_setting(Runtime& rt, std::string_view name) {
 }
 
 // The index files beside the table, in order; the handler may ask for another try
-// (say, after the operator rebuilt an index). False when it abandons them.
+// (say, after the operator rebuilt an index). False when it abandons them. An error
+// names the index by its DOS name, as the operator knows it, not by the host path.
 bool open_indexes(Runtime& rt, const std::string& dir, const LogTable& t) {
-  std::vector<std::string> paths;
-  for (std::string_view name : t.indexes)
-    if (!name.empty()) paths.push_back(rt.host_path(dir + std::string(name) + ".NTX"));
+  std::vector<std::string> dos_names, paths;
+  for (std::string_view name : t.indexes) {
+    if (name.empty()) continue;
+    dos_names.push_back(dir + std::string(name) + ".NTX");
+    paths.push_back(rt.host_path(dos_names.back()));
+  }
   for (;;) {
     try {
       rt.db.current().set_index(paths);
       return true;
-    } catch (const RuntimeError& e) {
+    } catch (RuntimeError& e) {
+      for (size_t i = 0; i < paths.size(); ++i)
+        if (e.subject() == paths[i]) e.with_subject(dos_names[i]);
       if (rt.errors.raise(e).kind != ErrorOutcome::Retry) return false;
     }
   }

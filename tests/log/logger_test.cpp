@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "errors/handlers.h"
 #include "log/fopendb.h"
 #include "log_fixture.h"
 #include "services/forms/dbedit.h"
+#include "services/value/error.h"
 
 namespace kova::test {
 namespace {
@@ -141,6 +143,19 @@ TEST_F(Logger, IdleHandlerRepaintsInIdleModesAndEndsOnlyOnEsc) {
   EXPECT_EQ(log_idle_keys(s.rt(), dbedit_mode::kException, 1), dbedit_result::kContinue);
   s.rt().keys.set_lastkey(kEsc);
   EXPECT_EQ(log_idle_keys(s.rt(), dbedit_mode::kException, 1), dbedit_result::kQuit);
+}
+
+// With the program's handlers installed, a broken index inside FOPENDB is shown and
+// logged under that procedure's name (so the open-file advice follows) and breaks out
+// of the log.
+TEST_F(Logger, IndexErrorWhileOpeningIsLoggedUnderFopendbAndBreaksOut) {
+  make_all();
+  remove_file("LOGNAME.NTX");
+  install_error_handlers(s.rt());
+  EXPECT_THROW(s.run([&] { logger(s.rt()); }), Break);
+  const std::string log = TempDir::read(s.dir().file("KOVAERR.TXT"));
+  EXPECT_NE(log.find("** Error: Proc FOPENDB line 0, open error"), std::string::npos) << log;
+  EXPECT_NE(log.find("open error LOGNAME.NTX ("), std::string::npos) << log;
 }
 
 }  // namespace
