@@ -44,9 +44,9 @@ int log_idle_keys(Runtime& rt, int mode, int column) {
   return dbedit_result::kContinue;
 }
 
-void logger(Runtime& rt) { logger(rt, log_idle_keys); }
+void logger(Runtime& rt) { logger_with(rt, log_idle_keys); }
 
-void logger(Runtime& rt, const LogKeyHandler& flog) {
+void logger_with(Runtime& rt, const LogKeyHandler& flog) {
   ProcFrame frame(rt, "LOGGER");
   // The tables opened before the one that failed would otherwise stay held by this
   // station after it left the log.

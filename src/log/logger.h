@@ -28,7 +28,8 @@ int log_idle_keys(Runtime& rt, int mode, int column);
 // LOGGER, as the main menu's first entry calls it. When the log cannot be opened it
 // returns at once, closing whatever it had opened.
 void logger(Runtime& rt);
-// LOGGER with the header browse's key handler given.
-void logger(Runtime& rt, const LogKeyHandler& flog);
+// LOGGER with the header browse's key handler given (a name of its own, so that
+// `logger` stays one function the main menu can take by name).
+void logger_with(Runtime& rt, const LogKeyHandler& flog);
 
 }  // namespace kova

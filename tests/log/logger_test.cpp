@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,9 @@ TEST_F(Logger, HeaderBrowseRunsUnderThePanelAndEscClosesEveryTable) {
     EXPECT_EQ(row(24).substr(58), "1/3");
   });
   s.key(kEsc);
-  EXPECT_FALSE(s.run([&] { logger(s.rt()); })) << s.dump();
+  // Taken by name, as the main menu's entry takes it.
+  const std::function<void(Runtime&)> entry = logger;
+  EXPECT_FALSE(s.run([&] { entry(s.rt()); })) << s.dump();
   EXPECT_TRUE(s.script().exhausted());
   expect_all_closed();
 }
@@ -109,7 +112,7 @@ TEST_F(Logger, GivenKeyHandlerDrivesTheBrowse) {
   s.key('x');
   s.at_wait([] {});
   EXPECT_FALSE(s.run([&] {
-    logger(s.rt(), [&](Runtime& rt, int mode, int) {
+    logger_with(s.rt(), [&](Runtime& rt, int mode, int) {
       modes.push_back(mode);
       EXPECT_EQ(rt.db.selected(), 2);
       customers.push_back(rt.eval("A->NAME").text().substr(0, 4));
