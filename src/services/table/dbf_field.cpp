@@ -43,37 +43,47 @@ Value decode_field(const FieldDesc& f, const char* bytes) {
   }
 }
 
-std::string encode_field(const FieldDesc& f, const Value& v) {
+void encode_field_into(const FieldDesc& f, const Value& v, char* out) {
   const size_t width = static_cast<size_t>(f.len);
   switch (f.type) {
     case 'C': {
       if (!v.is_text()) mismatch(f, v);
-      std::string s = v.text().substr(0, width);
-      s.resize(width, ' ');
-      return s;
+      const std::string& s = v.text();
+      const size_t n = std::min(width, s.size());
+      std::memcpy(out, s.data(), n);
+      std::memset(out + n, ' ', width - n);
+      return;
     }
     case 'N': {
       if (!v.is_num()) mismatch(f, v);
       std::string s = number::str(v.number(), f.len, f.dec);
       if (s.size() != width || s.find('*') != std::string::npos)
         throw RuntimeError(ErrorKind::FieldNumericOverflow, "REPLACE " + f.name + " WITH _1", {v});
-      return s;
+      std::memcpy(out, s.data(), width);
+      return;
     }
     case 'D': {
       if (!v.is_date()) mismatch(f, v);
       std::string s = date::dtos(v.day());
       s.resize(width, ' ');
-      return s;
+      std::memcpy(out, s.data(), width);
+      return;
     }
     case 'L': {
       if (!v.is_logic()) mismatch(f, v);
-      std::string s(width, ' ');
-      s[0] = v.truth() ? 'T' : 'F';
-      return s;
+      std::memset(out, ' ', width);
+      if (width > 0) out[0] = v.truth() ? 'T' : 'F';
+      return;
     }
     default:
       mismatch(f, v);
   }
+}
+
+std::string encode_field(const FieldDesc& f, const Value& v) {
+  std::string s(static_cast<size_t>(f.len), ' ');
+  encode_field_into(f, v, s.data());
+  return s;
 }
 
 uint32_t memo_block(std::string_view bytes) {

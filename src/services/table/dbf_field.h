@@ -18,6 +18,8 @@ Value decode_field(const FieldDesc& f, const char* bytes);
 // The stored bytes of a value for a C, N, D or L field. A value of the wrong type is a
 // type mismatch; a number too wide for the field is "field numeric overflow".
 std::string encode_field(const FieldDesc& f, const Value& v);
+// The same, written over the f.len bytes at `out` (left as they were on an error).
+void encode_field_into(const FieldDesc& f, const Value& v, char* out);
 
 // The first memo block named by a memo field; 0 for none (blanks, zero or junk).
 uint32_t memo_block(std::string_view bytes);

@@ -331,7 +331,15 @@ std::string Table::stored_form(const FieldDesc& f, const Value& v, const std::st
     throw;
   }
   if (took) locks_->unlock_header();
-  return memo_field_text(block);
+  // Tables from elsewhere may give a memo field another width than 10: the number is
+  // right-aligned in the field's own width, never written past it.
+  std::string text = memo_field_text(block);
+  const size_t width = static_cast<size_t>(f.len);
+  if (text.size() < width) return std::string(width - text.size(), ' ') + text;
+  const size_t cut = text.size() - width;
+  if (text.find_first_not_of(' ') < cut)
+    throw RuntimeError(ErrorKind::OpenError, "memo block number too wide for field " + f.name).with_subject(path_);
+  return text.substr(cut);
 }
 
 void Table::put(int field, const Value& v) {
@@ -348,24 +356,28 @@ void Table::put_many(const std::vector<FieldValue>& values) {
   require_change_allowed();
   if (phantom_ || values.empty()) return;
   // The new bytes gather in a copy of the record; the span they cover is written once.
-  std::string record = buf_;
+  std::string& record = edit_;
+  record.assign(buf_);
   size_t lo = record.size(), hi = 0;
   auto write_span = [&] {
     if (lo < hi) write_record_bytes(recno_, lo, record.data() + lo, hi - lo);
   };
   for (const FieldValue& fv : values) {
     const FieldDesc& f = hdr_.fields[static_cast<size_t>(fv.field)];
-    std::string bytes;
+    const size_t at = static_cast<size_t>(f.offset);
     try {
-      bytes = stored_form(f, *fv.value, record);
+      if (f.type == 'M') {
+        const std::string bytes = stored_form(f, *fv.value, record);
+        std::memcpy(record.data() + at, bytes.data(), bytes.size());
+      } else {
+        encode_field_into(f, *fv.value, record.data() + at);
+      }
     } catch (...) {
       write_span();  // the values before the refused one count
       throw;
     }
-    const size_t at = static_cast<size_t>(f.offset);
-    std::memcpy(record.data() + at, bytes.data(), bytes.size());
     lo = std::min(lo, at);
-    hi = std::max(hi, at + bytes.size());
+    hi = std::max(hi, at + static_cast<size_t>(f.len));
   }
   write_span();
 }

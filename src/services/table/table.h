@@ -169,6 +169,7 @@ class Table {
   bool phantom_ = true;
   bool changed_ = false;  // written since opened: the update date is due at close
   std::string buf_;
+  std::string edit_;  // put_many()'s copy of the record, kept for its capacity
   bool read_ahead_ = false;      // forced on for a long pass
   std::string ahead_;            // records ahead_first_ .. ahead_first_ + ahead_count_ - 1
   uint32_t ahead_first_ = 0;
