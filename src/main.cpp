@@ -12,6 +12,7 @@
 #include "services/keys/key_source.h"
 #include "services/runtime.h"
 #include "services/screen/ncurses_terminal.h"
+#include "log/logger.h"
 #include "shell/kovalog.h"
 
 int main(int argc, char** argv) {
@@ -29,7 +30,9 @@ int main(int argc, char** argv) {
     kova::NcursesTerminal terminal(clock);
     kova::Platform platform{*fs, clock, terminal, kova::files::host_env, cwd};
     kova::Runtime rt(platform);
-    return kova::kovalog(rt, words);
+    kova::MainMenuEntries entries;
+    entries.logger = kova::logger;
+    return kova::kovalog(rt, words, entries);
   } catch (const kova::TerminalError& e) {
     std::fprintf(stderr, "kovalog: %s\n", e.what());
     return 1;
