@@ -1,0 +1,90 @@
+// DBCHOSE and DBCHOSEZ: the choosers' keys and the new customer of Ctrl-N.
+#include "log/dbchose.h"
+
+#include <string>
+
+#include "log/f_append.h"
+#include "log/femp_edit.h"
+#include "log/finder.h"
+#include "services/runtime.h"
+#include "shell/colorset.h"
+#include "shell/helpers.h"
+#include "shell/helpers_keys.h"
+#include "shell/helpers_screen.h"
+
+namespace kova {
+
+namespace {
+
+constexpr int kUp = 5, kDown = 24, kCtrlN = 14, kEnter = 13, kEsc = 27;
+constexpr int kF5 = -4, kF9 = -8;
+
+void draw_customer_form(Runtime& rt) {
+  use_colour(rt, "BLUE");
+  rt.screen.clear_rect(1, 0, 24, 79);
+  rt.screen.box(1, 0, 23, 79, std::string(8, static_cast<char>(219)));
+  use_colour(rt, "INVERSE1");
+  rt.screen.clear_to_end_of_row(24, 0);
+  rt.screen.say(24, 0, "Esc (Exit/Abort)   PgUp/PgDn (Save & Exit)");
+  use_colour(rt, "INVERSE");
+  center1(rt, "[ NEW CUSTOMER - FULL SCREEN EDIT ]", 1);
+  rt.screen.say(24, 0, "Esc");
+  rt.screen.say(24, 19, "PgUp/PgDn");
+  use_colour(rt, "WHITE");
+}
+
+}  // namespace
+
+int dbchose(Runtime& rt, int mode, int /*column*/) {
+  ProcFrame frame(rt, "DBCHOSE");
+  if (mode >= 0 && mode <= 3) {
+    rt.keys.set_key(kUp, {});
+    rt.keys.set_key(kDown, {});
+    shell::statline2(rt);
+    return 1;
+  }
+  const int key = rt.keys.lastkey();
+  table::Area& area = rt.db.current();
+  if (key <= kF5 && key >= kF9) {
+    finder(rt, 3);
+    shell::statline2(rt);
+    return 2;
+  }
+  if (shell::isdata(key) && !area.eof() && area.lastrec() > 0) {
+    finderx(rt);
+    shell::statline2(rt);
+    return 2;
+  }
+  if (key == kEsc || key == kEnter) return 0;
+  return 1;
+}
+
+bool add_customer(Runtime& rt) {
+  table::Area& area = rt.db.current();
+  area.set_order(1);
+  // The number and the date are stored while the append's file lock is held, so a
+  // station adding a customer at the same moment counts this one.
+  const bool added = f_append(rt, [&rt](table::Area& a) {
+    const table::FieldDesc& desc = a.table().fields()[static_cast<size_t>(a.table().field_index("CUSTOMER"))];
+    const double next = highest_number(a, "CUSTOMER") + 1;
+    a.replace({{"CUSTOMER", Value::num(next, desc.len, desc.dec)}, {"DATE", rt.eval("DATE()")}});
+  });
+  if (!added) return false;
+  rt.keys.keyboard(std::string(1, static_cast<char>(kDown)));
+  fempedit(rt);
+  return true;
+}
+
+int dbchosez(Runtime& rt, int mode, int column) {
+  if (mode >= 0 && mode <= 3) return dbchose(rt, mode, column);
+  if (rt.keys.lastkey() != kCtrlN) return dbchose(rt, mode, column);
+  ProcFrame frame(rt, "DBCHOSEZ");
+  const std::string screen = rt.screen.save();
+  draw_customer_form(rt);
+  add_customer(rt);
+  rt.screen.restore(screen);
+  shell::statline2(rt);
+  return 2;
+}
+
+}  // namespace kova

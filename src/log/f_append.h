@@ -1,0 +1,33 @@
+// F_APPEND: a blank record appended to a shared table under its file lock, with five
+// attempts, and the new record numbers (log, customer) taken under that same lock.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+namespace kova {
+class Runtime;
+namespace table {
+class Area;
+}
+
+// Runs while the file lock is still held, with the new blank record current.
+using WhileAppendLocked = std::function<void(table::Area&)>;
+
+// F_APPEND(): true when a blank record was appended to the current area (it is then
+// current); false when five attempts at the file lock failed or the append itself
+// was refused, holding no lock either way. `while_locked` fills what must be decided
+// before another station may append (the record's number).
+bool f_append(Runtime& rt, const WhileAppendLocked& while_locked = {});
+
+// The highest number held in `field` (numeric, or a text of digits such as LOG), by
+// value. Read from an open index whose key is the field alone (the keys, not the
+// records); without one, from every record. 0 when no record holds a number.
+double highest_number(table::Area& area, std::string_view field);
+
+// Appends as f_append does and, under the same file lock, stores the highest number
+// + 1 in `field`: a numeric field gets the number, a text field its digits from the
+// left. Two stations appending at once never receive the same number.
+bool f_append_numbered(Runtime& rt, std::string_view field);
+
+}  // namespace kova

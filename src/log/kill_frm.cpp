@@ -1,0 +1,10 @@
+// KILL_FRM: one key read without waiting; Esc stops the report.
+#include "log/kill_frm.h"
+
+#include "services/runtime.h"
+
+namespace kova {
+
+bool kill_frm(Runtime& rt) { return rt.keys.inkey() != 27; }
+
+}  // namespace kova
