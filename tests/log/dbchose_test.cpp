@@ -1,0 +1,127 @@
+#include "log/dbchose.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dbchose_fixture.h"
+
+namespace kova::test {
+namespace {
+
+class Choosers : public CustomerTable {
+ protected:
+  // The chooser as the log opens it: DBEDIT over the current area with the handler.
+  bool browse(int (*handler)(Runtime&, int, int)) {
+    Runtime& rt = s.rt();
+    return s.run([&] { rt.dbedit(2, 1, 20, 78, {}, [&rt, handler](int mode, int column) { return handler(rt, mode, column); }); });
+  }
+};
+
+TEST_F(Choosers, EnterChoosesTheRecordUnderThePointerAndEscNothing) {
+  make_sample_customers();
+  area().go_top();
+  s.key(kDown);
+  s.key(kEnter);
+  EXPECT_FALSE(browse(dbchose));
+  EXPECT_EQ(s.rt().keys.lastkey(), kEnter);
+  EXPECT_EQ(number("CUSTOMER"), 2);
+
+  s.key(kEsc);
+  EXPECT_FALSE(browse(dbchosez));
+  EXPECT_EQ(s.rt().keys.lastkey(), kEsc);
+}
+
+TEST_F(Choosers, IdleModeUnbindsUpAndDownAndShowsTheStatusLine) {
+  make_sample_customers();
+  s.rt().keys.set_key(kDown, [](const std::string&, int, const std::string&) {});
+  s.rt().keys.set_key(5, [](const std::string&, int, const std::string&) {});
+  area().go_to(3);
+  EXPECT_EQ(dbchose(s.rt(), 0, 1), 1);
+  EXPECT_FALSE(s.rt().keys.is_bound(kDown));
+  EXPECT_FALSE(s.rt().keys.is_bound(5));
+  EXPECT_EQ(s.rt().screen.text(24, 58, 3), "3/4");
+}
+
+TEST_F(Choosers, TypedCharacterAndFKeysSearchInsideTheChooser) {
+  make_sample_customers();
+  area().set_order(2);
+  area().go_top();
+  // "S" types into the search box of the name order; Enter there finds Smith, Enter
+  // again chooses it.
+  s.keys("S");
+  s.at_wait([&] { EXPECT_EQ(s.text(15, 12, 14), "Enter NAME:  S") << s.dump(); });
+  s.key(kEnter);
+  s.key(kEnter);
+  EXPECT_FALSE(browse(dbchose));
+  EXPECT_EQ(number("CUSTOMER"), 2);
+
+  s.key(kF7);
+  s.keys("4321");
+  s.key(kEnter);
+  s.key(kEnter);
+  EXPECT_FALSE(browse(dbchosez));
+  EXPECT_EQ(area().index_order(), 3);
+  EXPECT_EQ(number("CUSTOMER"), 3);
+}
+
+TEST_F(Choosers, CtrlNInAnEmptyCustomerTableAddsCustomerOne) {
+  make_customers({});
+  open_customers();
+  s.key(kCtrlN);
+  s.at_wait([&] {
+    EXPECT_EQ(s.row_text(1).find("[ NEW CUSTOMER - FULL SCREEN EDIT ]"), 22u) << s.dump();
+    EXPECT_EQ(s.text(24, 0, 42), "Esc (Exit/Abort)   PgUp/PgDn (Save & Exit)");
+    // The queued Down key puts the cursor on NAME, the second field.
+    EXPECT_EQ(s.cursor_row(), 3);
+    EXPECT_EQ(s.cursor_col(), 18);
+    EXPECT_EQ(s.text(2, 18, 6), "     1");
+  });
+  s.keys("Acme Freight");
+  s.key(kPgDn);
+  s.key(kEnter);
+  EXPECT_FALSE(browse(dbchosez));
+  EXPECT_EQ(area().lastrec(), 1u);
+  EXPECT_EQ(number("CUSTOMER"), 1);
+  EXPECT_EQ(field("NAME"), "Acme Freight        ");
+  EXPECT_EQ(s.rt().eval("DTOS(DATE)").text(), "20240315");
+  EXPECT_EQ(area().index_order(), 1);
+}
+
+TEST_F(Choosers, NewCustomerLeftWithEscKeepsNumberAndDateOnly) {
+  make_sample_customers();
+  area().set_order(2);
+  s.key(kCtrlN);
+  s.keys("Half Typed");
+  s.key(kEsc);
+  s.key(kEnter);
+  EXPECT_FALSE(browse(dbchosez));
+  // Numbered above the highest (10), whatever the order in use was; chosen by Enter.
+  EXPECT_EQ(number("CUSTOMER"), 11);
+  EXPECT_EQ(field("NAME"), std::string(20, ' '));
+  EXPECT_EQ(s.rt().eval("DTOS(DATE)").text(), "20240315");
+}
+
+// Two stations adding customers: the other one adds while we wait for the file lock.
+TEST_F(Choosers, TwoStationsAddingCustomersGetDifferentNumbers) {
+  make_sample_customers();
+  OtherStation other(s);
+  table::UseOptions o;
+  o.indexes = {s.dir().file("CUSTOMER.NTX")};
+  ASSERT_TRUE(other.ws.use(s.dir().file("CUSTOMER.DBF"), o));
+  table::Area& theirs = other.ws.current();
+  ASSERT_TRUE(theirs.flock());
+  s.at_wait([&] {
+    ASSERT_TRUE(theirs.append_blank());
+    theirs.replace("CUSTOMER", Value::num(11, 6, 0));
+    theirs.unlock();
+  });
+  s.script().pause_ms(1001);  // the wait between two attempts takes no key of ours
+  s.key(kPgDn);
+  s.key(kEnter);
+  EXPECT_FALSE(s.run([&] { add_customer(s.rt()); })) << s.dump();
+  EXPECT_EQ(number("CUSTOMER"), 12);
+}
+
+}  // namespace
+}  // namespace kova::test
