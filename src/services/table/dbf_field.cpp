@@ -16,6 +16,21 @@ namespace {
   throw RuntimeError(ErrorKind::TypeMismatch, "REPLACE " + f.name + " WITH _1", {v}).as_statement();
 }
 
+// Eight bytes at a time: text fields are short, and a call of memchr for each costs
+// more than the search.
+bool has_nul(std::string_view s) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    if (((w - kOnes) & ~w & kHighs) != 0) return true;
+  }
+  for (; i < s.size(); ++i)
+    if (s[i] == '\0') return true;
+  return false;
+}
+
 bool all_blank(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\0'; });
 }
@@ -34,10 +49,9 @@ Value decode_field(const FieldDesc& f, const char* bytes) {
       return Value::logic(c == 'T' || c == 't' || c == 'Y' || c == 'y');
     }
     default: {
-      // Some programs pad with NULs; they read as blanks. The search for one is a
-      // vector scan, cheaper than touching every byte of every text field.
+      // Some programs pad with NULs; they read as blanks.
       std::string s(raw);
-      if (std::memchr(s.data(), '\0', s.size()) != nullptr) std::replace(s.begin(), s.end(), '\0', ' ');
+      if (has_nul(raw)) std::replace(s.begin(), s.end(), '\0', ' ');
       return Value::chr(std::move(s));
     }
   }
