@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "bench/table_bench.h"
+#include "services/table/copy_append.h"
 
 namespace {
 
@@ -16,73 +17,32 @@ using namespace kova;
 using namespace kova::bench;
 using Clock = std::chrono::steady_clock;
 
-// One DELIMITED line cut into its values: commas outside quotes separate them and a
-// quoted value loses its quotes.
-void split_delimited(std::string_view line, std::vector<std::string_view>& out) {
-  out.clear();
-  size_t i = 0;
-  while (i <= line.size()) {
-    if (i < line.size() && line[i] == '"') {
-      size_t end = line.find('"', i + 1);
-      if (end == std::string_view::npos) end = line.size();
-      out.push_back(line.substr(i + 1, end - i - 1));
-      i = line.find(',', end);
-    } else {
-      size_t end = line.find(',', i);
-      out.push_back(line.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i));
-      i = end;
-    }
-    if (i == std::string_view::npos) break;
-    ++i;
-  }
-}
-
-// APPEND FROM LOGHEAD.TXT DELIMITED: the work area has no APPEND FROM yet, so the
-// lines are read and split here and each record goes in by APPEND BLANK and one
-// REPLACE of all its fields.
+// APPEND FROM LOGHEAD.TXT DELIMITED into an empty table with no index open, the
+// whole file in one statement as the utilities run it.
 void BM_TableAppendFromDelimited(benchmark::State& state) {
   const BenchData& data = bench_data();
   const std::string scratch = data.dir + "/append";
   std::filesystem::create_directories(scratch);
-  const char* limit_env = std::getenv("KOVA_BENCH_APPEND_RECORDS");
-  // At the engine's field-by-field writes a whole million takes a minute: by default a
-  // tenth of it is appended and the time scaled.
-  const uint64_t limit = limit_env ? std::strtoull(limit_env, nullptr, 10) : std::min<uint64_t>(data.records, 100'000);
   uint64_t done = 0;
   double best = 1e300;  // the best pass: the machine is shared
   for (auto _ : state) {
     Station s;
     table::Table::create(*s.io, s.clock, scratch + "/LOGHEAD.DBF", loghead_fields());
     table::Area& a = s.use(scratch + "/LOGHEAD.DBF", {}, true);
-    const std::vector<table::FieldDesc>& fields = a.table().fields();
-    std::vector<std::pair<std::string, Value>> assignments;
-    for (const table::FieldDesc& f : fields) assignments.emplace_back(f.name, Value());
+    table::AppendOptions opts;
+    opts.form = table::DataForm::Delimited;
     auto t0 = Clock::now();
-    std::ifstream in(data.dir + "/LOGHEAD.TXT", std::ios::binary);
-    std::string line;
-    std::vector<std::string_view> values;
-    uint64_t n = 0;
-    while (n < limit && std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (!line.empty() && line[0] == '\x1a') break;
-      split_delimited(line, values);
-      if (!a.append_blank()) break;
-      const size_t k = std::min(values.size(), fields.size());
-      for (size_t i = 0; i < k; ++i) assignments[i].second = field_value(fields[i], values[i]);
-      a.replace(std::vector<std::pair<std::string, Value>>(assignments.begin(), assignments.begin() + static_cast<long>(k)));
-      ++n;
-    }
+    const uint64_t n = table::append_from(s.ws, data.dir + "/LOGHEAD.TXT", opts);
     best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
     done += n;
-    if (a.lastrec() != n) state.SkipWithError("records went missing");
+    if (n != data.records || a.lastrec() != n) state.SkipWithError("records went missing");
     s.ws.close_all();
     if (!same_records(data.dir + "/LOGHEAD.DBF", scratch + "/LOGHEAD.DBF", n))
       state.SkipWithError("the appended records differ from the ones the text was written from");
   }
   const double per_pass = static_cast<double>(done) / static_cast<double>(state.iterations());
   report_rate(state, per_pass, best);
-  // The time for all the records at this rate, when only part of the file was read.
-  report_seconds(state, best / per_pass * data.records);
+  report_seconds(state, best);
   state.counters["records"] = per_pass;
 }
 BENCHMARK(BM_TableAppendFromDelimited)->Unit(benchmark::kMillisecond)->Iterations(1);

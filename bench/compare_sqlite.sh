@@ -3,13 +3,10 @@
 # table: index builds, prefix seeks, full scans and appends. Prints one table of
 # figures. Usage: bench/compare_sqlite.sh BUILD_DIR
 #   KOVA_BENCH_RECORDS          records in the table (1000000)
-#   KOVA_BENCH_APPEND_RECORDS   records of the DELIMITED file the engine appends and
-#                               times (100000); its time is scaled to the whole file
 set -euo pipefail
 build=${1:?usage: compare_sqlite.sh BUILD_DIR}
 bin=$build/bench
 records=${KOVA_BENCH_RECORDS:-1000000}
-append_records=${KOVA_BENCH_APPEND_RECORDS:-100000}
 seeks=100000
 
 for tool in kovagen kova_sqlite_ref bench_table_index bench_table_seek bench_table_scan bench_table_append; do
@@ -84,14 +81,14 @@ fi
 
 echo "== the engine"
 for b in bench_table_index bench_table_seek bench_table_scan bench_table_append; do
-  KOVA_BENCH_DIR=$work KOVA_BENCH_APPEND_RECORDS=$append_records \
+  KOVA_BENCH_DIR=$work \
     "$bin/$b" --benchmark_format=json --benchmark_out="$work/$b.json" --benchmark_out_format=json >/dev/null
 done
 rm -rf "$work/append" "$work/locked"
 
-python3 - "$work" "$records" "$append_records" <<'PY'
+python3 - "$work" "$records" <<'PY'
 import json, sys
-work, records, append_records = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+work, records = sys.argv[1], int(sys.argv[2])
 other = dict(line.strip().split("=", 1) for line in open(f"{work}/results.txt") if "=" in line)
 other = {k: float(v) for k, v in other.items() if v}
 engine = {}
@@ -141,6 +138,4 @@ print()
 print(f"{records} LOGHEAD records, best of two runs or passes; ratio = engine cost / other cost")
 for r in [head] + rows:
     print("  ".join(str(c).ljust(w) for c, w in zip(r, widths)))
-if append_records < records:
-    print(f"APPEND FROM: the engine appended {append_records} records; its time is scaled to {records}.")
 PY
