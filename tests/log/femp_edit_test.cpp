@@ -114,8 +114,8 @@ TEST_F(Fempedit, ARefusedLockIsRetriedUntilTheOtherStationLetsGo) {
   EXPECT_EQ(other.ws.current().table().get(0).text(), "Z-9         ");
 }
 
-TEST(FempeditWide, FortyFiveFieldsShowFortyTwoAndKeepTheRest) {
-  Session s;
+// A record of 45 text fields F1 to F45 holding v1 to v45.
+void use_wide_table(Session& s) {
   set_colour_variables(s.rt());
   std::vector<table::FieldSpec> fields;
   Session::Row row;
@@ -125,6 +125,30 @@ TEST(FempeditWide, FortyFiveFieldsShowFortyTwoAndKeepTheRest) {
   }
   s.make_table("WIDE.DBF", fields, {row});
   s.use("WIDE.DBF");
+}
+
+// The new log's 15 Down keys start on the 16th field; more go on into the right column.
+TEST(FempeditWide, QueuedDownKeysPickTheStartField) {
+  const struct {
+    int downs, row, col;
+  } cases[] = {{15, 17, 18}, {21, 2, 58}, {41, 22, 58}, {60, 22, 58}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.downs);
+    Session s;
+    use_wide_table(s);
+    s.rt().keys.keyboard(std::string(static_cast<size_t>(c.downs), static_cast<char>(kDown)));
+    s.at_wait([&] {
+      EXPECT_EQ(s.cursor_row(), c.row) << s.dump();
+      EXPECT_EQ(s.cursor_col(), c.col);
+    });
+    s.key(kEsc);
+    EXPECT_FALSE(s.run([&] { fempedit(s.rt()); }));
+  }
+}
+
+TEST(FempeditWide, FortyFiveFieldsShowFortyTwoAndKeepTheRest) {
+  Session s;
+  use_wide_table(s);
   s.at_wait([&] {
     EXPECT_EQ(s.text(22, 5, 12), "F21:        ") << s.dump();
     EXPECT_EQ(s.text(2, 45, 17), "F22:         v22 ");
