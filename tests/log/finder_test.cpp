@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dbchose_fixture.h"
+#include "services/value/date.h"
 
 namespace kova::test {
 namespace {
@@ -132,6 +133,30 @@ TEST_F(Finder, FinderxWithoutAControllingIndexBeeps) {
   s.rt().keys.set_lastkey('S');
   EXPECT_EQ(finderx(s.rt()), 1);
   EXPECT_EQ(s.rt().keys.waiting_in_type_ahead(), 0u);
+}
+
+}  // namespace
+}  // namespace kova::test
+
+namespace kova::test {
+namespace {
+
+// A date key starts on today's date and has no picture; Enter seeks it.
+TEST(FinderDate, DateKeyStartsOnToday) {
+  Session s;
+  set_colour_variables(s.rt());
+  s.make_table("DATES.DBF", {{"WHEN", 'D', 8, 0}},
+               {{Value::date(date::from_ymd(2024, 3, 1))}, {Value::date(date::from_ymd(2024, 3, 15))}});
+  s.use("DATES.DBF");
+  s.rt().db.current().index_on("WHEN", s.dir().file("DATES.NTX"), false);
+  s.rt().db.current().go_top();
+  s.at_wait([&] { EXPECT_EQ(s.text(15, 12, 21), "Enter WHEN:  03/15/24") << s.dump(); });
+  s.key(13);
+  s.rt().keys.set_lastkey(-4);
+  int result = -1;
+  EXPECT_FALSE(s.run([&] { result = finder(s.rt(), 3); }));
+  EXPECT_EQ(result, 2);
+  EXPECT_EQ(s.rt().db.current().recno(), 2u);
 }
 
 }  // namespace
