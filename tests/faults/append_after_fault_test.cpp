@@ -1,0 +1,40 @@
+// An append whose count write failed leaves its blank key in the index for a record
+// nobody counts; the next append of that record number must take the entry over, so
+// the index lists every record once under its own key.
+#include <cerrno>
+
+#include "fault_support.h"
+
+namespace kova::faults {
+namespace {
+
+TEST(AppendAfterFault, TheNextAppendTakesOverTheEntryOfTheUncountedRecord) {
+  LogFiles files;
+  files.restore();
+  io::FaultIO faulty(*files.io);
+  Station s(faulty, files.clock);
+  ASSERT_TRUE(s.ws.use(files.path("LOG.DBF"), files.use(false)));
+  table::Area& a = s.ws.current();
+  // The header's count is the last write of an append; find its number first.
+  faulty.count_only(io::kOpWrite);
+  ASSERT_TRUE(a.append_blank());
+  const uint64_t writes = faulty.calls();
+  a.unlock();
+  s.ws.close_all();
+  files.restore();
+  ASSERT_TRUE(s.ws.use(files.path("LOG.DBF"), files.use(false)));
+  table::Area& b = s.ws.current();
+  faulty.count_only(io::kOpWrite);
+  faulty.fail_at(writes, ENOSPC);
+  EXPECT_THROW(b.append_blank(), RuntimeError);
+  ASSERT_EQ(b.table().record_count(), 5u);
+  // The space is back: the same record number is appended again and given its key.
+  ASSERT_TRUE(b.append_blank());
+  ASSERT_EQ(b.recno(), 6u);
+  b.replace("NAME", Value::chr("AFTER"));
+  b.unlock();
+  EXPECT_EQ(table::check_index(s.ws, s.ws.selected(), files.path("LNAME.NTX")), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace kova::faults

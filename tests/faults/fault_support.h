@@ -1,0 +1,111 @@
+// Shared pieces of the fault tests: the example log table with its index and texts,
+// copied afresh for each round, and the checks a table must pass after any fault.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "services/files/fault_io.h"
+#include "services/table/index_check.h"
+#include "services/table/workspace_fixture.h"
+
+namespace kova::faults {
+
+using table::test::Station;
+
+// KOVA_SOAK=1 asks for the long variants.
+inline bool soak() {
+  const char* v = std::getenv("KOVA_SOAK");
+  return v != nullptr && v[0] != '\0' && v[0] != '0';
+}
+
+// LOG.DBF (NAME C 10, CODE N 5, NOTE M 10) with LNAME.NTX on NAME: five records with
+// texts, 2 and 4 marked deleted. Made once in `pristine`, copied into `work` per round.
+class LogFiles {
+ public:
+  static constexpr const char* kFiles[] = {"LOG.DBF", "LOG.DBT", "LNAME.NTX"};
+
+  LogFiles() {
+    Station s(*io, clock);
+    table::Table::create(*io, clock, pristine.file("LOG.DBF"), {{"NAME", 'C', 10, 0}, {"CODE", 'N', 5, 0}, {"NOTE", 'M', 10, 0}});
+    if (!s.ws.use(pristine.file("LOG.DBF"), table::UseOptions{{}, "", true})) return;
+    table::Area& a = s.ws.current();
+    for (int i = 1; i <= 5; ++i) {
+      a.append_blank();
+      a.replace({{"NAME", Value::chr("N" + std::to_string(i))},
+                 {"CODE", Value::num(i)},
+                 {"NOTE", Value::memo("text of record " + std::to_string(i))}});
+      if (i % 2 == 0) a.delete_record();
+    }
+    a.index_on("NAME", pristine.file("LNAME.NTX"), false);
+    s.ws.close_all();
+  }
+
+  void restore() const {
+    for (const char* f : kFiles)
+      std::filesystem::copy_file(pristine.file(f), work.file(f), std::filesystem::copy_options::overwrite_existing);
+  }
+  std::string path(const std::string& name) const { return work.file(name); }
+  table::UseOptions use(bool exclusive) const { return {{path("LNAME.NTX")}, "", exclusive}; }
+
+  test::TempDir pristine, work;
+  std::unique_ptr<io::FileIO> io = io::make_posix_io();
+  VirtualClock clock{LocalTime{2024, 3, 15, 10, 0, 0, 0}};
+};
+
+// What a fresh station finds after a fault: whether it could open the table
+// exclusively (so no lock was left), the record count, the texts of the live
+// records, and every fault the table and index checks name.
+struct Afterwards {
+  bool opened = false;
+  uint32_t count = 0;
+  std::vector<std::string> names, notes;  // of the records not marked deleted
+  std::vector<std::string> table_faults, index_faults;
+};
+
+inline Afterwards look_afterwards(LogFiles& files) {
+  Afterwards out;
+  Station s(*files.io, files.clock);
+  bool with_index = true;
+  try {
+    if (!s.ws.use(files.path("LOG.DBF"), files.use(true))) return out;
+  } catch (const RuntimeError& e) {
+    // An index that a failed rebuild left unreadable is named, and the table alone
+    // must still open.
+    if (e.kind() != ErrorKind::IndexCorrupted) {
+      out.table_faults.push_back(std::string("open: ") + e.what());
+      return out;
+    }
+    out.index_faults.push_back("LNAME.NTX: " + e.description());
+    with_index = false;
+    s.ws.close_all();
+    if (!s.ws.use(files.path("LOG.DBF"), table::UseOptions{{}, "", true})) return out;
+  }
+  out.opened = true;
+  table::Area& a = s.ws.current();
+  table::Table& t = a.table();
+  out.count = t.record_count();
+  out.table_faults = t.check();
+  if (with_index) out.index_faults = table::check_index(s.ws, s.ws.selected(), files.path("LNAME.NTX"));
+  for (uint32_t r = 1; r <= out.count; ++r) {
+    t.go(r);
+    if (t.deleted()) continue;
+    out.names.push_back(t.get(t.field_index("NAME")).text());
+    out.notes.push_back(t.get(t.field_index("NOTE")).text());
+  }
+  return out;
+}
+
+// A record written before the header counted it may be left past the counted ones;
+// that tail is the one fault a failed append may leave.
+inline bool only_an_uncounted_tail(const std::vector<std::string>& faults) {
+  for (const std::string& f : faults)
+    if (f.find("after the last record") == std::string::npos) return false;
+  return true;
+}
+
+}  // namespace kova::faults
