@@ -9,6 +9,9 @@ namespace kova::table {
 namespace {
 
 constexpr char kEnd = 0x1A;
+// The most blocks the header's next free may lead the file by and still be believed
+// (32 MiB of texts whose writes never reached the disk).
+constexpr uint64_t kMemoHeaderLead = 65536;
 
 uint32_t blocks_for(size_t text_len) {
   return static_cast<uint32_t>((text_len + 2 + kMemoBlock - 1) / kMemoBlock);
@@ -94,6 +97,10 @@ uint32_t MemoFile::next_free() {
   if (got == 4)
     for (int i = 0; i < 4; ++i) recorded |= static_cast<uint32_t>(static_cast<uint8_t>(b[i])) << (8 * i);
   uint64_t in_file = (file_size() + kMemoBlock - 1) / kMemoBlock;
+  // A header far ahead of the blocks present is damage, not another writer's text:
+  // following it would make a file of up to two terabytes, mostly holes. Past the
+  // file's own end nothing is written yet, so that is where the next text goes.
+  if (recorded > in_file + kMemoHeaderLead) recorded = 0;
   uint64_t next = std::max<uint64_t>({recorded, in_file, 1});
   if (next >= UINT32_MAX) fail("memo file full", io::Status{EFBIG});
   return static_cast<uint32_t>(next);
