@@ -1,0 +1,245 @@
+// FLOGDET: the keys of the detail browse - one line deleted or recalled, lines added
+// from the inventory or off it, a line edited, searches - and the browse itself.
+#include "log/flogdet.h"
+
+#include <string>
+#include <vector>
+
+#include "log/f_append.h"
+#include "log/femp_edit.h"
+#include "log/finder.h"
+#include "log/flogdet_items.h"
+#include "log/flogdet_totals.h"
+#include "log/fopendb.h"
+#include "log/logger.h"
+#include "log/panels.h"
+#include "services/runtime.h"
+#include "shell/colorset.h"
+#include "shell/helpers.h"
+#include "shell/helpers_keys.h"
+#include "shell/helpers_screen.h"
+
+namespace kova {
+
+namespace {
+
+constexpr int kUp = 5, kDown = 24, kCtrlN = 14, kCtrlU = 21, kEnter = 13, kEsc = 27;
+constexpr int kF2 = -1, kF3 = -2, kF5 = -4, kF9 = -8;
+
+std::string text_field(table::Area& area, const char* name) {
+  table::Table& t = area.table();
+  const Value v = t.get(t.field_index(name));
+  return v.is_text() ? v.text() : std::string();
+}
+
+bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+
+std::string trimmed(const std::string& s) {
+  const size_t end = s.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : s.substr(0, end + 1);
+}
+
+void repaint_panel_and_status(Runtime& rt) {
+  rt.screen.set_cursor(false);
+  f_shodet(rt);
+  shell::statline2(rt);
+}
+
+// The full-screen form's frame: blocks round rows 1 to 23, the title and key help.
+void draw_form_frame(Runtime& rt, std::string_view title) {
+  use_colour(rt, "BLUE");
+  rt.screen.clear_rect(1, 0, 24, 79);
+  rt.screen.box(1, 0, 23, 79, std::string(8, static_cast<char>(219)));
+  use_colour(rt, "INVERSE1");
+  rt.screen.clear_to_end_of_row(24, 0);
+  rt.screen.say(24, 0, "Esc (Exit/Abort)   F1 (Help)   PgUp/PgDn (Save & Exit)");
+  use_colour(rt, "INVERSE");
+  center1(rt, title, 1);
+  rt.screen.say(24, 0, "Esc");
+  rt.screen.say(24, 31, "PgUp/PgDn");
+}
+
+// Ctrl-U: the line's mark turned over, then its log's totals summed again.
+int toggle_line(Runtime& rt) {
+  table::Area& lines = rt.db.current();
+  lock_record_retrying(rt, lines);
+  if (lines.deleted())
+    lines.recall();
+  else
+    lines.delete_record();
+  lines.unlock();
+  lines.commit();
+  refresh_log_totals(rt, text_field(lines, "LOG"));
+  repaint_panel_and_status(rt);
+  return dbedit_result::kContinue;
+}
+
+// F3: lines from the inventory for the log of the current line.
+int add_from_inventory(Runtime& rt) {
+  const LogHeaderRef header = current_header(rt);
+  // A line needs a header to belong to; without one it would count in no log.
+  if (blank(header.log)) {
+    shell::refusal_tones(rt);
+    return dbedit_result::kContinue;
+  }
+  const std::string screen = rt.screen.save();
+  add_inventory_lines(rt, header);
+  rt.screen.restore(screen);
+  rt.db.select(kLogDetArea);
+  use_colour(rt, "WHITE");
+  shell::statline2(rt);
+  f_shodet(rt);
+  return dbedit_result::kRepaint;
+}
+
+// Ctrl-N: a blank line of the current log, filled in on the form.
+int add_off_inventory(Runtime& rt) {
+  const LogHeaderRef header = current_header(rt);
+  if (blank(header.log)) {
+    shell::refusal_tones(rt);
+    return dbedit_result::kContinue;
+  }
+  const std::string screen = rt.screen.save();
+  draw_form_frame(rt, "[ NON-INVENTORY ADD - DETAIL ITEM ]");
+  if (f_append(rt)) {
+    table::Area& lines = rt.db.current();
+    lock_record_retrying(rt, lines);
+    lines.replace({{"DATE", rt.eval("DATE()")},
+                   {"LOG", Value::chr(header.log)},
+                   {"CUSTOMER", header.customer},
+                   {"INVOICE", header.invoice},
+                   {"TAXABLE", Value::logic(true)}});
+    lines.unlock();
+    lines.commit();
+    use_colour(rt, "WHITE");
+    fempedit(rt);
+    // The form may have moved the line to another log: both logs are summed.
+    refresh_log_totals(rt, header.log);
+    const std::string now = text_field(lines, "LOG");
+    if (now != header.log) refresh_log_totals(rt, now);
+  }
+  rt.screen.restore(screen);
+  repaint_panel_and_status(rt);
+  return dbedit_result::kRepaint;
+}
+
+// F2 or Enter: the line on the form; its log (and the log it moved to) summed again.
+int edit_line(Runtime& rt) {
+  table::Area& lines = rt.db.current();
+  if (lines.eof()) return dbedit_result::kContinue;
+  const std::string before = text_field(lines, "LOG");
+  const std::string screen = rt.screen.save();
+  draw_form_frame(rt, "[ FULL SCREEN EDIT ]");
+  use_colour(rt, "WHITE");
+  fempedit(rt);
+  refresh_log_totals(rt, before);
+  const std::string after = text_field(lines, "LOG");
+  if (after != before) refresh_log_totals(rt, after);
+  rt.screen.restore(screen);
+  f_shodet(rt);
+  return dbedit_result::kContinue;
+}
+
+// The row-24 notice before the browse opens at the top of the detail table.
+void notice(Runtime& rt, const std::string& message, const std::vector<std::pair<double, double>>& tones) {
+  use_colour(rt, "RBLINK");
+  rt.screen.clear_to_end_of_row(24, 0);
+  rt.screen.say(24, 0, message);
+  for (const auto& [frequency, ticks] : tones) shell::ttone(rt, frequency, ticks);
+  rt.keys.inkey(4);
+  use_colour(rt, "WHITE");
+  rt.screen.clear_to_end_of_row(24, 0);
+}
+
+std::vector<std::string> field_names(const table::Area& area) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= area.fcount(); ++i) names.push_back(area.field_name(i));
+  return names;
+}
+
+}  // namespace
+
+int flogdet(Runtime& rt, int mode, int /*column*/) {
+  ProcFrame frame(rt, "FLOGDET");
+  if (mode >= dbedit_mode::kIdle && mode <= dbedit_mode::kEmpty) {
+    rt.keys.set_key(kUp, {});
+    rt.keys.set_key(kDown, {});
+    repaint_panel_and_status(rt);
+    return dbedit_result::kContinue;
+  }
+  if (mode != dbedit_mode::kException) return dbedit_result::kContinue;
+  const int key = rt.keys.lastkey();
+  table::Area& lines = rt.db.current();
+  if (key == kCtrlU) return lines.eof() ? dbedit_result::kContinue : toggle_line(rt);
+  if (key == kF3) return add_from_inventory(rt);
+  if (key == kCtrlN) return add_off_inventory(rt);
+  if (key == kF2 || key == kEnter) return edit_line(rt);
+  if (key <= kF5 && key >= kF9) {
+    finder(rt, 3);
+    shell::statline2(rt);
+    f_shodet(rt);
+    return dbedit_result::kRepaint;
+  }
+  if (shell::isdata(key) && !lines.eof() && lines.lastrec() > 0) {
+    finderx(rt);
+    f_shodet(rt);
+    shell::statline2(rt);
+    return dbedit_result::kRepaint;
+  }
+  if (key == kEsc) return dbedit_result::kQuit;
+  return dbedit_result::kContinue;
+}
+
+void log_details(Runtime& rt) {
+  const std::string screen = rt.screen.save();
+  table::Area& headers = rt.db.area(kLogHeadArea);
+  const std::string log = text_field(headers, "LOG");
+  // The lines find their header through the log-number index and their customer
+  // through the customer-number index, whatever order the header browse was in.
+  const int header_order = headers.index_order();
+  headers.clear_relations();
+  headers.set_order(1);
+  rt.db.area(kCustomerArea).set_order(1);
+  rt.db.select(kLogDetArea);
+  table::Area& lines = rt.db.current();
+  lines.clear_relations();
+  lines.set_relation("log", "B");
+  lines.set_relation("customer", "A");
+  lines.set_order(1);
+  lines.seek(Value::chr(log));
+
+  if (blank(log)) {
+    notice(rt, "Need something in the LOG field!  It ties the Header Record with the Detail.",
+           {{1333, 1}, {3333, 1}, {2333, 3}});
+    lines.go_top();
+  }
+  if (lines.eof()) {
+    notice(rt, "No Detail Found For This Shipping Log Number: " + trimmed(log) + "!", {{3333, 2}});
+    lines.go_top();
+  }
+
+  f_shodet(rt, true);
+  const std::vector<std::string> names = field_names(lines);
+  use_colour(rt, "WHITE");
+  shell::statline2(rt);
+  DbeditStyle style;
+  style.heading_sep = std::string(kLogHeadingSep);
+  style.column_sep = std::string(kLogColumnSep);
+  rt.dbedit(kLogBrowseTop, kLogBrowseLeft, kLogBrowseBottom, kLogBrowseRight, names,
+            [&rt](int mode, int column) { return flogdet(rt, mode, column); }, style);
+
+  rt.screen.restore(screen);
+  rt.db.select(kLogDetArea);
+  rt.db.current().clear_relations();
+  rt.db.select(kCustomerArea);
+  rt.db.current().set_order(1);
+  rt.db.select(kLogHeadArea);
+  headers.clear_relations();
+  headers.set_order(header_order);
+  headers.set_relation("customer", "A");
+  use_colour(rt, "WHITE");
+  shell::statline2(rt);
+  f_sholog(rt);
+}
+
+}  // namespace kova

@@ -1,0 +1,169 @@
+// The detail browse's item entry: item chooser, the cost, price and quantity box, and
+// the new line filled from the item and the header.
+#include "log/flogdet_items.h"
+
+#include <string>
+#include <vector>
+
+#include "log/dbchose.h"
+#include "log/f_append.h"
+#include "log/femp_edit.h"
+#include "log/flogdet_totals.h"
+#include "log/fopendb.h"
+#include "log/logger.h"
+#include "services/runtime.h"
+#include "shell/colorset.h"
+#include "shell/helpers.h"
+#include "shell/helpers_screen.h"
+
+namespace kova {
+
+namespace {
+
+constexpr int kEsc = 27;
+constexpr char kDown = 24;
+constexpr const char* kAmountPicture = "999999.999";
+// Scratch variables of the box: the item's own COST and PRICE fields are current
+// while it is shown, so the inputs name memory variables.
+constexpr const char* kCostVar = "M->XTEMP1";
+constexpr const char* kPriceVar = "M->XTEMP2";
+constexpr const char* kQtyVar = "M->XTEMP3";
+
+Value field(table::Area& area, const char* name) {
+  table::Table& t = area.table();
+  return t.get(t.field_index(name));
+}
+
+std::string block_frame() { return std::string(8, static_cast<char>(219)); }
+
+void draw_chooser_frame(Runtime& rt) {
+  use_colour(rt, "BLUE");
+  rt.screen.clear_rect(11, 0, 24, 79);
+  rt.screen.box(11, 0, 21, 79, block_frame());
+  use_colour(rt, "INVERSE1");
+  rt.screen.clear_rect(22, 0, 23, 79);
+  rt.screen.say(22, 0, "Esc (Exit/Abort)   F1 (Help)   Enter/Return (Select)");
+  rt.screen.say(23, 0, "Find:   F5 (Item)   F6 (Desc)   F7 (Vendor)   F8 (VendItem)   F9 (Type)");
+  use_colour(rt, "INVERSE");
+  center1(rt, "[ ADD INVENTORY ITEMS ]", 11);
+  rt.screen.say(22, 31, "Enter/Return");
+  use_colour(rt, "WHITE");
+}
+
+void draw_amount_box(Runtime& rt, table::Area& items) {
+  use_colour(rt, "BLUE");
+  rt.screen.clear_rect(12, 10, 20, 70);
+  rt.screen.box(12, 10, 20, 70, block_frame());
+  use_colour(rt, "INVERSE1");
+  rt.screen.clear_rect(22, 0, 23, 79);
+  rt.screen.say(22, 0, "Esc (Exit/Abort)   F1 (Help)   PgUp/PgDn (Save & Exit)");
+  use_colour(rt, "INVERSE");
+  center1(rt, "[ ENTER COST, PRICE & QTY ]", 11);
+  rt.screen.say(22, 31, "PgUp/PgDn");
+  use_colour(rt, "GREEN");
+  rt.screen.say(13, 12, "Item:                Desc:");
+  rt.screen.say(14, 12, "Onhand:              OnOrder:              BO:");
+  use_colour(rt, "WHITE");
+  rt.screen.say(13, 18, field(items, "ITEM").text().substr(0, 12));
+  rt.screen.say(13, 39, field(items, "DESC").text().substr(0, 30));
+  rt.screen.say(14, 20, field(items, "ONHAND"), kAmountPicture);
+  rt.screen.say(14, 42, field(items, "ONORDER"), kAmountPicture);
+  rt.screen.say(14, 59, field(items, "BO"), kAmountPicture);
+}
+
+struct Amounts {
+  Value cost, price, qty;
+};
+
+// The box's READ, started on the quantity; false when it was left with Esc.
+bool ask_amounts(Runtime& rt, table::Area& items, Amounts& out) {
+  rt.vars.declare_private("XTEMP1", field(items, "COST"));
+  rt.vars.declare_private("XTEMP2", field(items, "PRICE"));
+  rt.vars.declare_private("XTEMP3", Value::num(1));
+  rt.screen.set_cursor(true);
+  rt.keys.keyboard(std::string(2, kDown));
+  GetOptions opts;
+  opts.picture = kAmountPicture;
+  rt.at_say_get(16, 12, " Cost: ", kCostVar, opts);
+  rt.at_say_get(17, 12, "Price: ", kPriceVar, opts);
+  rt.at_say_get(18, 12, "  Qty: ", kQtyVar, opts);
+  const ReadResult r = rt.read();
+  rt.screen.set_cursor(false);
+  if (r.escaped) return false;
+  out = {*rt.vars.find("XTEMP1"), *rt.vars.find("XTEMP2"), *rt.vars.find("XTEMP3")};
+  return true;
+}
+
+double as_number(const Value& v) { return v.is_num() ? v.number() : 0; }
+
+// A line appended and filled from the item, the header and the amounts typed.
+bool append_line(Runtime& rt, table::Area& items, const LogHeaderRef& header, const Amounts& a) {
+  std::vector<std::pair<std::string, Value>> values = {{"DATE", rt.eval("DATE()")}};
+  for (const char* name : {"CLASS", "ITEM", "DESC", "DESC2", "WEIGHT", "TAXABLE"})
+    values.emplace_back(name, field(items, name));
+  values.emplace_back("LOG", Value::chr(header.log));
+  values.emplace_back("INVOICE", header.invoice);
+  values.emplace_back("CUSTOMER", header.customer);
+  // Stored with the fields' decimals: the quantity as a whole number.
+  values.emplace_back("QTY", Value::num(as_number(a.qty), 0));
+  values.emplace_back("COST", Value::num(as_number(a.cost), 2));
+  values.emplace_back("PRICE", Value::num(as_number(a.price), 2));
+
+  rt.db.select(kLogDetArea);
+  if (!f_append(rt)) return false;
+  table::Area& lines = rt.db.current();
+  lock_record_retrying(rt, lines);
+  lines.replace(values);
+  lines.unlock();
+  lines.commit();
+  return true;
+}
+
+std::vector<std::string> field_names(const table::Area& area) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= area.fcount(); ++i) names.push_back(area.field_name(i));
+  return names;
+}
+
+}  // namespace
+
+LogHeaderRef current_header(Runtime& rt) {
+  table::Area& headers = rt.db.area(kLogHeadArea);
+  if (headers.eof()) return {};
+  return {field(headers, "LOG").text(), field(headers, "INVOICE"), field(headers, "CUSTOMER")};
+}
+
+int add_inventory_lines(Runtime& rt, const LogHeaderRef& header) {
+  ProcFrame frame(rt, "FLOGDET");
+  rt.db.select(kInvArea);
+  table::Area& items = rt.db.current();
+  items.set_order(1);
+  if (items.eof()) items.go_top();
+  draw_chooser_frame(rt);
+  const std::vector<std::string> names = field_names(items);
+  DbeditStyle style;
+  style.heading_sep = std::string(kLogHeadingSep);
+  style.column_sep = std::string(kLogColumnSep);
+
+  int added = 0;
+  for (;;) {
+    use_colour(rt, "WHITE");
+    shell::statline2(rt);
+    rt.dbedit(kLogBrowseTop, kLogBrowseLeft, kLogBrowseBottom, kLogBrowseRight, names,
+              [&rt](int mode, int column) { return dbchose(rt, mode, column); }, style);
+    // An empty inventory has no item to take, whatever key ended the chooser.
+    if (rt.keys.lastkey() == kEsc || items.eof()) break;
+    const std::string screen = rt.screen.save();
+    draw_amount_box(rt, items);
+    Amounts amounts;
+    if (ask_amounts(rt, items, amounts) && append_line(rt, items, header, amounts)) ++added;
+    rt.db.select(kInvArea);
+    rt.keys.keyboard(std::string(1, kDown));
+    rt.screen.restore(screen);
+  }
+  rt.db.select(kLogDetArea);
+  refresh_log_totals(rt, header.log);
+  return added;
+}
+
+}  // namespace kova
