@@ -190,12 +190,13 @@ TEST_F(KovalogTty, FirstRunShowsTitleMainScreenAndSignInAndMakesEveryFile) {
   EXPECT_EQ(t.text_at(4, 1, 3), "╔══") << t.pane();
 
   ASSERT_TRUE(t.shows("   Log Headers:")) << t.pane();
-  ASSERT_TRUE(within(5, [&] { return t.text_at(12, 41, 1) == "1"; })) << t.pane();
+  // Row 12 may already lie under the sign-in box; it is read once the box is gone.
+  ASSERT_TRUE(within(5, [&] { return t.text_at(11, 41, 1) == "1"; })) << t.pane();
   EXPECT_EQ(t.text_at(11, 25, 17), "   Log Headers: 1") << t.pane();
-  EXPECT_EQ(t.text_at(12, 25, 17), "    Log Detail: 1") << t.pane();
   EXPECT_EQ(t.text_at(10, 25, 14), " Record Counts") << t.pane();
 
   const FirstMenu seen = first_run_to_menu(t);
+  EXPECT_EQ(t.text_at(12, 25, 17), "    Log Detail: 1") << t.pane();
   RecordProperty("first_menu", seen == FirstMenu::SignIn ? "sign-in" : "plain menu (truck ate the 3)");
   std::printf("first run led to: %s\n", seen == FirstMenu::SignIn ? "the sign-in" : "the plain menu");
   for (int i = 0; i < 5; ++i) EXPECT_EQ(t.text_at(3 + 2 * i, 2, 18), kPrompts[i]) << t.pane();
