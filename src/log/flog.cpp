@@ -1,0 +1,92 @@
+// FLOG's dispatch table and the header form of F2 and Enter.
+#include "log/flog.h"
+
+#include <string>
+
+#include "log/femp_edit.h"
+#include "log/finder.h"
+#include "log/fopendb.h"
+#include "log/panels.h"
+#include "services/forms/dbedit.h"
+#include "services/runtime.h"
+#include "shell/colorset.h"
+#include "shell/helpers.h"
+#include "shell/helpers_keys.h"
+#include "shell/helpers_screen.h"
+
+namespace kova {
+
+namespace {
+
+constexpr int kUp = 5, kDown = 24, kEnter = 13, kCtrlN = 14, kCtrlU = 21, kEsc = 27;
+constexpr int kF2 = -1, kF3 = -2, kF5 = -4, kF9 = -8;
+
+void idle(Runtime& rt) {
+  rt.keys.set_key(kUp, {});
+  rt.keys.set_key(kDown, {});
+  rt.screen.set_cursor(false);
+  f_sholog(rt);
+  shell::statline2(rt);
+}
+
+}  // namespace
+
+void relate_log_to_customers(Runtime& rt) {
+  rt.db.select(kLogHeadArea);
+  table::Area& headers = rt.db.current();
+  headers.clear_relations();
+  headers.set_relation("customer", "A");
+}
+
+int flog_edit_header(Runtime& rt) {
+  const std::string screen = rt.screen.save();
+  use_colour(rt, "BLUE");
+  rt.screen.clear_rect(1, 0, 24, 79);
+  rt.screen.box(1, 0, 23, 79, std::string(8, static_cast<char>(219)));
+  use_colour(rt, "INVERSE1");
+  rt.screen.clear_to_end_of_row(24, 0);
+  rt.screen.say(24, 0, "Esc (Exit/Abort)   PgUp/PgDn (Save & Exit)");
+  use_colour(rt, "INVERSE");
+  center1(rt, "[ FULL SCREEN EDIT ]", 1);
+  rt.screen.say(24, 0, "Esc");
+  rt.screen.say(24, 19, "PgUp/PgDn");
+  use_colour(rt, "WHITE");
+  fempedit(rt);
+  rt.screen.restore(screen);
+  f_sholog(rt);
+  return dbedit_result::kContinue;
+}
+
+int flog_with(Runtime& rt, int mode, int /*column*/, const LogDetailBrowse& details) {
+  ProcFrame frame(rt, "FLOG");
+  if (mode >= dbedit_mode::kIdle && mode <= dbedit_mode::kEmpty) {
+    idle(rt);
+    return dbedit_result::kContinue;
+  }
+  if (mode != dbedit_mode::kException) return dbedit_result::kContinue;
+  const int key = rt.keys.lastkey();
+  table::Area& headers = rt.db.current();
+  if (key <= kF5 && key >= kF9) {
+    finder(rt, 3);
+    shell::statline2(rt);
+    f_sholog(rt);
+    return dbedit_result::kRepaint;
+  }
+  if (key == kF3) {
+    if (details) details(rt);
+    return dbedit_result::kRepaint;
+  }
+  if (key == kF2 || key == kEnter) return flog_edit_header(rt);
+  if (key == kCtrlN) return flog_new_log(rt);
+  if (key == kCtrlU) return headers.eof() ? dbedit_result::kContinue : flog_delete_recall(rt);
+  if (shell::isdata(key) && !headers.eof() && headers.lastrec() > 0) {
+    finderx(rt);
+    f_sholog(rt);
+    shell::statline2(rt);
+    return dbedit_result::kRepaint;
+  }
+  if (key == kEsc) return dbedit_result::kQuit;
+  return dbedit_result::kContinue;
+}
+
+}  // namespace kova
