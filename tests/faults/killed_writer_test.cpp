@@ -1,0 +1,173 @@
+// Writers killed at random moments: a child process dies (_exit(137)) at a random
+// call of appends, a pack or a zap, part of its last write on the disk. Afterwards the
+// table opens, its header count agrees with its size, the killed writer's records
+// form a prefix of what it meant to append, and PACK and ZAP leave the old table or
+// the new one, never a mix.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <random>
+
+#include "fault_support.h"
+
+namespace kova::faults {
+namespace {
+
+constexpr int kAppends = 12;
+
+// The killed writer's work: twelve appends in order, or a pack, or a zap.
+void append_in_order(table::Area& a) {
+  for (int i = 1; i <= kAppends; ++i) {
+    if (!a.append_blank()) throw std::runtime_error("append refused");
+    char name[8];
+    std::snprintf(name, sizeof name, "W%02d", i);
+    a.replace({{"NAME", Value::chr(name)}, {"CODE", Value::num(i)}, {"NOTE", Value::memo("note " + std::string(name))}});
+    a.unlock();
+  }
+}
+
+struct Work {
+  const char* name;
+  bool exclusive;
+  std::function<void(table::Area&)> run;
+};
+
+const Work kWorks[] = {
+    {"appends", false, append_in_order},
+    {"pack", true, [](table::Area& a) { a.pack(); }},
+    {"zap", true, [](table::Area& a) { a.zap(); }},
+};
+
+// Every call that changes the disk or takes a lock is a moment to die at.
+constexpr unsigned kDyingCalls = io::kOpAll & ~(io::kOpRead | io::kOpSize | io::kOpStat | io::kOpList | io::kOpClose);
+
+// Runs the work once through a counting seam and returns its number of calls.
+uint64_t calls_of(LogFiles& files, const Work& w) {
+  files.restore();
+  io::FaultIO counting(*files.io);
+  uint64_t n = 0;
+  {
+    Station s(counting, files.clock);
+    if (!s.ws.use(files.path("LOG.DBF"), files.use(w.exclusive))) return 0;
+    counting.count_only(kDyingCalls);
+    w.run(s.ws.current());
+    n = counting.calls();
+  }
+  return n;
+}
+
+// The child's end: 137 when it died at its call, 0 when the work went through first.
+int run_and_die(LogFiles& files, const Work& w, uint64_t at, size_t keep) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    alarm(60);
+    int code = 91;
+    try {
+      io::FaultIO dying(*files.io);
+      Station s(dying, files.clock);
+      if (s.ws.use(files.path("LOG.DBF"), files.use(w.exclusive))) {
+        dying.count_only(kDyingCalls);
+        dying.exit_at(at, keep);
+        w.run(s.ws.current());
+        code = 0;
+      }
+    } catch (...) {
+    }
+    _exit(code);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -2;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The size the header's count and record length give, against the file's.
+void expect_count_agrees_with_size(const LogFiles& files, const std::string& when) {
+  const std::string bytes = test::TempDir::read(files.path("LOG.DBF"));
+  ASSERT_GE(bytes.size(), 12u) << when;
+  auto u = [&](size_t i) { return static_cast<uint64_t>(static_cast<unsigned char>(bytes[i])); };
+  const uint64_t count = u(4) | u(5) << 8 | u(6) << 16 | u(7) << 24;
+  const uint64_t header = u(8) | u(9) << 8, record = u(10) | u(11) << 8;
+  const uint64_t counted = header + count * record;
+  // Counted records are all there; past them at most the end mark and one record
+  // written before its count (with its end mark).
+  EXPECT_GE(bytes.size(), counted) << when;
+  EXPECT_LE(bytes.size(), counted + record + 1) << when << ": " << count << " counted";
+}
+
+int torn_index_headers = 0;
+
+void expect_sound_after(LogFiles& files, const Work& w, const std::string& when) {
+  expect_count_agrees_with_size(files, when);
+  Afterwards after = look_afterwards(files);
+  ASSERT_TRUE(after.opened) << when << ": " << ::testing::PrintToString(after.table_faults);
+  EXPECT_TRUE(only_an_uncounted_tail(after.table_faults)) << when << ": " << ::testing::PrintToString(after.table_faults);
+  for (const std::string& f : after.index_faults) EXPECT_EQ(f.rfind("LNAME.NTX: ", 0), 0u) << when << ": " << f;
+  const std::string kind = w.name;
+  if (kind == "appends") {
+    // An index may list the record being appended before any header counts it, or
+    // still under its blank key when the writer died between the record and its key.
+    // An index header (324 bytes, one sector) cut short by the crash is unreadable:
+    // the open names it, and REINDEX mends it.
+    const std::string last_key = "LNAME.NTX: record " + std::to_string(after.count) + " listed under the wrong key";
+    for (const std::string& f : after.index_faults) {
+      const bool torn_header = f == "LNAME.NTX: index file corrupted";
+      EXPECT_TRUE(f == "LNAME.NTX: 1 entry for a record that does not exist" || f == last_key || torn_header)
+          << when << ": " << f;
+      torn_index_headers += torn_header;
+    }
+    ASSERT_GE(after.count, 5u) << when;
+    ASSERT_LE(after.count, 5u + kAppends) << when;
+    // Live records: 1, 3, 5, then the writer's W01... in order and without a gap. The
+    // last may have been counted before its values were written: blank then.
+    ASSERT_EQ(after.names.size(), 3 + (after.count - 5)) << when;
+    for (size_t i = 3; i < after.names.size(); ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "W%02d       ", static_cast<int>(i - 2));
+      const bool last = i + 1 == after.names.size();
+      EXPECT_TRUE(after.names[i] == name || (last && after.names[i] == std::string(10, ' ')))
+          << when << ": record " << i << " is '" << after.names[i] << "'";
+    }
+  } else {
+    const uint32_t done = kind == "pack" ? 3 : 0;
+    EXPECT_TRUE(after.count == 5 || after.count == done) << when << ": " << after.count << " records";
+    // The old table still has its deleted records; the new one has none.
+    EXPECT_EQ(after.names.size(), after.count == 5 ? 3u : after.count) << when;
+  }
+  if (after.count >= 5 || (kind == "pack" && after.count == 3)) {
+    ASSERT_GE(after.notes.size(), 3u) << when;
+    EXPECT_EQ(after.notes[0], "text of record 1") << when;
+    EXPECT_EQ(after.notes[1], "text of record 3") << when;
+    EXPECT_EQ(after.notes[2], "text of record 5") << when;
+  }
+}
+
+TEST(KilledWriter, AtRandomMomentsOfAppendsPackAndZap) {
+  LogFiles files;
+  const int rounds = soak() ? 1000 : 50;
+  for (const Work& w : kWorks) {
+    const uint64_t calls = calls_of(files, w);
+    ASSERT_GT(calls, 0u) << w.name;
+    std::mt19937 random(20261222);
+    int died = 0;
+    for (int round = 0; round < rounds; ++round) {
+      files.restore();
+      const uint64_t at = std::uniform_int_distribution<uint64_t>(1, calls + 1)(random);
+      const size_t keep = std::uniform_int_distribution<size_t>(0, 700)(random);
+      const std::string when = std::string(w.name) + " killed at call " + std::to_string(at) + " of " +
+                               std::to_string(calls) + " keeping " + std::to_string(keep) + " bytes";
+      const int code = run_and_die(files, w, at, keep);
+      ASSERT_TRUE(code == 137 || (code == 0 && at > calls)) << when << ": exit " << code;
+      died += code == 137;
+      expect_sound_after(files, w, when);
+      if (::testing::Test::HasFailure()) return;
+    }
+    EXPECT_GT(died, rounds / 2) << w.name;
+    std::printf("%s: %d of %d writers died, %d index headers torn\n", w.name, died, rounds, torn_index_headers);
+    torn_index_headers = 0;
+  }
+}
+
+}  // namespace
+}  // namespace kova::faults
