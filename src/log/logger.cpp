@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "log/flog.h"
 #include "log/fopendb.h"
 #include "log/panels.h"
 #include "services/forms/dbedit.h"
@@ -44,7 +45,7 @@ int log_idle_keys(Runtime& rt, int mode, int column) {
   return dbedit_result::kContinue;
 }
 
-void logger(Runtime& rt) { logger_with(rt, log_idle_keys); }
+void logger(Runtime& rt) { logger_with(rt, flog); }
 
 void logger_with(Runtime& rt, const LogKeyHandler& flog) {
   ProcFrame frame(rt, "LOGGER");

@@ -21,12 +21,12 @@ using LogKeyHandler = std::function<int(Runtime& rt, int mode, int column)>;
 
 // The part of the handler every log browse shares: in the idle modes (0 to 3) the
 // cursor off, the header panel's values and the status row repainted, 1; Esc (read
-// from LASTKEY) 0; any other key 1. The full dispatch table is FLOG's and comes with
-// it; until then this is the handler LOGGER runs with.
+// from LASTKEY) 0; any other key 1. The full dispatch table is FLOG's (log/flog.h),
+// which LOGGER runs with.
 int log_idle_keys(Runtime& rt, int mode, int column);
 
-// LOGGER, as the main menu's first entry calls it. When the log cannot be opened it
-// returns at once, closing whatever it had opened.
+// LOGGER, as the main menu's first entry calls it, with FLOG as the key handler. When
+// the log cannot be opened it returns at once, closing whatever it had opened.
 void logger(Runtime& rt);
 // LOGGER with the header browse's key handler given (a name of its own, so that
 // `logger` stays one function the main menu can take by name).
