@@ -3,10 +3,12 @@
 // table opens, its header count agrees with its size, the killed writer's records
 // form a prefix of what it meant to append, and PACK and ZAP leave the old table or
 // the new one, never a mix.
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <random>
 
@@ -17,12 +19,18 @@ namespace {
 
 constexpr int kAppends = 12;
 
-// The killed writer's work: twelve appends in order, or a pack, or a zap.
-void append_in_order(table::Area& a) {
-  for (int i = 1; i <= kAppends; ++i) {
+std::string writer_name(int i) {
+  char name[16];
+  std::snprintf(name, sizeof name, "W%04d", i);
+  return name;
+}
+
+// The killed writer's work: appends in order (twelve, or until it is killed), or a
+// pack, or a zap.
+void append_in_order(table::Area& a, int appends = kAppends) {
+  for (int i = 1; i <= appends; ++i) {
     if (!a.append_blank()) throw std::runtime_error("append refused");
-    char name[8];
-    std::snprintf(name, sizeof name, "W%02d", i);
+    const std::string name = writer_name(i);
     a.replace({{"NAME", Value::chr(name)}, {"CODE", Value::num(i)}, {"NOTE", Value::memo("note " + std::string(name))}});
     a.unlock();
   }
@@ -35,7 +43,7 @@ struct Work {
 };
 
 const Work kWorks[] = {
-    {"appends", false, append_in_order},
+    {"appends", false, [](table::Area& a) { append_in_order(a); }},
     {"pack", true, [](table::Area& a) { a.pack(); }},
     {"zap", true, [](table::Area& a) { a.zap(); }},
 };
@@ -98,7 +106,7 @@ void expect_count_agrees_with_size(const LogFiles& files, const std::string& whe
 
 int torn_index_headers = 0;
 
-void expect_sound_after(LogFiles& files, const Work& w, const std::string& when) {
+void expect_sound_after(LogFiles& files, const Work& w, const std::string& when, int appends = kAppends) {
   expect_count_agrees_with_size(files, when);
   Afterwards after = look_afterwards(files);
   ASSERT_TRUE(after.opened) << when << ": " << ::testing::PrintToString(after.table_faults);
@@ -118,13 +126,12 @@ void expect_sound_after(LogFiles& files, const Work& w, const std::string& when)
       torn_index_headers += torn_header;
     }
     ASSERT_GE(after.count, 5u) << when;
-    ASSERT_LE(after.count, 5u + kAppends) << when;
+    ASSERT_LE(after.count, 5u + static_cast<uint32_t>(appends)) << when;
     // Live records: 1, 3, 5, then the writer's W01... in order and without a gap. The
     // last may have been counted before its values were written: blank then.
     ASSERT_EQ(after.names.size(), 3 + (after.count - 5)) << when;
     for (size_t i = 3; i < after.names.size(); ++i) {
-      char name[16];
-      std::snprintf(name, sizeof name, "W%02d       ", static_cast<int>(i - 2));
+      const std::string name = writer_name(static_cast<int>(i - 2)) + "     ";
       const bool last = i + 1 == after.names.size();
       EXPECT_TRUE(after.names[i] == name || (last && after.names[i] == std::string(10, ' ')))
           << when << ": record " << i << " is '" << after.names[i] << "'";
@@ -167,6 +174,50 @@ TEST(KilledWriter, AtRandomMomentsOfAppendsPackAndZap) {
     std::printf("%s: %d of %d writers died, %d index headers torn\n", w.name, died, rounds, torn_index_headers);
     torn_index_headers = 0;
   }
+}
+
+// A station's terminal closed (SIGHUP) or its process killed (SIGKILL) while it
+// appends in a loop through the real seam: the same rules hold.
+TEST(KilledWriter, StationKilledBySignalWhileAppending) {
+  LogFiles files;
+  const int rounds = soak() ? 200 : 12;
+  std::mt19937 random(1222);
+  uintmax_t grown = 0;
+  for (int round = 0; round < rounds; ++round) {
+    const int signal = round % 2 == 0 ? SIGHUP : SIGKILL;
+    files.restore();
+    pid_t pid = fork();
+    if (pid == 0) {
+      alarm(60);
+      Station s(*files.io, files.clock);
+      if (s.ws.use(files.path("LOG.DBF"), files.use(false))) {
+        try {
+          append_in_order(s.ws.current(), 5000);
+        } catch (...) {
+        }
+      }
+      _exit(0);
+    }
+    ASSERT_GT(pid, 0);
+    // Until it has appended something, then a random while longer.
+    for (int i = 0; i < 2000 && std::filesystem::file_size(files.path("LOG.DBF")) <=
+                                    std::filesystem::file_size(files.pristine.file("LOG.DBF"));
+         ++i)
+      usleep(500);
+    usleep(std::uniform_int_distribution<unsigned>(0, 20000)(random));
+    kill(pid, signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    const std::string when = std::string(signal == SIGHUP ? "SIGHUP" : "SIGKILL") + " in round " +
+                             std::to_string(round);
+    EXPECT_TRUE(WIFSIGNALED(status)) << when << ": the writer finished before the signal";
+    expect_sound_after(files, kWorks[0], when, 5000);
+    if (::testing::Test::HasFailure()) return;
+    grown += std::filesystem::file_size(files.path("LOG.DBF")) - std::filesystem::file_size(files.pristine.file("LOG.DBF"));
+  }
+  // Each round killed a writer in the middle of its appends, not before them.
+  EXPECT_GT(grown, 0u);
+  std::printf("killed writers appended %ju bytes of records in %d rounds\n", static_cast<uintmax_t>(grown), rounds);
 }
 
 }  // namespace
