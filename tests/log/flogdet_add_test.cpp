@@ -1,0 +1,110 @@
+// New lines in the detail browse: items from the inventory (F3) and a line that is
+// not in the inventory (Ctrl-N), both tied to the current line's log.
+#include "flogdet_fixture.h"
+
+#include "services/value/date.h"
+
+namespace kova::test {
+namespace {
+
+TEST_F(DetailBrowse, InventoryItemsBecomeLinesWithWholeQuantitiesAndTheTotalsFollow) {
+  s.keys({kF3, kF3, kEnter});
+  s.at_wait([&] {
+    EXPECT_EQ(text(11, 26, 27), "[ ENTER COST, PRICE & QTY ]") << s.dump();
+    EXPECT_EQ(text(13, 18, 4), "AXLE");
+    // The input starts on the quantity.
+    EXPECT_EQ(s.cursor_row(), 18);
+  });
+  s.keys("2.6");
+  s.key(kEnter);
+  // The chooser comes back one item further down.
+  s.at_wait([&] { EXPECT_EQ(s.rt().eval("D->ITEM").text().substr(0, 6), "SPRING"); });
+  s.key(kEnter);
+  s.keys("1.4");
+  s.key(kPgDn);
+  // Esc on the box adds nothing.
+  s.keys({kEnter, kEsc});
+  s.keys({kEsc, kEsc, kEsc});
+  ASSERT_TRUE(run_log()) << s.dump();
+
+  const std::vector<Line> all = lines();
+  ASSERT_EQ(all.size(), 5u);
+  struct Want {
+    const char* item;
+    double qty, price, weight;
+    bool taxable;
+  };
+  const Want want[] = {{"AXLE", 3, 12.00, 1.5, true}, {"SPRING", 1, 3.00, 0.2, false}};
+  for (size_t i = 0; i < 2; ++i) {
+    const Line& l = all[3 + i];
+    SCOPED_TRACE(l.item);
+    EXPECT_EQ(l.item, want[i].item);
+    EXPECT_EQ(l.log, "1001");
+    EXPECT_EQ(l.qty, want[i].qty);
+    EXPECT_EQ(l.price, want[i].price);
+    EXPECT_DOUBLE_EQ(l.weight, want[i].weight);
+    EXPECT_EQ(l.taxable, want[i].taxable);
+    EXPECT_EQ(l.invoice.number(), 501);
+    EXPECT_EQ(l.customer.number(), 1);
+    EXPECT_EQ(l.date.day(), day(2024, 3, 15));
+  }
+  // 40 + 3 x 12 + 1 x 3; taxes 1.80 + 36 x 0.06; weight 12 + 3 x 1.5 + 1 x 0.2.
+  expect_totals("1001", {79.00, 3.96, 16.7});
+  expect_totals_follow_lines();
+}
+
+TEST_F(DetailBrowse, InventoryLinesOnANeighbouringLogGoToThatLog) {
+  s.keys({kF3, kDown, kDown, kF3, kEnter});
+  s.keys("2");
+  s.keys({kEnter, kEsc, kEsc, kEsc});
+  ASSERT_TRUE(run_log()) << s.dump();
+  EXPECT_EQ(lines().back().log, "1002");
+  expect_totals("1001", {40.00, 1.80, 12.0});
+  expect_totals("1002", {38.00, 1.90, 3.5});
+}
+
+TEST_F(DetailBrowse, NonInventoryLineTakesTheLogsNumbersAndItsAmountsCount) {
+  s.keys({kF3, kCtrlN});
+  s.at_wait([&] {
+    EXPECT_EQ(text(1, 22, 35), "[ NON-INVENTORY ADD - DETAIL ITEM ]") << s.dump();
+    EXPECT_EQ(text(24, 31, 9), "PgUp/PgDn");
+  });
+  // The form's fields: LOG, ITEM, DESC, QTY, DESC2, PRICE, COST, WEIGHT.
+  s.key(kDown);
+  s.keys("GADGET");
+  s.keys({kDown, kDown});
+  s.keys("4");
+  s.keys({kDown, kDown});
+  s.keys("12.5");
+  s.keys({kDown, kDown});
+  s.keys("0.5");
+  s.key(kPgDn);
+  s.at_wait([&] {
+    // Back in the browse on the new line.
+    EXPECT_EQ(current_item(), "GADGET");
+    EXPECT_EQ(text(8, 13, 10), "     90.00") << s.dump();
+  });
+  s.keys({kEsc, kEsc});
+  ASSERT_TRUE(run_log()) << s.dump();
+  const Line l = lines().back();
+  EXPECT_EQ(l.item, "GADGET");
+  EXPECT_EQ(l.log, "1001");
+  EXPECT_EQ(l.customer.number(), 1);
+  EXPECT_EQ(l.invoice.number(), 501);
+  EXPECT_EQ(l.date.day(), day(2024, 3, 15));
+  EXPECT_TRUE(l.taxable);
+  expect_totals("1001", {90.00, 4.80, 14.0});
+  expect_totals_follow_lines();
+}
+
+TEST_F(DetailBrowse, NewLinesNeedAHeaderToBelongTo) {
+  // A detail table without lines: the browse has no current log.
+  make(data::logdet(), {});
+  s.keys({kF3, kCtrlN, kF3, kEsc, kEsc});
+  ASSERT_TRUE(run_log()) << s.dump();
+  EXPECT_TRUE(lines().empty());
+  EXPECT_EQ(s.tones().recent().back().frequency, 4242);
+}
+
+}  // namespace
+}  // namespace kova::test
