@@ -108,4 +108,18 @@ inline bool only_an_uncounted_tail(const std::vector<std::string>& faults) {
   return true;
 }
 
+// The size the header's count and record length give, against the file's.
+inline void expect_count_agrees_with_size(const std::string& dbf_path, const std::string& when) {
+  const std::string bytes = test::TempDir::read(dbf_path);
+  ASSERT_GE(bytes.size(), 12u) << when;
+  auto u = [&](size_t i) { return static_cast<uint64_t>(static_cast<unsigned char>(bytes[i])); };
+  const uint64_t count = u(4) | u(5) << 8 | u(6) << 16 | u(7) << 24;
+  const uint64_t header = u(8) | u(9) << 8, record = u(10) | u(11) << 8;
+  const uint64_t counted = header + count * record;
+  // Counted records are all there; past them at most the end mark and one record
+  // written before its count (with its end mark).
+  EXPECT_GE(bytes.size(), counted) << when;
+  EXPECT_LE(bytes.size(), counted + record + 1) << when << ": " << count << " counted";
+}
+
 }  // namespace kova::faults

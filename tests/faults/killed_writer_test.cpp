@@ -90,24 +90,10 @@ int run_and_die(LogFiles& files, const Work& w, uint64_t at, size_t keep) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The size the header's count and record length give, against the file's.
-void expect_count_agrees_with_size(const LogFiles& files, const std::string& when) {
-  const std::string bytes = test::TempDir::read(files.path("LOG.DBF"));
-  ASSERT_GE(bytes.size(), 12u) << when;
-  auto u = [&](size_t i) { return static_cast<uint64_t>(static_cast<unsigned char>(bytes[i])); };
-  const uint64_t count = u(4) | u(5) << 8 | u(6) << 16 | u(7) << 24;
-  const uint64_t header = u(8) | u(9) << 8, record = u(10) | u(11) << 8;
-  const uint64_t counted = header + count * record;
-  // Counted records are all there; past them at most the end mark and one record
-  // written before its count (with its end mark).
-  EXPECT_GE(bytes.size(), counted) << when;
-  EXPECT_LE(bytes.size(), counted + record + 1) << when << ": " << count << " counted";
-}
-
 int torn_index_headers = 0;
 
 void expect_sound_after(LogFiles& files, const Work& w, const std::string& when, int appends = kAppends) {
-  expect_count_agrees_with_size(files, when);
+  expect_count_agrees_with_size(files.path("LOG.DBF"), when);
   Afterwards after = look_afterwards(files);
   ASSERT_TRUE(after.opened) << when << ": " << ::testing::PrintToString(after.table_faults);
   EXPECT_TRUE(only_an_uncounted_tail(after.table_faults)) << when << ": " << ::testing::PrintToString(after.table_faults);
