@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "dbchose_fixture.h"
 #include "flog_fixture.h"
 
 namespace kova::test {
@@ -103,6 +104,28 @@ TEST_F(NewLog, NumberIsOneAboveTheHighestWhenLengthsDiffer) {
   s.key(kEsc);
   ASSERT_TRUE(run_log()) << s.dump();
   EXPECT_EQ(text_in("LOGHEAD.DBF", 4, "TRIM(LOG)"), "101");
+}
+
+TEST_F(NewLog, NumberIsTakenAtTheAppendSoALogAnotherStationAddedMeanwhileCounts) {
+  make_all();
+  s.key(kCtrlN);
+  s.at_wait([&] {
+    // While this station picks a customer, another one adds log 2000.
+    OtherStation other(s);
+    ASSERT_TRUE(other.ws.use(s.dir().file("LOGHEAD.DBF")));
+    other.ws.current().set_index({s.dir().file("LOGHEAD.NTX")});
+    ASSERT_TRUE(other.ws.current().flock());
+    ASSERT_TRUE(other.ws.current().append_blank());
+    other.ws.current().replace("LOG", Value::chr("2000"));
+    other.ws.current().unlock();
+  });
+  s.key(kEnter);
+  s.key(kPgDn);
+  s.key(kEsc);
+  s.key(kEsc);
+  ASSERT_TRUE(run_log()) << s.dump();
+  ASSERT_EQ(last_header(), 5u);
+  EXPECT_EQ(text_in("LOGHEAD.DBF", 5, "TRIM(LOG)"), "2001");
 }
 
 TEST_F(NewLog, EscOnTheFormKeepsTheDefaultsAndAddsNoLines) {
