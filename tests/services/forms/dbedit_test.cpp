@@ -171,7 +171,7 @@ TEST_F(DbeditTest, ScrollsHorizontallyOverFortyColumns) {
   std::vector<RowsBrowseSource::Row> rows(3);
   std::vector<std::string> names;
   for (int c = 1; c <= 40; ++c) {
-    char head[8], val[8];
+    char head[16], val[32];
     std::snprintf(head, sizeof head, "C%02d", c);
     names.push_back(head);
     for (int r = 0; r < 3; ++r) {
