@@ -67,6 +67,10 @@ void expect_old_or_new(const Change& c, const Afterwards& after, const std::stri
   // once the table has changed leaves the index behind it; the check names the index
   // (REINDEX mends it). The table itself is never left damaged.
   for (const std::string& f : after.index_faults) EXPECT_EQ(f.rfind("LNAME.NTX: ", 0), 0u) << when << ": " << f;
+  // After PACK or ZAP an index not rebuilt never opens as if it were sound.
+  if (c.exclusive) {
+    for (const std::string& f : after.index_faults) EXPECT_EQ(f, "LNAME.NTX: index file corrupted") << when;
+  }
   if (!after.index_faults.empty()) ++stale_index_rounds;
   if (after.count == 0) return;
   // Records 1, 3 and 5 keep their texts unless the change itself rewrote them.

@@ -124,6 +124,8 @@ void expect_sound_after(LogFiles& files, const Work& w, const std::string& when,
     }
   } else {
     const uint32_t done = kind == "pack" ? 3 : 0;
+    // An index not rebuilt after the records moved never opens as if it were sound.
+    for (const std::string& f : after.index_faults) EXPECT_EQ(f, "LNAME.NTX: index file corrupted") << when;
     EXPECT_TRUE(after.count == 5 || after.count == done) << when << ": " << after.count << " records";
     // The old table still has its deleted records; the new one has none.
     EXPECT_EQ(after.names.size(), after.count == 5 ? 3u : after.count) << when;

@@ -160,15 +160,11 @@ void Area::delete_record() { table().set_deleted(true); }
 void Area::recall() { table().set_deleted(false); }
 
 void Area::pack() {
-  table().pack();
-  rebuild_indexes({});
-  go_top();
+  renumber_records([this] { table().pack(); });
 }
 
 void Area::zap() {
-  table().zap();
-  rebuild_indexes({});
-  go_top();
+  renumber_records([this] { table().zap(); });
 }
 
 void Area::commit() {

@@ -168,6 +168,8 @@ class Area {
   std::unique_ptr<OpenIndex> build_index(Expression key, const std::string& path, bool unique,
                                          const IndexProgress& progress);
   void rebuild_indexes(const IndexProgress& progress);
+  // PACK and ZAP: the table change between emptying the indexes and rebuilding them.
+  void renumber_records(const std::function<void()>& change);
   std::vector<std::string> keys_of_current();
   void update_keys(const std::vector<std::string>& before);
   OpenIndex* controlling() const;

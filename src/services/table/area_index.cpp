@@ -199,6 +199,28 @@ void Area::rebuild_indexes(const IndexProgress& progress) {
   }
 }
 
+void Area::renumber_records(const std::function<void()>& change) {
+  table().require_exclusive();
+  // An index that a failure or a crash kept from being rebuilt would list records
+  // where they no longer are, and still open as sound. Each is emptied first: until
+  // the rebuild it opens as damaged instead.
+  try {
+    for (auto& ix : indexes_) ix->file->empty();
+    change();
+  } catch (...) {
+    // Whether or not the table changed, a rebuild makes the indexes match it again;
+    // one that cannot be rebuilt is closed.
+    try {
+      rebuild_indexes({});
+      go_top();
+    } catch (...) {
+    }
+    throw;
+  }
+  rebuild_indexes({});
+  go_top();
+}
+
 void Area::reindex(const IndexProgress& progress) {
   if (table().shared()) throw RuntimeError(ErrorKind::ExclusiveRequired, "REINDEX");
   rebuild_indexes(progress);

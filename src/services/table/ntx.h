@@ -86,6 +86,9 @@ class NtxFile {
   // (a unique key taken; the old entry goes all the same).
   bool replace(std::string_view old_key, std::string_view new_key, uint32_t recno);
   void sync();
+  // Cuts the file to nothing, so that it opens as damaged until it is rebuilt: for
+  // an index whose table is about to renumber its records.
+  void empty();
   // Walks the whole tree and the free list; "" when sound, else what is wrong.
   std::string check();
 

@@ -72,6 +72,8 @@ void NtxFile::set_key_text(std::string_view text) {
 
 void NtxFile::sync() { pager_->sync(); }
 
+void NtxFile::empty() { pager_->truncate_file(); }
+
 std::string NtxFile::fit_key(std::string_view key) const {
   std::string k(key.substr(0, static_cast<size_t>(pager_->key_len())));
   k.resize(static_cast<size_t>(pager_->key_len()), ' ');

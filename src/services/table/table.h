@@ -118,6 +118,9 @@ class Table {
   // a new file and rename it over the old one; ZAP also empties the memo file.
   void pack();
   void zap();
+  // What PACK and ZAP need: "exclusive required" on a shared table, an open error on
+  // one open for reading only.
+  void require_exclusive() const;
   // COMMIT: the table and memo files to disk.
   void commit();
 
@@ -148,7 +151,6 @@ class Table {
   // file here, replacing the text the record names, and its block number is returned).
   std::string stored_form(const FieldDesc& f, const Value& v, const std::string& record);
   void require_change_allowed() const;
-  void require_exclusive() const;
   void require_bulk() const;
   void touch_date();
   void rebuild(bool keep_live_records);
