@@ -58,7 +58,7 @@ const std::vector<Change>& changes() {
 int stale_index_rounds = 0;
 
 // Live records as they were, or as the change leaves them.
-void expect_old_or_new(const Change& c, const Afterwards& after, const std::string& when) {
+void expect_old_or_new(const Change& c, bool persistent, const Afterwards& after, const std::string& when) {
   ASSERT_TRUE(after.opened) << when << ": " << ::testing::PrintToString(after.table_faults);
   EXPECT_TRUE(after.count == c.count_before || after.count == c.count_after) << when << ": " << after.count;
   EXPECT_TRUE(only_an_uncounted_tail(after.table_faults)) << when << ": " << ::testing::PrintToString(after.table_faults);
@@ -70,6 +70,10 @@ void expect_old_or_new(const Change& c, const Afterwards& after, const std::stri
   // After PACK or ZAP an index not rebuilt never opens as if it were sound.
   if (c.exclusive) {
     for (const std::string& f : after.index_faults) EXPECT_EQ(f, "LNAME.NTX: index file corrupted") << when;
+  } else if (!persistent) {
+    // A single failure is undone: a record whose key could not move goes back.
+    for (const std::string& f : after.index_faults)
+      EXPECT_EQ(f, "LNAME.NTX: 1 entry for a record that does not exist") << when;
   }
   if (!after.index_faults.empty()) ++stale_index_rounds;
   if (after.count == 0) return;
@@ -116,7 +120,7 @@ TEST_P(Injected, EveryCallOfEveryChangeOnceAndFromThenOn) {
           }
           faulty.reset();
         }
-        expect_old_or_new(c, look_afterwards(files), when);
+        expect_old_or_new(c, persistent, look_afterwards(files), when);
         if (::testing::Test::HasFailure()) return;
       }
       EXPECT_TRUE(finished) << c.name << ": still failing after " << n << " calls";

@@ -126,6 +126,9 @@ void Area::replace(const std::vector<std::pair<std::string, Value>>& assignments
     return;
   }
   std::vector<std::string> before = keys_of_current();
+  std::vector<Value> old_values;  // to put back should a key not move
+  old_values.reserve(values.size());
+  for (const Table::FieldValue& fv : values) old_values.push_back(t.get(fv.field));
   try {
     t.put_many(values);
   } catch (...) {
@@ -133,7 +136,25 @@ void Area::replace(const std::vector<std::pair<std::string, Value>>& assignments
     update_keys(before);
     throw;
   }
-  update_keys(before);
+  size_t moved = 0;
+  try {
+    update_keys(before, &moved);
+  } catch (const RuntimeError&) {
+    // A key could not move (no room for the index to grow, say): the record goes
+    // back as it was, so that every index lists it where it is.
+    try {
+      std::vector<std::string> now = keys_of_current();
+      std::vector<Table::FieldValue> back;
+      for (size_t i = 0; i < values.size(); ++i) back.push_back({values[i].field, &old_values[i]});
+      t.put_many(back);
+      for (size_t i = 0; i < moved; ++i)
+        if (now[i] != before[i]) indexes_[i]->file->replace(now[i], before[i], t.recno());
+    } catch (const RuntimeError&) {
+      // The disk refuses that too: the check names the record and REINDEX mends it.
+    }
+    cursor_synced_ = false;
+    throw;
+  }
 }
 
 bool Area::append_blank() {

@@ -171,7 +171,8 @@ class Area {
   // PACK and ZAP: the table change between emptying the indexes and rebuilding them.
   void renumber_records(const std::function<void()>& change);
   std::vector<std::string> keys_of_current();
-  void update_keys(const std::vector<std::string>& before);
+  // `moved`, when given, counts the indexes done before one that failed.
+  void update_keys(const std::vector<std::string>& before, size_t* moved = nullptr);
   OpenIndex* controlling() const;
 
   Workspace& ws_;

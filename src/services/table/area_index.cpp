@@ -234,9 +234,10 @@ std::vector<std::string> Area::keys_of_current() {
   return keys;
 }
 
-void Area::update_keys(const std::vector<std::string>& before) {
+void Area::update_keys(const std::vector<std::string>& before, size_t* moved) {
   const uint32_t r = table_->recno();
   for (size_t i = 0; i < indexes_.size() && i < before.size(); ++i) {
+    if (moved) *moved = i;
     OpenIndex& ix = *indexes_[i];
     std::string after = key_of_current(ix);
     if (after == before[i]) continue;
