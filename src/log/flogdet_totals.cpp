@@ -44,6 +44,18 @@ class PositionKeeper {
   bool eof_;
 };
 
+// A record lock let go however the scope is left, an error included.
+class UnlockOnExit {
+ public:
+  explicit UnlockOnExit(table::Area& area) : area_(area) {}
+  ~UnlockOnExit() { area_.unlock(); }
+  UnlockOnExit(const UnlockOnExit&) = delete;
+  UnlockOnExit& operator=(const UnlockOnExit&) = delete;
+
+ private:
+  table::Area& area_;
+};
+
 // The log number as its index holds it: the field's full width, so that "1001" does
 // not also find "10010".
 Value log_key(table::Area& area, const std::string& log) {
@@ -87,14 +99,18 @@ void refresh_log_totals(Runtime& rt, const std::string& log) {
   headers.set_order(1);
   const Value key = log_key(headers, log);
   if (!headers.seek(key)) return;
-  // Summing moves the detail area, and the header follows it: seek it again after.
-  const LogTotals sums = sum_live_lines(rt, log, number(headers, "TAXRATE"));
-  if (!headers.seek(key)) return;
+  // The lines are summed under the header's lock: a station that changed a line of
+  // this log after our sum began writes its own sum after ours, so the last one
+  // written counts every line.
   lock_record_retrying(rt, headers);
+  const UnlockOnExit unlock_header(headers);
+  const double taxrate = number(headers, "TAXRATE");
+  const LogTotals sums = sum_live_lines(rt, log, taxrate);
+  // Summing moves the detail area, and the header follows it: find it again.
+  headers.seek(key);
   headers.replace({{"SUBTOTAL", Value::num(sums.subtotal, 2)},
                    {"TAXES", Value::num(sums.taxes, 2)},
                    {"WEIGHT", Value::num(sums.weight, 3)}});
-  headers.unlock();
   headers.commit();
 }
 

@@ -1,5 +1,6 @@
 // Ctrl-U on one line and the line form in the detail browse: the header totals of
 // the line's own log follow.
+#include "dbchose_fixture.h"
 #include "flogdet_fixture.h"
 
 namespace kova::test {
@@ -43,6 +44,33 @@ TEST_F(DetailBrowse, CtrlUOnALineOfTheNeighbouringLogChangesOnlyThatHeader) {
   ASSERT_TRUE(run_log()) << s.dump();
   expect_totals("1002", {0, 0, 0});
   expect_totals("1001", {40.00, 1.80, 12.0});
+}
+
+TEST_F(DetailBrowse, AHeaderLockedElsewhereIsWaitedForAndTheSumCountsTheOtherStationsChange) {
+  OtherStation other(s);
+  ASSERT_TRUE(other.ws.use(s.dir().file("LOGHEAD.DBF")));
+  other.ws.current().go_to(1);
+  ASSERT_TRUE(other.ws.current().lock());
+  s.keys({kF3, kCtrlU});
+  // Our station waits for the header; meanwhile the other one deletes the log's other
+  // line and then lets the header go.
+  bool waited = false;
+  s.at_wait([&] {
+    waited = true;
+    other.ws.select(2);
+    ASSERT_TRUE(other.ws.use(s.dir().file("LOGDET.DBF")));
+    other.ws.current().go_to(2);
+    ASSERT_TRUE(other.ws.current().lock());
+    other.ws.current().delete_record();
+    other.ws.current().unlock();
+    other.ws.select(1);
+    other.ws.current().unlock();
+  });
+  s.keys({kEsc, kEsc});
+  ASSERT_TRUE(run_log()) << s.dump();
+  EXPECT_TRUE(waited);
+  expect_totals("1001", {0, 0, 0});
+  expect_totals_follow_lines();
 }
 
 TEST_F(DetailBrowse, EditingQuantityOrPriceOnTheFormCarriesIntoTheTotals) {
