@@ -60,7 +60,10 @@ int stale_index_rounds = 0;
 // Live records as they were, or as the change leaves them.
 void expect_old_or_new(const Change& c, bool persistent, const Afterwards& after, const std::string& when) {
   ASSERT_TRUE(after.opened) << when << ": " << ::testing::PrintToString(after.table_faults);
-  EXPECT_TRUE(after.count == c.count_before || after.count == c.count_after) << when << ": " << after.count;
+  // A shared table has one more record: another station's, appended after the fault.
+  const uint32_t theirs = c.exclusive ? 0 : 1;
+  EXPECT_TRUE(after.count == c.count_before + theirs || after.count == c.count_after + theirs)
+      << when << ": " << after.count;
   EXPECT_TRUE(only_an_uncounted_tail(after.table_faults)) << when << ": " << ::testing::PrintToString(after.table_faults);
   // A failed append may leave its key for a record nobody counts (the next append of
   // that number takes it over). A key update or a rebuild after PACK or ZAP that fails
@@ -103,8 +106,9 @@ TEST_P(Injected, EveryCallOfEveryChangeOnceAndFromThenOn) {
         {
           Station s(faulty, files.clock);
           ASSERT_TRUE(s.ws.use(files.path("LOG.DBF"), files.use(c.exclusive))) << when;
-          // Closing always lets go of a file on the host, so it is never made to fail.
-          faulty.count_only(io::kOpAll & ~io::kOpClose);
+          // Closing a file, or unlocking a range of an open one, always succeeds on the
+          // host (and closing lets go of every lock), so neither is made to fail.
+          faulty.count_only(io::kOpAll & ~(io::kOpClose | io::kOpUnlock));
           faulty.fail_at(n, err, persistent);
           try {
             c.run(s.ws.current());
@@ -117,6 +121,12 @@ TEST_P(Injected, EveryCallOfEveryChangeOnceAndFromThenOn) {
             for (const io::CallRecord& r : faulty.log())
               refused_lock = refused_lock || (r.op == io::kOpLock && r.err == EACCES);
             if (!refused_lock) ADD_FAILURE() << when << ": not a table error: " << e.what();
+          }
+          if (!c.exclusive) {
+            // While the failed station stays, another appends: no header lock was left.
+            Station other(*files.io, files.clock);
+            ASSERT_TRUE(other.ws.use(files.path("LOG.DBF"), files.use(false))) << when;
+            EXPECT_TRUE(other.ws.current().append_blank()) << when << ": a lock was left behind";
           }
           faulty.reset();
         }
