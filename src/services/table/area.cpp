@@ -126,9 +126,12 @@ void Area::replace(const std::vector<std::pair<std::string, Value>>& assignments
     return;
   }
   std::vector<std::string> before = keys_of_current();
-  std::vector<Value> old_values;  // to put back should a key not move
+  // The fields to put back should a key not move. A memo is in no key, and reading
+  // its text on every REPLACE would cost a read of the memo file: it keeps its new text.
+  std::vector<std::pair<int, Value>> old_values;
   old_values.reserve(values.size());
-  for (const Table::FieldValue& fv : values) old_values.push_back(t.get(fv.field));
+  for (const Table::FieldValue& fv : values)
+    if (t.fields()[static_cast<size_t>(fv.field)].type != 'M') old_values.emplace_back(fv.field, t.get(fv.field));
   try {
     t.put_many(values);
   } catch (...) {
@@ -145,7 +148,7 @@ void Area::replace(const std::vector<std::pair<std::string, Value>>& assignments
     try {
       std::vector<std::string> now = keys_of_current();
       std::vector<Table::FieldValue> back;
-      for (size_t i = 0; i < values.size(); ++i) back.push_back({values[i].field, &old_values[i]});
+      for (const auto& [field, value] : old_values) back.push_back({field, &value});
       t.put_many(back);
       for (size_t i = 0; i < moved; ++i)
         if (now[i] != before[i]) indexes_[i]->file->replace(now[i], before[i], t.recno());
