@@ -1,0 +1,418 @@
+// A clerk's day with the shipping log in a real terminal: kovalog runs in tmux at
+// 80 x 25, a log is added for a customer with two items, a line is deleted in the
+// detail browse, and two stations add logs on one directory at the same moment.
+// The tables are read back afterwards by an independent dBASE reader. Skipped where
+// tmux is missing.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace kova {
+namespace {
+
+std::string run(const std::string& cmd) {
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+// Polls `ready` every 20 ms for at most `seconds`.
+bool within(double seconds, const std::function<bool()>& ready) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    if (ready()) return true;
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+// The cells of a captured row: one UTF-8 sequence per screen column.
+std::vector<std::string> cells(const std::string& row) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < row.size();) {
+    const unsigned char lead = static_cast<unsigned char>(row[i]);
+    const size_t len = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    out.push_back(row.substr(i, len));
+    i += len;
+  }
+  return out;
+}
+
+// The program runs from a small script that shows its exit code and then holds the
+// pane open for reading.
+constexpr const char* kStartScript =
+    "\"$1\"\n"
+    "echo \"EXIT=$?\"\n"
+    "exec sleep 120\n";
+
+// One tmux server of our own per test; each station is a session in it.
+class Tmux {
+ public:
+  Tmux()
+      : socket_("kova-log-day-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
+  ~Tmux() { run(tmux() + " kill-server 2>/dev/null"); }
+  Tmux(const Tmux&) = delete;
+  Tmux& operator=(const Tmux&) = delete;
+
+  std::string tmux() const { return "tmux -L " + socket_; }
+
+  void start(const test::TempDir& dir, const std::string& session) const {
+    const std::string conf = dir.write("tmux.conf", "set -g default-terminal tmux-256color\nset -sg escape-time 10\n");
+    const std::string script = dir.write("start.sh", kStartScript);
+    const std::string command = "env TERM=tmux-256color sh " + quoted(script) + " " + quoted(KOVA_LOG_PROGRAM);
+    run(tmux() + " -f " + conf + " new-session -d -s " + session + " -x 80 -y 25 -c " + quoted(dir.path()) + " " +
+        quoted(command));
+  }
+
+ private:
+  std::string socket_;
+};
+
+// One station's pane: keys in, screen out.
+class Station {
+ public:
+  Station(const Tmux& tmux, std::string session) : tmux_(tmux), session_(std::move(session)) {}
+
+  std::string pane() const { return run(tmux_.tmux() + " capture-pane -p -t " + session_ + " 2>/dev/null"); }
+  std::vector<std::string> rows() const {
+    std::vector<std::string> out;
+    std::istringstream in(pane());
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    out.resize(25);
+    return out;
+  }
+  // The text of `len` screen columns of row r from column c.
+  std::string text_at(int r, int c, size_t len) const {
+    const std::vector<std::string> all = cells(rows()[r]);
+    std::string out;
+    for (size_t i = c; i < c + len && i < all.size(); ++i) out += all[i];
+    return out;
+  }
+  // Waits until row r holds `text` from column c.
+  bool shows_at(int r, int c, const std::string& text, double seconds = 8) const {
+    return within(seconds, [&] { return text_at(r, c, cells(text).size()) == text; });
+  }
+  bool shows(const std::string& text, double seconds = 8) const {
+    return within(seconds, [&] { return pane().find(text) != std::string::npos; });
+  }
+  void send(const std::string& keys) const { run(tmux_.tmux() + " send-keys -t " + session_ + " " + keys); }
+  std::string cursor() const {
+    return run(tmux_.tmux() + " display -p -t " + session_ + " '#{cursor_y},#{cursor_x}'");
+  }
+  int exit_code(double seconds = 8) const {
+    std::smatch m;
+    const std::regex exit_line("EXIT=(\\d+)");
+    std::string text;
+    if (!within(seconds, [&] {
+          text = pane();
+          return std::regex_search(text, m, exit_line);
+        }))
+      return -1;
+    return std::stoi(m[1]);
+  }
+  const std::string& session() const { return session_; }
+
+ private:
+  const Tmux& tmux_;
+  std::string session_;
+};
+
+constexpr const char* kPrompts[] = {"1  SHIPPING LOG   ", "2  REPORTS        ", "3  CONFIGURATION  ",
+                                    "4  MISC ROUTINES  ", "5  EXIT           "};
+
+// The main menu stands with its five prompts and no box over it.
+bool menu_standing(const Station& s, double seconds = 8) {
+  return within(seconds, [&] {
+    const std::vector<std::string> r = s.rows();
+    for (int i = 0; i < 5; ++i)
+      if (r[3 + 2 * i].find(kPrompts[i]) == std::string::npos) return false;
+    const std::string p = s.pane();
+    return p.find("Enter Your Name:") == std::string::npos && p.find("QUIT?") == std::string::npos &&
+           p.find("ooo") == std::string::npos && !r[24].empty();
+  });
+}
+
+bool sign_in_shown(const Station& s) { return s.pane().find("Enter Your Name:") != std::string::npos; }
+
+void sign_in(const Station& s, const std::string& name) {
+  ASSERT_TRUE(s.shows_at(14, 5, "Enter Your Name: ")) << s.pane();
+  s.send(name + " Enter");
+}
+
+// From the start to the header browse of the log, signed in as `name`. A first run
+// stuffs "3", which may ask for the name at once (and then run the third choice);
+// otherwise choice 1 asks for it first.
+void open_log(const Station& s, const std::string& name) {
+  bool truck = false;
+  ASSERT_TRUE(within(12, [&] {
+    const std::string p = s.pane();
+    if (p.find("ooo") != std::string::npos) truck = true;
+    return sign_in_shown(s) || menu_standing(s, 0);
+  })) << s.pane();
+  if (sign_in_shown(s)) {
+    sign_in(s, name);
+    if (!menu_standing(s, 4)) s.send("Escape");  // out of the third choice's menu
+    ASSERT_TRUE(menu_standing(s)) << s.pane();
+  }
+  s.send("1");
+  ASSERT_TRUE(within(8, [&] {
+    return sign_in_shown(s) || s.pane().find(" SHIPPING LOG - HEADER RECORDS ") != std::string::npos;
+  })) << s.pane();
+  if (sign_in_shown(s)) sign_in(s, name);
+  ASSERT_TRUE(s.shows_at(11, 24, " SHIPPING LOG - HEADER RECORDS ")) << s.pane();
+  ASSERT_TRUE(s.shows_at(21, 2, "Esc (Exit)   F1 (Help)   F2 (Edit)   F3 (Detail)")) << s.pane();
+}
+
+void leave_log_and_quit(const Station& s) {
+  s.send("Escape");
+  ASSERT_TRUE(menu_standing(s)) << s.pane();
+  s.send("5");
+  ASSERT_TRUE(s.shows("QUIT? (Y/N)")) << s.pane();
+  s.send("Y");
+  ASSERT_EQ(s.exit_code(), 0) << s.pane();
+}
+
+std::string date_in_days(int days) {
+  const std::time_t when = std::time(nullptr) + days * 86400;
+  std::tm local{};
+  localtime_r(&when, &local);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%m/%d/%y", &local);
+  return buf;
+}
+
+// The log tables as dbfread sees them: one line per header and per line.
+constexpr const char* kReader = R"(import sys, dbfread
+d = sys.argv[1]
+head = dbfread.DBF(d + "/LOGHEAD.DBF", encoding="cp437", load=True)
+det = dbfread.DBF(d + "/LOGDET.DBF", encoding="cp437", load=True)
+for state, recs in (("live", head.records), ("deleted", head.deleted)):
+    for r in recs:
+        print("HEAD", state, r["LOG"], r["CUSTOMER"], r["BY"], r["SUBTOTAL"] or 0, r["TAXES"] or 0,
+              r["WEIGHT"] or 0, r["TAXRATE"] or 0)
+for state, recs in (("live", det.records), ("deleted", det.deleted)):
+    for r in recs:
+        print("LINE", state, r["LOG"], r["CUSTOMER"], r["ITEM"], r["QTY"] or 0, r["PRICE"] or 0,
+              r["WEIGHT"] or 0, r["TAXABLE"])
+)";
+
+struct Head {
+  bool live;
+  std::string log, customer, by;
+  double subtotal, taxes, weight, taxrate;
+};
+struct Line {
+  bool live;
+  std::string log, customer, item;
+  double qty, price, weight;
+  bool taxable;
+};
+struct Tables {
+  std::vector<Head> heads;
+  std::vector<Line> lines;
+  std::string text;  // the reader's output, for messages
+  const Head* head(const std::string& log) const {
+    for (const Head& h : heads)
+      if (h.log == log) return &h;
+    return nullptr;
+  }
+  std::vector<Line> lines_of(const std::string& log, bool live) const {
+    std::vector<Line> out;
+    for (const Line& l : lines)
+      if (l.log == log && l.live == live) out.push_back(l);
+    return out;
+  }
+};
+
+Tables read_tables(const test::TempDir& dir) {
+  Tables t;
+  const std::string script = dir.write("read_log.py", kReader);
+  t.text = run("/usr/bin/python3 " + quoted(script) + " " + quoted(dir.path()) + " 2>&1");
+  std::istringstream in(t.text);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string kind, state;
+    words >> kind >> state;
+    if (kind == "HEAD") {
+      Head h{};
+      h.live = state == "live";
+      words >> h.log >> h.customer >> h.by >> h.subtotal >> h.taxes >> h.weight >> h.taxrate;
+      t.heads.push_back(h);
+    } else if (kind == "LINE") {
+      Line l{};
+      std::string taxable;
+      l.live = state == "live";
+      words >> l.log >> l.customer >> l.item >> l.qty >> l.price >> l.weight >> taxable;
+      l.taxable = taxable == "True";
+      t.lines.push_back(l);
+    }
+  }
+  return t;
+}
+
+// A header's totals agree with the sums over its live lines.
+void expect_totals_follow_lines(const Tables& t, const std::string& log) {
+  SCOPED_TRACE("log " + log);
+  const Head* h = t.head(log);
+  ASSERT_NE(h, nullptr) << t.text;
+  double subtotal = 0, taxes = 0, weight = 0;
+  for (const Line& l : t.lines_of(log, true)) {
+    subtotal += l.qty * l.price;
+    taxes += l.taxable ? l.qty * l.price * h->taxrate : 0;
+    weight += l.qty * l.weight;
+  }
+  EXPECT_NEAR(h->subtotal, subtotal, 0.005) << t.text;
+  EXPECT_NEAR(h->taxes, std::round(taxes * 100) / 100, 0.005) << t.text;
+  EXPECT_NEAR(h->weight, weight, 0.0005) << t.text;
+}
+
+bool reader_available() { return system("/usr/bin/python3 -c 'import dbfread' 2>/dev/null") == 0; }
+
+class KovalogLogTty : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+  }
+  test::TempDir dir;
+};
+
+// In the item chooser, picks the item under the bar and enters its price (empty
+// keeps the item's) and quantity; the chooser comes back.
+void add_item(const Station& s, const std::string& price, const std::string& qty) {
+  ASSERT_TRUE(s.shows_at(11, 28, "[ ADD INVENTORY ITEMS ]")) << s.pane();
+  s.send("Enter");
+  ASSERT_TRUE(s.shows_at(11, 26, "[ ENTER COST, PRICE & QTY ]")) << s.pane();
+  ASSERT_TRUE(within(3, [&] { return s.cursor() == "18,20\n"; })) << "editing starts on the quantity " << s.cursor();
+  if (!price.empty()) {
+    s.send("Up");
+    ASSERT_TRUE(within(3, [&] { return s.cursor() == "17,20\n"; })) << s.cursor();
+    s.send(price + " Enter");
+    ASSERT_TRUE(within(3, [&] { return s.cursor() == "18,20\n"; })) << s.cursor();
+  }
+  s.send(qty + " Enter");
+  ASSERT_TRUE(s.shows_at(11, 28, "[ ADD INVENTORY ITEMS ]")) << s.pane();
+}
+
+TEST_F(KovalogLogTty, AClerkAddsALogWithTwoItemsAndDeletesOneLine) {
+  Tmux tmux;
+  tmux.start(dir, "clerk");
+  const Station s(tmux, "clerk");
+  open_log(s, "CLERK");
+  EXPECT_EQ(s.text_at(2, 3, 18), "Log: 123456789    ") << s.pane();
+  EXPECT_EQ(s.text_at(24, 58, 3), "1/1") << s.pane();
+
+  // Ctrl-N: the customer chooser over the sample customer.
+  s.send("C-n");
+  ASSERT_TRUE(s.shows_at(1, 27, "[ SELECT CUSTOMER/CLIENT ]")) << s.pane();
+  EXPECT_EQ(s.text_at(22, 0, 40), "Esc (Exit/Abort)   Enter/Return (Select)") << s.pane();
+  EXPECT_EQ(s.text_at(4, 1, 30), "999999   █ YOUR COMPANY, INC. ") << s.pane();
+
+  // Enter: the new header's form, numbered after the sample log, with the
+  // customer's defaults, on the promised date.
+  s.send("Enter");
+  ASSERT_TRUE(s.shows_at(1, 30, "[ FULL SCREEN EDIT ]")) << s.pane();
+  EXPECT_EQ(s.text_at(24, 0, 54), "Esc (Exit/Abort)   F1 (Help)   PgUp/PgDn (Save & Exit)") << s.pane();
+  const std::vector<std::string> form = s.rows();
+  EXPECT_NE(form[2].find("LOG:         123456790 "), std::string::npos) << s.pane();
+  EXPECT_NE(form[5].find("SHIPNAME:    YOUR WAREHOUSE "), std::string::npos) << s.pane();
+  EXPECT_NE(form[17].find("PROMISED:    " + date_in_days(3)), std::string::npos) << s.pane();
+  EXPECT_NE(form[22].find("BY:          CLERK "), std::string::npos) << s.pane();
+  EXPECT_EQ(s.cursor().substr(0, 3), "17,") << "the form starts on PROMISED";
+
+  // PgDn leaves the form; two lines of the one sample item: 2 at its own price,
+  // 3 at 10.00.
+  s.send("NPage");
+  ASSERT_TRUE(s.shows_at(11, 28, "[ ADD INVENTORY ITEMS ]")) << s.pane();
+  EXPECT_EQ(s.text_at(14, 1, 12), "JAR-1       ") << s.pane();
+  s.send("Enter");
+  ASSERT_TRUE(s.shows_at(11, 26, "[ ENTER COST, PRICE & QTY ]")) << s.pane();
+  EXPECT_EQ(s.text_at(13, 12, 26), "Item: JAR-1          Desc:") << s.pane();
+  EXPECT_EQ(s.text_at(16, 12, 18), " Cost:      99.500") << s.pane();
+  EXPECT_EQ(s.text_at(17, 12, 18), "Price:     149.990") << s.pane();
+  EXPECT_EQ(s.text_at(18, 12, 18), "  Qty:       1.000") << s.pane();
+  s.send("Escape");  // out of the input again to start the line as a clerk would
+  ASSERT_TRUE(s.shows_at(11, 28, "[ ADD INVENTORY ITEMS ]")) << s.pane();
+  add_item(s, "", "2");
+  add_item(s, "10", "3");
+
+  // Esc: the header panel of the new log with its totals.
+  s.send("Escape");
+  ASSERT_TRUE(s.shows_at(11, 24, " SHIPPING LOG - HEADER RECORDS ")) << s.pane();
+  ASSERT_TRUE(s.shows_at(2, 3, "Log: 123456790    ")) << s.pane();
+  EXPECT_EQ(s.text_at(3, 9, 18), "YOUR COMPANY, INC.") << s.pane();
+  EXPECT_EQ(s.text_at(8, 3, 20), "Subtotal:     329.98") << "2 x 149.99 + 3 x 10.00\n" << s.pane();
+  EXPECT_EQ(s.text_at(8, 60, 14), "Wt:   500.0000") << "5 x 100\n" << s.pane();
+  EXPECT_EQ(s.text_at(9, 64, 11), "Oper: CLERK") << s.pane();
+  EXPECT_EQ(s.text_at(15, 1, 9), "123456790") << s.pane();
+  EXPECT_EQ(s.text_at(24, 58, 3), "2/2") << s.pane();
+
+  // F3: the detail browse on the new log's first line.
+  s.send("F3");
+  ASSERT_TRUE(s.shows_at(11, 28, " SHIPPING LOG - DETAIL ")) << s.pane();
+  EXPECT_EQ(s.text_at(21, 2, 61), "Esc (Exit)   F1 (Help)   F2 (Edit)   F3 (Add From Inventory)") << s.pane();
+  EXPECT_EQ(s.text_at(10, 59, 15), "Qty:      2.000") << s.pane();
+  EXPECT_EQ(s.text_at(24, 58, 3), "2/3") << s.pane();
+  const std::vector<std::string> lines = s.rows();
+  EXPECT_NE(lines[15].find("123456790    █ JAR-1"), std::string::npos) << s.pane();
+  EXPECT_NE(lines[16].find("123456790    █ JAR-1"), std::string::npos) << s.pane();
+
+  // Ctrl-U deletes the line of 2 and the totals fall to the line of 3.
+  s.send("C-u");
+  ASSERT_TRUE(s.shows("<DELETED>")) << s.pane();
+  EXPECT_TRUE(s.shows_at(8, 3, "Subtotal:      30.00")) << s.pane();
+  EXPECT_EQ(s.text_at(8, 60, 14), "Wt:   300.0000") << s.pane();
+
+  s.send("Escape");
+  ASSERT_TRUE(s.shows_at(11, 24, " SHIPPING LOG - HEADER RECORDS ")) << s.pane();
+  EXPECT_EQ(s.text_at(2, 3, 18), "Log: 123456790    ") << s.pane();
+  EXPECT_EQ(s.text_at(8, 3, 20), "Subtotal:      30.00") << s.pane();
+  leave_log_and_quit(s);
+
+  if (!reader_available()) GTEST_SKIP() << "dbfread cannot be imported by /usr/bin/python3";
+  const Tables t = read_tables(dir);
+  ASSERT_EQ(t.heads.size(), 2u) << t.text;
+  const Head* h = t.head("123456790");
+  ASSERT_NE(h, nullptr) << t.text;
+  EXPECT_TRUE(h->live);
+  EXPECT_EQ(h->customer, "999999");
+  EXPECT_EQ(h->by, "CLERK");
+  EXPECT_NEAR(h->subtotal, 30.0, 0.005) << t.text;
+  EXPECT_NEAR(h->taxes, 1.88, 0.005) << "30.00 x 0.0625\n" << t.text;
+  expect_totals_follow_lines(t, "123456790");
+  const std::vector<Line> live = t.lines_of("123456790", true);
+  const std::vector<Line> deleted = t.lines_of("123456790", false);
+  ASSERT_EQ(live.size(), 1u) << t.text;
+  ASSERT_EQ(deleted.size(), 1u) << t.text;
+  EXPECT_EQ(live[0].qty, 3);
+  EXPECT_NEAR(live[0].price, 10.0, 0.005);
+  EXPECT_EQ(deleted[0].qty, 2);
+  EXPECT_NEAR(deleted[0].price, 149.99, 0.005);
+  EXPECT_EQ(deleted[0].customer, "999999");
+  ASSERT_NE(t.head("123456789"), nullptr) << t.text;
+  EXPECT_NEAR(t.head("123456789")->subtotal, 100.0, 0.005) << "the sample log is untouched";
+}
+
+}  // namespace
+}  // namespace kova
