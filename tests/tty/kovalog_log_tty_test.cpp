@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -77,6 +79,11 @@ class Tmux {
   Tmux& operator=(const Tmux&) = delete;
 
   std::string tmux() const { return "tmux -L " + socket_; }
+
+  // The same keys to two sessions in one tmux command, so they arrive together.
+  void send_both(const std::string& a, const std::string& b, const std::string& keys) const {
+    run(tmux() + " send-keys -t " + a + " " + keys + " \\; send-keys -t " + b + " " + keys);
+  }
 
   void start(const test::TempDir& dir, const std::string& session) const {
     const std::string conf = dir.write("tmux.conf", "set -g default-terminal tmux-256color\nset -sg escape-time 10\n");
@@ -412,6 +419,63 @@ TEST_F(KovalogLogTty, AClerkAddsALogWithTwoItemsAndDeletesOneLine) {
   EXPECT_EQ(deleted[0].customer, "999999");
   ASSERT_NE(t.head("123456789"), nullptr) << t.text;
   EXPECT_NEAR(t.head("123456789")->subtotal, 100.0, 0.005) << "the sample log is untouched";
+}
+
+// The log number shown on a new header's form.
+std::string form_log_number(const Station& s) {
+  std::smatch m;
+  const std::string row = s.rows()[2];
+  return std::regex_search(row, m, std::regex("LOG: +(\\d+) ")) ? m[1].str() : "";
+}
+
+TEST_F(KovalogLogTty, TwoStationsAddingLogsAtOnceGetTheirOwnNumbersAndLines) {
+  Tmux tmux;
+  tmux.start(dir, "anna");
+  const Station a(tmux, "anna");
+  open_log(a, "ANNA");  // the first run has made the tables
+  tmux.start(dir, "boris");
+  const Station b(tmux, "boris");
+  open_log(b, "BORIS");
+
+  tmux.send_both("anna", "boris", "C-n");
+  for (const Station* s : {&a, &b}) ASSERT_TRUE(s->shows_at(1, 27, "[ SELECT CUSTOMER/CLIENT ]")) << s->pane();
+  tmux.send_both("anna", "boris", "Enter");
+  for (const Station* s : {&a, &b}) {
+    ASSERT_TRUE(s->shows_at(1, 30, "[ FULL SCREEN EDIT ]")) << s->pane();
+    ASSERT_TRUE(within(3, [&] { return !form_log_number(*s).empty(); })) << s->pane();
+  }
+  const std::string log_a = form_log_number(a);
+  const std::string log_b = form_log_number(b);
+  EXPECT_NE(log_a, log_b) << "each station numbers its own log";
+  std::vector<std::string> numbers = {log_a, log_b};
+  std::sort(numbers.begin(), numbers.end());
+  EXPECT_EQ(numbers, (std::vector<std::string>{"123456790", "123456791"}));
+
+  tmux.send_both("anna", "boris", "NPage");
+  add_item(a, "", "2");
+  add_item(b, "", "3");
+  tmux.send_both("anna", "boris", "Escape");
+  for (const Station* s : {&a, &b}) ASSERT_TRUE(s->shows_at(11, 24, " SHIPPING LOG - HEADER RECORDS ")) << s->pane();
+  EXPECT_TRUE(a.shows_at(8, 3, "Subtotal:     299.98")) << a.pane();
+  EXPECT_TRUE(b.shows_at(8, 3, "Subtotal:     449.97")) << b.pane();
+  leave_log_and_quit(a);
+  leave_log_and_quit(b);
+
+  if (!reader_available()) GTEST_SKIP() << "dbfread cannot be imported by /usr/bin/python3";
+  const Tables t = read_tables(dir);
+  ASSERT_EQ(t.heads.size(), 3u) << t.text;
+  ASSERT_EQ(t.lines.size(), 3u) << t.text;
+  for (const auto& [log, by, qty] : {std::tuple{log_a, "ANNA", 2.0}, std::tuple{log_b, "BORIS", 3.0}}) {
+    SCOPED_TRACE(by);
+    const Head* h = t.head(log);
+    ASSERT_NE(h, nullptr) << t.text;
+    EXPECT_EQ(h->by, by) << t.text;
+    const std::vector<Line> lines = t.lines_of(log, true);
+    ASSERT_EQ(lines.size(), 1u) << t.text;
+    EXPECT_EQ(lines[0].qty, qty) << t.text;
+    EXPECT_EQ(lines[0].customer, h->customer) << t.text;
+    expect_totals_follow_lines(t, log);
+  }
 }
 
 }  // namespace
