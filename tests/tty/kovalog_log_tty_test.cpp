@@ -359,7 +359,7 @@ TEST_F(KovalogLogTty, AClerkAddsALogWithTwoItemsAndDeletesOneLine) {
   EXPECT_EQ(s.text_at(16, 12, 18), " Cost:      99.500") << s.pane();
   EXPECT_EQ(s.text_at(17, 12, 18), "Price:     149.990") << s.pane();
   EXPECT_EQ(s.text_at(18, 12, 18), "  Qty:       1.000") << s.pane();
-  s.send("Escape");  // out of the input again to start the line as a clerk would
+  s.send("Escape");  // Esc on the input adds no line and brings the chooser back
   ASSERT_TRUE(s.shows_at(11, 28, "[ ADD INVENTORY ITEMS ]")) << s.pane();
   add_item(s, "", "2");
   add_item(s, "10", "3");
