@@ -1,5 +1,5 @@
-// The shipping log at a million headers: how long Ctrl-N takes to find the highest log
-// number in LOGHEAD.NTX and to append the numbered record, in work per operation.
+// The shipping log at a million headers: opening the log to its first screen, paging,
+// a search by ship-to name, and Ctrl-N's numbered append, in work per operation.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -8,7 +8,10 @@
 #include <string>
 
 #include "bench/loghead_gen.h"
+#include "data/layouts.h"
 #include "log/f_append.h"
+#include "log/flog.h"
+#include "log/logger.h"
 #include "services/runtime.h"
 #include "support/session/session.h"
 
@@ -84,6 +87,119 @@ void BM_CtrlNNumberedAppend(benchmark::State& state) {
   state.counters["last LOG"] = highest_number(*st.area, "LOG");
 }
 BENCHMARK(BM_CtrlNNumberedAppend)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The whole log as LOGGER runs it over the million headers, with small customer,
+// line, inventory and shipper tables, every index file built, in a session's folder.
+struct LogSession {
+  test::Session s;
+  std::string some_shipname;
+
+  LogSession() {
+    bench::generate_loghead(s.dir().path(), header_count(), kSeed);
+    for (const data::TableLayout* layout : {&data::customer(), &data::logdet(), &data::inv(), &data::shippers()})
+      make_empty(*layout);
+    make_empty(pos_shippers());
+    build_indexes(data::loghead());
+    static const char* const kColours[][2] = {{"WHITE", "W+/N"}, {"BLUE", "B+/N"},     {"GREEN", "G+/N"},
+                                              {"CYAN", "BG/N"},  {"WBLINK", "W+*/R"}, {"INVERSE", "N/W"},
+                                              {"INVERSE1", "W+/B"}, {"INVERSE2", "N/BG"}, {"RED", "R+/N"},
+                                              {"RBLINK", "GR+*/R"}};
+    for (const auto& c : kColours) set_var(c[0], Value::chr(c[1]));
+    for (const char* d : {"D_DBLOC", "D_CUSLOC", "D_INVLOC", "D_POSLOC"}) set_var(d, Value::chr(""));
+    set_var("THEUSER", Value::chr("BENCH OPERATOR"));
+    // A ship-to name from the middle of the log, for the search.
+    table::Workspace& ws = s.rt().db;
+    ws.select(20);
+    s.use("LOGHEAD.DBF", "PICK");
+    ws.current().go_to(header_count() / 2);
+    some_shipname = s.rt().eval("RTRIM(SHIPNAME)").text();
+    ws.close_current();
+    ws.select(1);
+  }
+
+  static const data::TableLayout& pos_shippers() {
+    static const data::FieldSpec fields[] = {{"SHIPPER", 'C', 20, 0}, {"NAME", 'C', 30, 0}};
+    static const data::IndexSpec indexes[] = {{"SHIPPER.NTX", "SHIPPER"}};
+    static const data::TableLayout pos{"SHIPPER.DBF", "D_POSLOC", fields, indexes};
+    return pos;
+  }
+  void set_var(const std::string& name, const Value& v) {
+    s.rt().vars.declare_public(name);
+    s.rt().vars.set(name, v);
+  }
+  void make_empty(const data::TableLayout& layout) {
+    std::vector<table::FieldSpec> fields;
+    for (const auto& f : layout.fields) fields.push_back({std::string(f.name), f.type, f.len, f.dec});
+    s.make_table(std::string(layout.file), fields, {});
+    build_indexes(layout);
+  }
+  void build_indexes(const data::TableLayout& layout) {
+    table::Workspace& ws = s.rt().db;
+    ws.select(20);
+    s.use(std::string(layout.file), "BUILD");
+    for (const auto& ix : layout.indexes) {
+      const std::string file(ix.file);
+      ws.current().index_on(ix.key, s.dir().file(file.substr(0, file.rfind('.')) + ".NTX"), false);
+    }
+    ws.close_current();
+    ws.select(1);
+  }
+
+  // LOGGER from FOPENDB to the closing of every table, over the keys given (ending in
+  // Esc). False when the keys ran out while the log still waited.
+  bool run_log(std::initializer_list<int> keys) {
+    s.keys(keys);
+    return !s.run([&] {
+      logger_with(s.rt(), [](Runtime& rt, int mode, int column) { return flog_with(rt, mode, column, {}); });
+    });
+  }
+};
+
+LogSession& log_session() {
+  static LogSession session;
+  return session;
+}
+
+constexpr int kEsc = 27, kPgDn = 3, kF6 = -5, kEnter = 13;
+constexpr int kPages = 20;
+
+// Opening the log: FOPENDB, the header panel and the first screen of the browse; Esc
+// and the closing of the tables come with it.
+void BM_LogOpenFirstScreen(benchmark::State& state) {
+  LogSession& log = log_session();
+  for (auto _ : state) {
+    if (!log.run_log({kEsc})) state.SkipWithError("the log did not end on Esc");
+  }
+  state.counters["headers"] = static_cast<double>(header_count());
+  state.counters["rows shown"] = log.s.dump().find(" \xe2\x96\x88 ") != std::string::npos ? 1 : 0;
+}
+BENCHMARK(BM_LogOpenFirstScreen)->Unit(benchmark::kMillisecond);
+
+// The same with 20 PgDn before Esc: (this - opening) / 20 is one page.
+void BM_LogOpenAnd20PgDn(benchmark::State& state) {
+  LogSession& log = log_session();
+  std::vector<int> keys(kPages, kPgDn);
+  for (auto _ : state) {
+    for (int k : keys) log.s.key(k);
+    if (!log.run_log({kEsc})) state.SkipWithError("the log did not end on Esc");
+  }
+}
+BENCHMARK(BM_LogOpenAnd20PgDn)->Unit(benchmark::kMillisecond);
+
+// F6: FINDER on LOGNAME.NTX (SHIPNAME), a name from the middle of the log typed and
+// sought; minus the opening, one search.
+void BM_LogOpenAndFinderShipname(benchmark::State& state) {
+  LogSession& log = log_session();
+  for (auto _ : state) {
+    log.s.key(kF6);
+    log.s.keys(log.some_shipname);
+    if (!log.run_log({kEnter, kEsc})) state.SkipWithError("the log did not end on Esc");
+  }
+  state.SetLabel(log.some_shipname);
+  // The last screen before Esc shows the header found.
+  state.counters["name shown"] = log.s.dump().find(log.some_shipname) != std::string::npos ? 1 : 0;
+}
+BENCHMARK(BM_LogOpenAndFinderShipname)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
