@@ -12,7 +12,9 @@
 #include "log/f_append.h"
 #include "log/flog.h"
 #include "log/logger.h"
+#include "services/files/posix_io.h"
 #include "services/runtime.h"
+#include "services/table/ntx.h"
 #include "support/session/session.h"
 
 namespace {
@@ -74,6 +76,26 @@ void BM_HighestLogNumber(benchmark::State& state) {
   state.counters["headers"] = static_cast<double>(st.area->lastrec());
 }
 BENCHMARK(BM_HighestLogNumber)->Unit(benchmark::kMillisecond);
+
+// What the walk over every key costs without the per-step look for other stations'
+// changes (an index open for this station alone): the share of the check in the above.
+void BM_LogKeyWalkUnshared(benchmark::State& state) {
+  Station st;  // builds LOGHEAD.NTX
+  auto io = io::make_posix_io();
+  table::NtxOptions o;
+  o.shared = false;
+  o.read_only = true;
+  auto file = table::NtxFile::open(*io, log_data().dir + "/LOGHEAD.NTX", o);
+  uint64_t keys = 0;
+  for (auto _ : state) {
+    table::NtxCursor cursor(*file);
+    keys = 0;
+    for (bool more = cursor.last(); more; more = cursor.prev()) ++keys;
+    benchmark::DoNotOptimize(keys);
+  }
+  state.counters["keys"] = static_cast<double>(keys);
+}
+BENCHMARK(BM_LogKeyWalkUnshared)->Unit(benchmark::kMillisecond);
 
 // Ctrl-N's work up to the numbered new record: the file lock, the blank record, the
 // highest number + 1 stored under the lock, and the index kept up to date.
