@@ -59,7 +59,8 @@ table::NtxFile* index_on_field(table::Area& area, std::string_view field) {
 // sorts them as text. By value the highest is the longest run of significant digits
 // and, among those, the greatest as text. The digit prefixes that keys begin with
 // (after leading blanks or zeros) form a tree that seeks walk from the greatest digit
-// down, one seek per prefix that exists, ending as soon as a number fills the width.
+// down, one seek per prefix that exists, ending as soon as a number fills the width;
+// the longest prefix, and the greatest of that length, is the highest number.
 // The search is exact; when it would take more seeks than the budget (a tree dense in
 // every digit, where telling that no longer number hides among the shorter ones means
 // looking next to each of them), every key is walked instead.
@@ -106,15 +107,6 @@ class DigitKeySearch {
     return cursor_.prev() && on_prefix(prefix);
   }
 
-  // The last key that starts with `prefix` (whose last byte is below 0xFF).
-  bool last_with(const std::string& prefix) {
-    std::string after = prefix;
-    after.back() = static_cast<char>(after.back() + 1);
-    spend();
-    cursor_.seek(after);
-    return cursor_.prev() && on_prefix(prefix);
-  }
-
   // What may stand before a number's first significant digit: blanks, then zeros.
   std::vector<std::string> lead_prefixes() {
     std::vector<std::string> leads;
@@ -133,20 +125,12 @@ class DigitKeySearch {
     return leads;
   }
 
-  // Whether a key starts with `prefix` and has no digit right after it.
-  bool ends_after(const std::string& prefix) {
-    if (prefix.size() >= width_) return true;  // a key holds the prefix: it is whole
-    // The keys with the prefix run from the ones with a lower byte than '0' next, to
-    // the ones with a higher byte than '9' next: the first or the last tells.
-    if (has_prefix(prefix) && byte_after(prefix) < '0') return true;
-    return last_with(prefix) && byte_after(prefix) > '9';
-  }
-
   // `prefix` (the lead and some digits) begins a key: the numbers below it, greatest
   // digit first.
   void visit(const std::string& prefix, bool significant) {
-    const size_t digits = prefix.size() - lead_;
-    if (digits > 0 && ends_after(prefix)) {
+    // Every prefix is some key's number or the start of a longer one, which beats it:
+    // the best prefix is the best number.
+    if (prefix.size() > lead_) {
       std::string number = prefix.substr(lead_);
       if (number.size() > best_.size() || (number.size() == best_.size() && number > best_)) {
         best_ = std::move(number);
