@@ -162,14 +162,12 @@ class DigitKeySearch {
 
 // Every key, from the pages of the index (not the records).
 double highest_by_walk(table::NtxFile& file) {
-  table::NtxCursor cursor(file);
   double best = 0;
-  for (bool more = cursor.last(); more; more = cursor.prev()) {
-    const std::string& key = cursor.key();
+  file.scan_backward([&](std::string_view key) {
     best = std::max(best, digits_value(key));
     // A key that fills the whole width with digits cannot be beaten from below it.
-    if (!key.empty() && key.find_first_not_of("0123456789") == std::string::npos) break;
-  }
+    return key.empty() || key.find_first_not_of("0123456789") != std::string_view::npos;
+  });
   return best;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -91,6 +92,11 @@ class NtxFile {
   void empty();
   // Walks the whole tree and the free list; "" when sound, else what is wrong.
   std::string check();
+  // Hands every key to `visit`, from the last down, until it returns false: one read
+  // of the file's state for the whole scan instead of one per step of a cursor. When
+  // another station changes the file meanwhile the scan starts again from the last
+  // key, so `visit` may see keys twice.
+  void scan_backward(const std::function<bool(std::string_view key)>& visit);
 
  private:
   friend class NtxCursor;

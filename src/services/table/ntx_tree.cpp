@@ -200,6 +200,21 @@ bool NtxFile::step_prev(Path& path) {
   return true;
 }
 
+void NtxFile::scan_backward(const std::function<bool(std::string_view key)>& visit) {
+  pager_->read_op([&] {
+    Path path;
+    if (!edge(path, true)) return false;
+    const size_t klen = static_cast<size_t>(pager_->key_len());
+    do {
+      PageRef leaf = pager_->ref(path.back().page);
+      if (path.back().slot >= leaf.count()) continue;
+      const uint8_t* e = leaf.entry(path.back().slot);
+      if (!visit(std::string_view(reinterpret_cast<const char*>(e), klen))) return true;
+    } while (step_prev(path));
+    return true;
+  });
+}
+
 bool NtxFile::insert(std::string_view key, uint32_t recno) {
   const std::string k = fit_key(key);
   return pager_->write_op([&] { return add_entry(k, recno); });
