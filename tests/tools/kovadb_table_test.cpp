@@ -1,50 +1,21 @@
 // kovadb's table commands run as a program: info, dump, create, check and pack on
 // small tables written byte by byte, with their exit codes and messages.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "kovadb_run.h"
 #include "support/temp_dir.h"
-
-extern char** environ;
 
 namespace kova::test {
 namespace {
 
-struct Outcome {
-  int code = -1;
-  std::string out, err;
-};
+using Outcome = KovadbOutcome;
 
 Outcome kovadb(const std::vector<std::string>& words, const std::string& input = "") {
-  TempDir io;
-  const std::string in_path = io.write("in", input), out_path = io.file("out"), err_path = io.file("err");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<std::string> text = {KOVADB_PATH};
-  text.insert(text.end(), words.begin(), words.end());
-  std::vector<char*> argv;
-  for (std::string& w : text) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  Outcome r;
-  pid_t pid = 0;
-  if (posix_spawn(&pid, KOVADB_PATH, &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  r.out = TempDir::read(out_path);
-  r.err = TempDir::read(err_path);
-  return r;
+  return run_kovadb(words, input);
 }
 
 std::string le(uint32_t v, int n) {
