@@ -478,5 +478,81 @@ TEST_F(KovalogLogTty, TwoStationsAddingLogsAtOnceGetTheirOwnNumbersAndLines) {
   }
 }
 
+
+// Header count, header length and record length against the file size, for a table
+// whose writer may have been killed: what is counted must be wholly there.
+constexpr const char* kSizeReader = R"(import os, sys, dbfread
+for name in ("LOGHEAD", "LOGDET"):
+    path = sys.argv[1] + "/" + name + ".DBF"
+    t = dbfread.DBF(path, load=False)
+    h = t.header
+    body = os.path.getsize(path) - h.headerlen
+    print(name, h.numrecords, body // h.recordlen, body % h.recordlen)
+)";
+
+TEST_F(KovalogLogTty, AStationWhoseTerminalClosesMidLogLeavesTheOtherWhole) {
+  Tmux tmux;
+  tmux.start(dir, "anna");
+  const Station a(tmux, "anna");
+  open_log(a, "ANNA");
+  tmux.start(dir, "boris");
+  const Station b(tmux, "boris");
+  open_log(b, "BORIS");
+
+  // Anna's new log has one line and she is back in the item chooser when her
+  // terminal goes away.
+  a.send("C-n");
+  ASSERT_TRUE(a.shows_at(1, 27, "[ SELECT CUSTOMER/CLIENT ]")) << a.pane();
+  a.send("Enter");
+  ASSERT_TRUE(a.shows_at(1, 30, "[ FULL SCREEN EDIT ]")) << a.pane();
+  ASSERT_TRUE(within(3, [&] { return !form_log_number(a).empty(); })) << a.pane();
+  const std::string log_a = form_log_number(a);
+  a.send("NPage");
+  add_item(a, "", "2");
+  std::string shell = run(tmux.tmux() + " display -p -t anna '#{pane_pid}'");
+  shell.erase(shell.find_last_not_of("\n") + 1);
+  std::string program = run("pgrep -P " + shell + " | head -n 1");
+  program.erase(program.find_last_not_of("\n") + 1);
+  ASSERT_FALSE(program.empty()) << "anna's program runs under her pane's shell " << shell;
+  const std::string boris_before = b.pane();
+  run(tmux.tmux() + " kill-session -t anna");
+  ASSERT_TRUE(within(5, [&] { return run("kill -0 " + program + " 2>/dev/null && echo alive").empty(); }))
+      << "anna's program ends with her terminal";
+  EXPECT_EQ(b.pane(), boris_before) << "the other station's screen is untouched";
+
+  // Boris goes on working.
+  b.send("C-n");
+  ASSERT_TRUE(b.shows_at(1, 27, "[ SELECT CUSTOMER/CLIENT ]")) << b.pane();
+  b.send("Enter");
+  ASSERT_TRUE(b.shows_at(1, 30, "[ FULL SCREEN EDIT ]")) << b.pane();
+  ASSERT_TRUE(within(3, [&] { return !form_log_number(b).empty(); })) << b.pane();
+  const std::string log_b = form_log_number(b);
+  EXPECT_NE(log_a, log_b);
+  b.send("NPage");
+  add_item(b, "", "3");
+  b.send("Escape");
+  ASSERT_TRUE(b.shows_at(11, 24, " SHIPPING LOG - HEADER RECORDS ")) << b.pane();
+  leave_log_and_quit(b);
+
+  if (!reader_available()) GTEST_SKIP() << "dbfread cannot be imported by /usr/bin/python3";
+  const std::string script = dir.write("sizes.py", kSizeReader);
+  const std::string sizes = run("/usr/bin/python3 " + quoted(script) + " " + quoted(dir.path()) + " 2>&1");
+  std::istringstream in(sizes);
+  for (std::string name; in >> name;) {
+    long counted = -1, whole = -1, rest = -1;
+    in >> counted >> whole >> rest;
+    SCOPED_TRACE(name);
+    EXPECT_EQ(rest, 1) << "only the end mark after the last record: " << sizes;
+    EXPECT_EQ(whole, counted) << sizes;
+  }
+  const Tables t = read_tables(dir);
+  const Head* ha = t.head(log_a);
+  ASSERT_NE(ha, nullptr) << "what anna wrote before her terminal closed stays: " << t.text;
+  EXPECT_EQ(t.lines_of(log_a, true).size(), 1u) << t.text;
+  ASSERT_NE(t.head(log_b), nullptr) << t.text;
+  EXPECT_EQ(t.lines_of(log_b, true).size(), 1u) << t.text;
+  expect_totals_follow_lines(t, log_b);
+}
+
 }  // namespace
 }  // namespace kova
