@@ -19,45 +19,11 @@
 #include <thread>
 #include <vector>
 
+#include "pane_util.h"
 #include "support/temp_dir.h"
 
 namespace kova {
 namespace {
-
-std::string run(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
-std::string quoted(const std::string& s) { return "'" + s + "'"; }
-
-// Polls `ready` every 20 ms for at most `seconds`.
-bool within(double seconds, const std::function<bool()>& ready) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  for (;;) {
-    if (ready()) return true;
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-}
-
-// The cells of a captured row: one UTF-8 sequence per screen column.
-std::vector<std::string> cells(const std::string& row) {
-  std::vector<std::string> out;
-  for (size_t i = 0; i < row.size();) {
-    const unsigned char lead = static_cast<unsigned char>(row[i]);
-    const size_t len = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    out.push_back(row.substr(i, len));
-    i += len;
-  }
-  return out;
-}
 
 // The program is started from a small script so that the shell's side of the
 // terminal can be seen: a marker line before, the exit code after, and the terminal

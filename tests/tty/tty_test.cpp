@@ -13,23 +13,11 @@
 #include <thread>
 #include <vector>
 
+#include "pane_util.h"
 #include "support/temp_dir.h"
 
 namespace kova {
 namespace {
-
-std::string run(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
-std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
 // One tmux server of our own (its own socket), one session "demo" in it.
 class Tmux {
