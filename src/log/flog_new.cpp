@@ -7,8 +7,8 @@
 #include "log/f_append.h"
 #include "log/femp_edit.h"
 #include "log/flog.h"
-#include "log/flog_items.h"
 #include "log/fopendb.h"
+#include "log/item_entry.h"
 #include "log/logger.h"
 #include "log/panels.h"
 #include "services/runtime.h"
@@ -136,7 +136,7 @@ void new_log(Runtime& rt) {
   rt.keys.keyboard(std::string(kDownsToPromised, static_cast<char>(kDown)));
   fempedit(rt);
   if (rt.keys.lastkey() == kEsc || empty_text(rt.eval("B->LOG"))) return;
-  store_sums(rt, log_item_entry(rt));
+  store_sums(rt, item_entry(rt, current_header(rt)));
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 #include "log/f_append.h"
 #include "log/femp_edit.h"
 #include "log/finder.h"
-#include "log/flogdet_items.h"
 #include "log/flogdet_totals.h"
 #include "log/fopendb.h"
+#include "log/item_entry.h"
 #include "log/logger.h"
 #include "log/panels.h"
 #include "services/runtime.h"
@@ -83,7 +83,14 @@ int add_from_inventory(Runtime& rt) {
     return dbedit_result::kContinue;
   }
   const std::string screen = rt.screen.save();
-  add_inventory_lines(rt, header);
+  {
+    ProcFrame frame(rt, "FLOGDET");
+    item_entry(rt, header);
+  }
+  // The header's totals are summed again from its live lines rather than added to,
+  // so they stay equal to what the lines hold.
+  rt.db.select(kLogDetArea);
+  refresh_log_totals(rt, header.log);
   rt.screen.restore(screen);
   rt.db.select(kLogDetArea);
   use_colour(rt, "WHITE");

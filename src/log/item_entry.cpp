@@ -1,14 +1,14 @@
-// The detail browse's item entry: item chooser, the cost, price and quantity box, and
-// the new line filled from the item and the header.
-#include "log/flogdet_items.h"
+// The item entry: item chooser, the cost, price and quantity box, and the new line
+// filled from the item and the header.
+#include "log/item_entry.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "log/dbchose.h"
 #include "log/f_append.h"
 #include "log/femp_edit.h"
-#include "log/flogdet_totals.h"
 #include "log/fopendb.h"
 #include "log/logger.h"
 #include "services/runtime.h"
@@ -23,8 +23,8 @@ namespace {
 constexpr int kEsc = 27;
 constexpr char kDown = 24;
 constexpr const char* kAmountPicture = "999999.999";
-// Scratch variables of the box: the item's own COST and PRICE fields are current
-// while it is shown, so the inputs name memory variables.
+// The item's own COST and PRICE fields are current while the box is shown, so the
+// inputs name memory variables.
 constexpr const char* kCostVar = "M->XTEMP1";
 constexpr const char* kPriceVar = "M->XTEMP2";
 constexpr const char* kQtyVar = "M->XTEMP3";
@@ -34,7 +34,15 @@ Value field(table::Area& area, const char* name) {
   return t.get(t.field_index(name));
 }
 
+double as_number(const Value& v) { return v.is_num() ? v.number() : 0; }
+
 std::string block_frame() { return std::string(8, static_cast<char>(219)); }
+
+std::vector<std::string> field_names(const table::Area& area) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= area.fcount(); ++i) names.push_back(area.field_name(i));
+  return names;
+}
 
 void draw_chooser_frame(Runtime& rt) {
   use_colour(rt, "BLUE");
@@ -89,15 +97,16 @@ bool ask_amounts(Runtime& rt, table::Area& items, Amounts& out) {
   rt.at_say_get(18, 12, "  Qty: ", kQtyVar, opts);
   const ReadResult r = rt.read();
   rt.screen.set_cursor(false);
-  if (r.escaped) return false;
+  if (r.escaped || r.last_key == kEsc) return false;
   out = {*rt.vars.find("XTEMP1"), *rt.vars.find("XTEMP2"), *rt.vars.find("XTEMP3")};
   return true;
 }
 
-double as_number(const Value& v) { return v.is_num() ? v.number() : 0; }
-
-// A line appended and filled from the item, the header and the amounts typed.
-bool append_line(Runtime& rt, table::Area& items, const LogHeaderRef& header, const Amounts& a) {
+// A line appended and filled from the item, the header and the amounts typed; the
+// sums grow by what was stored, so a quantity typed with decimals counts as the whole
+// number the line holds.
+void append_line(Runtime& rt, table::Area& items, const LogHeaderRef& header, const Amounts& a,
+                 ItemSums& sums) {
   std::vector<std::pair<std::string, Value>> values = {{"DATE", rt.eval("DATE()")}};
   for (const char* name : {"CLASS", "ITEM", "DESC", "DESC2", "WEIGHT", "TAXABLE"})
     values.emplace_back(name, field(items, name));
@@ -110,19 +119,20 @@ bool append_line(Runtime& rt, table::Area& items, const LogHeaderRef& header, co
   values.emplace_back("PRICE", Value::num(as_number(a.price), 2));
 
   rt.db.select(kLogDetArea);
-  if (!f_append(rt)) return false;
+  if (!f_append(rt)) return;
   table::Area& lines = rt.db.current();
   lock_record_retrying(rt, lines);
   lines.replace(values);
   lines.unlock();
   lines.commit();
-  return true;
-}
 
-std::vector<std::string> field_names(const table::Area& area) {
-  std::vector<std::string> names;
-  for (int i = 1; i <= area.fcount(); ++i) names.push_back(area.field_name(i));
-  return names;
+  const double qty = as_number(field(lines, "QTY"));
+  const double amount = qty * as_number(field(lines, "PRICE"));
+  const Value taxable = field(lines, "TAXABLE");
+  ++sums.lines;
+  sums.subtotal += amount;
+  if (taxable.is_logic() && taxable.truth()) sums.taxes += amount * header.taxrate;
+  sums.weight += qty * as_number(field(lines, "WEIGHT"));
 }
 
 }  // namespace
@@ -130,11 +140,12 @@ std::vector<std::string> field_names(const table::Area& area) {
 LogHeaderRef current_header(Runtime& rt) {
   table::Area& headers = rt.db.area(kLogHeadArea);
   if (headers.eof()) return {};
-  return {field(headers, "LOG").text(), field(headers, "INVOICE"), field(headers, "CUSTOMER")};
+  return {field(headers, "LOG").text(), field(headers, "INVOICE"), field(headers, "CUSTOMER"),
+          as_number(field(headers, "TAXRATE"))};
 }
 
-int add_inventory_lines(Runtime& rt, const LogHeaderRef& header) {
-  ProcFrame frame(rt, "FLOGDET");
+ItemSums item_entry(Runtime& rt, const LogHeaderRef& header) {
+  ItemSums sums;
   rt.db.select(kInvArea);
   table::Area& items = rt.db.current();
   items.set_order(1);
@@ -144,8 +155,6 @@ int add_inventory_lines(Runtime& rt, const LogHeaderRef& header) {
   DbeditStyle style;
   style.heading_sep = std::string(kLogHeadingSep);
   style.column_sep = std::string(kLogColumnSep);
-
-  int added = 0;
   for (;;) {
     use_colour(rt, "WHITE");
     shell::statline2(rt);
@@ -156,14 +165,12 @@ int add_inventory_lines(Runtime& rt, const LogHeaderRef& header) {
     const std::string screen = rt.screen.save();
     draw_amount_box(rt, items);
     Amounts amounts;
-    if (ask_amounts(rt, items, amounts) && append_line(rt, items, header, amounts)) ++added;
+    if (ask_amounts(rt, items, amounts)) append_line(rt, items, header, amounts, sums);
     rt.db.select(kInvArea);
     rt.keys.keyboard(std::string(1, kDown));
     rt.screen.restore(screen);
   }
-  rt.db.select(kLogDetArea);
-  refresh_log_totals(rt, header.log);
-  return added;
+  return sums;
 }
 
 }  // namespace kova
