@@ -148,6 +148,23 @@ TEST_F(NewLog, EscOnTheFormKeepsTheDefaultsAndAddsNoLines) {
   EXPECT_EQ(count_of("LOGDET.DBF"), 2u);
 }
 
+TEST_F(NewLog, EnterInTheChooserOfAnEmptyInventoryEndsTheItemEntryWithoutALine) {
+  make_all();
+  make(data::inv(), {});
+  add_log_keys();
+  s.key(kEnter);
+  bool amount_box = false;
+  s.at_wait([&] {
+    amount_box = row(11).find("ENTER COST") != std::string::npos;
+    EXPECT_EQ(s.rt().db.selected(), 2) << s.dump();
+  });
+  s.key(kEsc);
+  ASSERT_TRUE(run_log()) << s.dump();
+  EXPECT_FALSE(amount_box);
+  ASSERT_EQ(last_header(), 4u);
+  EXPECT_EQ(count_of("LOGDET.DBF"), 2u);
+}
+
 TEST_F(NewLog, QuantityWithDecimalsIsStoredWholeAndTheTotalsUseIt) {
   make_all();
   Fields customer = customer_record(1);
