@@ -6,6 +6,7 @@
 #include "log/f_append.h"
 #include "log/femp_edit.h"
 #include "log/finder.h"
+#include "log/form_frame.h"
 #include "services/runtime.h"
 #include "shell/colorset.h"
 #include "shell/helpers.h"
@@ -20,16 +21,7 @@ constexpr int kUp = 5, kDown = 24, kCtrlN = 14, kEnter = 13, kEsc = 27;
 constexpr int kF5 = -4, kF9 = -8;
 
 void draw_customer_form(Runtime& rt) {
-  use_colour(rt, "BLUE");
-  rt.screen.clear_rect(1, 0, 24, 79);
-  rt.screen.box(1, 0, 23, 79, std::string(8, static_cast<char>(219)));
-  use_colour(rt, "INVERSE1");
-  rt.screen.clear_to_end_of_row(24, 0);
-  rt.screen.say(24, 0, "Esc (Exit/Abort)   PgUp/PgDn (Save & Exit)");
-  use_colour(rt, "INVERSE");
-  center1(rt, "[ NEW CUSTOMER - FULL SCREEN EDIT ]", 1);
-  rt.screen.say(24, 0, "Esc");
-  rt.screen.say(24, 19, "PgUp/PgDn");
+  draw_form_frame(rt, {.title = "[ NEW CUSTOMER - FULL SCREEN EDIT ]", .help = false});
   use_colour(rt, "WHITE");
 }
 

@@ -6,6 +6,7 @@
 #include "log/femp_edit.h"
 #include "log/finder.h"
 #include "log/fopendb.h"
+#include "log/form_frame.h"
 #include "log/panels.h"
 #include "services/forms/dbedit.h"
 #include "services/runtime.h"
@@ -40,16 +41,7 @@ void relate_log_to_customers(Runtime& rt) {
 
 int flog_edit_header(Runtime& rt) {
   const std::string screen = rt.screen.save();
-  use_colour(rt, "BLUE");
-  rt.screen.clear_rect(1, 0, 24, 79);
-  rt.screen.box(1, 0, 23, 79, std::string(8, static_cast<char>(219)));
-  use_colour(rt, "INVERSE1");
-  rt.screen.clear_to_end_of_row(24, 0);
-  rt.screen.say(24, 0, "Esc (Exit/Abort)   PgUp/PgDn (Save & Exit)");
-  use_colour(rt, "INVERSE");
-  center1(rt, "[ FULL SCREEN EDIT ]", 1);
-  rt.screen.say(24, 0, "Esc");
-  rt.screen.say(24, 19, "PgUp/PgDn");
+  draw_form_frame(rt, {.title = "[ FULL SCREEN EDIT ]", .help = false});
   use_colour(rt, "WHITE");
   fempedit(rt);
   rt.screen.restore(screen);

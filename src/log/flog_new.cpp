@@ -8,6 +8,7 @@
 #include "log/femp_edit.h"
 #include "log/flog.h"
 #include "log/fopendb.h"
+#include "log/form_frame.h"
 #include "log/item_entry.h"
 #include "log/logger.h"
 #include "log/panels.h"
@@ -24,8 +25,6 @@ constexpr int kDown = 24, kEsc = 27;
 // The form starts on the 16th field of LOGHEAD, PROMISED.
 constexpr int kDownsToPromised = 15;
 
-std::string blocks() { return std::string(8, static_cast<char>(219)); }
-
 struct Unlock {
   table::Area& a;
   ~Unlock() { a.unlock(); }
@@ -34,7 +33,7 @@ struct Unlock {
 void draw_customer_chooser_frame(Runtime& rt) {
   use_colour(rt, "BLUE");
   rt.screen.clear_rect(1, 0, 24, 79);
-  rt.screen.box(1, 0, 21, 79, blocks());
+  rt.screen.box(1, 0, 21, 79, block_frame());
   use_colour(rt, "INVERSE1");
   rt.screen.clear_rect(22, 0, 23, 79);
   rt.screen.say(22, 0, "Esc (Exit/Abort)   Enter/Return (Select)");
@@ -45,16 +44,7 @@ void draw_customer_chooser_frame(Runtime& rt) {
 }
 
 void draw_header_form_frame(Runtime& rt) {
-  use_colour(rt, "BLUE");
-  rt.screen.clear_rect(1, 0, 24, 79);
-  rt.screen.box(1, 0, 23, 79, blocks());
-  use_colour(rt, "INVERSE1");
-  center1(rt, "[ FULL SCREEN EDIT ]", 1);
-  rt.screen.clear_to_end_of_row(24, 0);
-  rt.screen.say(24, 0, "Esc (Exit/Abort)   F1 (Help)   PgUp/PgDn (Save & Exit)");
-  use_colour(rt, "INVERSE");
-  rt.screen.say(24, 0, "Esc");
-  rt.screen.say(24, 31, "PgUp/PgDn");
+  draw_form_frame(rt, {.title = "[ FULL SCREEN EDIT ]", .title_colour = "INVERSE1"});
   use_colour(rt, "WHITE");
 }
 

@@ -10,6 +10,7 @@
 #include "log/finder.h"
 #include "log/flogdet_totals.h"
 #include "log/fopendb.h"
+#include "log/form_frame.h"
 #include "log/item_entry.h"
 #include "log/logger.h"
 #include "log/panels.h"
@@ -43,20 +44,6 @@ void repaint_panel_and_status(Runtime& rt) {
   rt.screen.set_cursor(false);
   f_shodet(rt);
   shell::statline2(rt);
-}
-
-// The full-screen form's frame: blocks round rows 1 to 23, the title and key help.
-void draw_form_frame(Runtime& rt, std::string_view title) {
-  use_colour(rt, "BLUE");
-  rt.screen.clear_rect(1, 0, 24, 79);
-  rt.screen.box(1, 0, 23, 79, std::string(8, static_cast<char>(219)));
-  use_colour(rt, "INVERSE1");
-  rt.screen.clear_to_end_of_row(24, 0);
-  rt.screen.say(24, 0, "Esc (Exit/Abort)   F1 (Help)   PgUp/PgDn (Save & Exit)");
-  use_colour(rt, "INVERSE");
-  center1(rt, title, 1);
-  rt.screen.say(24, 0, "Esc");
-  rt.screen.say(24, 31, "PgUp/PgDn");
 }
 
 // Ctrl-U: the line's mark turned over, then its log's totals summed again.
@@ -107,7 +94,7 @@ int add_off_inventory(Runtime& rt) {
     return dbedit_result::kContinue;
   }
   const std::string screen = rt.screen.save();
-  draw_form_frame(rt, "[ NON-INVENTORY ADD - DETAIL ITEM ]");
+  draw_form_frame(rt, {.title = "[ NON-INVENTORY ADD - DETAIL ITEM ]"});
   if (f_append(rt)) {
     table::Area& lines = rt.db.current();
     lock_record_retrying(rt, lines);
@@ -136,7 +123,7 @@ int edit_line(Runtime& rt) {
   if (lines.eof()) return dbedit_result::kContinue;
   const std::string before = text_field(lines, "LOG");
   const std::string screen = rt.screen.save();
-  draw_form_frame(rt, "[ FULL SCREEN EDIT ]");
+  draw_form_frame(rt, {.title = "[ FULL SCREEN EDIT ]"});
   use_colour(rt, "WHITE");
   fempedit(rt);
   refresh_log_totals(rt, before);

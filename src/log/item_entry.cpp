@@ -10,6 +10,7 @@
 #include "log/f_append.h"
 #include "log/femp_edit.h"
 #include "log/fopendb.h"
+#include "log/form_frame.h"
 #include "log/logger.h"
 #include "services/runtime.h"
 #include "shell/colorset.h"
@@ -35,8 +36,6 @@ Value field(table::Area& area, const char* name) {
 }
 
 double as_number(const Value& v) { return v.is_num() ? v.number() : 0; }
-
-std::string block_frame() { return std::string(8, static_cast<char>(219)); }
 
 std::vector<std::string> field_names(const table::Area& area) {
   std::vector<std::string> names;
