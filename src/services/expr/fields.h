@@ -44,4 +44,9 @@ class FieldAccess {
   virtual RawField raw_field(FieldRef f) const = 0;
 };
 
+// Where an implementation starts counting its layout generations: a random point far
+// from any other instance's, so that a compiled expression's cached field is never
+// taken for a field of another FieldAccess that later sits at the same address.
+uint64_t first_layout_generation();
+
 }  // namespace kova

@@ -49,7 +49,7 @@ class RecordFields : public FieldAccess {
 
   std::map<int, Area> areas_;
   int current_ = 1;
-  uint64_t next_generation_ = 1;
+  uint64_t next_generation_ = first_layout_generation();
 };
 
 }  // namespace kova

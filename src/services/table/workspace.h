@@ -112,7 +112,7 @@ class Workspace : public FieldAccess {
   // Slot 0 is unused so that area numbers index directly.
   std::array<std::unique_ptr<Area>, kWorkAreas + 1> areas_;
   std::array<uint64_t, kWorkAreas + 1> generations_{};
-  uint64_t next_generation_ = 1;
+  uint64_t next_generation_ = first_layout_generation();
   int current_ = 1;
   bool exact_ = false;
   bool hide_deleted_ = false;

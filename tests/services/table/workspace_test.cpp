@@ -1,5 +1,7 @@
 // Work areas: selection by number and alias, USE and its defaults, NETERR between
 // stations, CLOSE DATABASES, fields and table functions through expressions.
+#include <optional>
+
 #include "workspace_fixture.h"
 
 namespace kova::table::test {
@@ -130,6 +132,22 @@ TEST_F(WorkspaceTest, FieldsOfOtherAreasThroughExpressions) {
   EXPECT_THROW(ws.replace("Q->LOG", Value::chr("x")), RuntimeError);
   ws.area(2).close();
   EXPECT_THROW(name.eval(ws.expr_context()), RuntimeError);  // no such field or variable now
+}
+
+TEST_F(WorkspaceTest, ACompiledNameIsNotFooledByANewWorkspaceInTheOldOnesPlace) {
+  make_customers();
+  make("SWAP.DBF", {{"CODE", 'C', 3, 0}, {"PAD", 'C', 4, 0}}, {{c("new"), c("pad")}});
+  Expression code = Expression::compile("CODE");
+  // Two stations one after the other in the same storage: the second one's areas
+  // count their layouts from the same start, at the same address.
+  std::optional<Station> station;
+  station.emplace(*io, clock);
+  ASSERT_TRUE(station->ws.use(path("CUST")));
+  EXPECT_EQ(code.eval(station->ws.expr_context()).number(), 3);
+  station.reset();
+  station.emplace(*io, clock);
+  ASSERT_TRUE(station->ws.use(path("SWAP")));
+  EXPECT_EQ(code.eval(station->ws.expr_context()).text(), "new");
 }
 
 TEST_F(WorkspaceTest, TheProgramsContextSeesTheFieldsAndCarriesSetExact) {
