@@ -55,11 +55,12 @@ bench:
 	scripts/bench.sh $(BUILD)
 
 # Long runs started by hand: fuzzing for FUZZ_SECONDS per target, then the station
-# tests at four times their size.
+# tests at four times their size and the fault tests with twenty times the kill rounds.
 soak:
 	$(MAKE) test-fuzz FUZZ_SECONDS=$${FUZZ_SECONDS:-600}
 	$(MAKE) build
 	cmake --build $(BUILD) --target soak_stations
+	cmake --build $(BUILD) --target soak_faults
 
 # Starts the program in ./data (created when missing): a first run there creates
 # the tables with their sample records and builds the indexes.
