@@ -101,10 +101,12 @@ inline Afterwards look_afterwards(LogFiles& files) {
 }
 
 // A record written before the header counted it may be left past the counted ones;
-// that tail is the one fault a failed append may leave.
+// that tail is the one fault a failed append may leave. The end mark goes with the
+// record in one write, so a table that ends where its count says still has its mark.
 inline bool only_an_uncounted_tail(const std::vector<std::string>& faults) {
   for (const std::string& f : faults)
-    if (f.find("after the last record") == std::string::npos) return false;
+    if (f.find("after the last record") == std::string::npos || f.find("mark 0x1A after the last record is missing") != std::string::npos)
+      return false;
   return true;
 }
 
