@@ -1,8 +1,8 @@
 // Writers killed at random moments: a child process dies (_exit(137)) at a random
-// call of appends, a pack or a zap, part of its last write on the disk. Afterwards the
-// table opens, its header count agrees with its size, the killed writer's records
-// form a prefix of what it meant to append, and PACK and ZAP leave the old table or
-// the new one, never a mix.
+// call of appends, a pack, a zap or a reindex, part of its last write on the disk.
+// Afterwards the table opens, its header count agrees with its size, the killed
+// writer's records form a prefix of what it meant to append, PACK and ZAP leave the
+// old table or the new one, never a mix, and an index is whole or named as damaged.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,7 +26,7 @@ std::string writer_name(int i) {
 }
 
 // The killed writer's work: appends in order (twelve, or until it is killed), or a
-// pack, or a zap.
+// pack, a zap or a reindex.
 void append_in_order(table::Area& a, int appends = kAppends) {
   for (int i = 1; i <= appends; ++i) {
     if (!a.append_blank()) throw std::runtime_error("append refused");
@@ -46,6 +46,7 @@ const Work kWorks[] = {
     {"appends", false, [](table::Area& a) { append_in_order(a); }},
     {"pack", true, [](table::Area& a) { a.pack(); }},
     {"zap", true, [](table::Area& a) { a.zap(); }},
+    {"reindex", true, [](table::Area& a) { a.reindex(); }},
 };
 
 // Every call that changes the disk or takes a lock is a moment to die at.
@@ -123,8 +124,9 @@ void expect_sound_after(LogFiles& files, const Work& w, const std::string& when,
           << when << ": record " << i << " is '" << after.names[i] << "'";
     }
   } else {
-    const uint32_t done = kind == "pack" ? 3 : 0;
-    // An index not rebuilt after the records moved never opens as if it were sound.
+    const uint32_t done = kind == "pack" ? 3 : kind == "zap" ? 0 : 5;
+    // An index not rebuilt after the records moved, or cut short while it was being
+    // rebuilt, never opens as if it were sound.
     for (const std::string& f : after.index_faults) EXPECT_EQ(f, "LNAME.NTX: index file corrupted") << when;
     EXPECT_TRUE(after.count == 5 || after.count == done) << when << ": " << after.count << " records";
     // The old table still has its deleted records; the new one has none.
@@ -138,7 +140,7 @@ void expect_sound_after(LogFiles& files, const Work& w, const std::string& when,
   }
 }
 
-TEST(KilledWriter, AtRandomMomentsOfAppendsPackAndZap) {
+TEST(KilledWriter, AtRandomMomentsOfAppendsPackZapAndReindex) {
   LogFiles files;
   const int rounds = soak() ? 1000 : 50;
   for (const Work& w : kWorks) {
