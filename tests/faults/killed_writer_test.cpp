@@ -166,6 +166,51 @@ TEST(KilledWriter, AtRandomMomentsOfAppendsPackZapAndReindex) {
   }
 }
 
+// REINDEX writes the new index where the old one was. Killed half-way through the
+// pages of an index that no longer matched its table, it leaves the old index as it
+// was, the new one whole, or one that opens as damaged: never the old header over part
+// of the new pages.
+TEST(KilledWriter, InTheMiddleOfTheRebuildOfAStaleIndex) {
+  LogFiles files;
+  constexpr uint32_t kRecords = 5 + 2000;
+  {
+    // Pages of keys the index has never seen, appended by a program that kept no index.
+    Station s(*files.io, files.clock);
+    ASSERT_TRUE(s.ws.use(files.pristine.file("LOG.DBF"), table::UseOptions{{}, "", true}));
+    table::Area& a = s.ws.current();
+    for (int i = 1; i <= 2000; ++i) {
+      ASSERT_TRUE(a.append_blank());
+      a.replace("NAME", Value::chr(writer_name(4000 - i)));
+    }
+  }
+  files.restore();
+  const std::vector<std::string> stale = look_afterwards(files).index_faults;
+  ASSERT_FALSE(stale.empty());
+  const Work& reindex = kWorks[3];
+  const uint64_t calls = calls_of(files, reindex);
+  ASSERT_GT(calls, 0u);
+  int died = 0;
+  for (uint64_t at = 1; at <= calls + 1; ++at) {
+    for (size_t keep : {size_t{0}, size_t{4096 * 3 + 100}}) {
+      files.restore();
+      const std::string when = "reindex killed at call " + std::to_string(at) + " of " + std::to_string(calls) +
+                               " keeping " + std::to_string(keep) + " bytes";
+      const int code = run_and_die(files, reindex, at, keep);
+      ASSERT_TRUE(code == 137 || (code == 0 && at > calls)) << when << ": exit " << code;
+      died += code == 137;
+      Afterwards after = look_afterwards(files);
+      ASSERT_TRUE(after.opened) << when;
+      EXPECT_EQ(after.count, kRecords) << when;
+      EXPECT_TRUE(after.table_faults.empty()) << when << ": " << ::testing::PrintToString(after.table_faults);
+      EXPECT_TRUE(after.index_faults.empty() || after.index_faults == stale ||
+                  after.index_faults == std::vector<std::string>{"LNAME.NTX: index file corrupted"})
+          << when << ": " << ::testing::PrintToString(after.index_faults);
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+  EXPECT_EQ(died, static_cast<int>(2 * calls));
+}
+
 // A station's terminal closed (SIGHUP) or its process killed (SIGKILL) while it
 // appends in a loop through the real seam: the same rules hold.
 TEST(KilledWriter, StationKilledBySignalWhileAppending) {
