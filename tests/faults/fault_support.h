@@ -110,12 +110,20 @@ inline bool only_an_uncounted_tail(const std::vector<std::string>& faults) {
   return true;
 }
 
+// The record count that the header of the file holds.
+inline uint32_t header_count_of(const std::string& dbf_path) {
+  const std::string bytes = test::TempDir::read(dbf_path);
+  if (bytes.size() < 8) return 0;
+  auto u = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])); };
+  return u(4) | u(5) << 8 | u(6) << 16 | u(7) << 24;
+}
+
 // The size the header's count and record length give, against the file's.
 inline void expect_count_agrees_with_size(const std::string& dbf_path, const std::string& when) {
   const std::string bytes = test::TempDir::read(dbf_path);
   ASSERT_GE(bytes.size(), 12u) << when;
   auto u = [&](size_t i) { return static_cast<uint64_t>(static_cast<unsigned char>(bytes[i])); };
-  const uint64_t count = u(4) | u(5) << 8 | u(6) << 16 | u(7) << 24;
+  const uint64_t count = header_count_of(dbf_path);
   const uint64_t header = u(8) | u(9) << 8, record = u(10) | u(11) << 8;
   const uint64_t counted = header + count * record;
   // Counted records are all there; past them at most the end mark and one record

@@ -97,6 +97,8 @@ void expect_sound_after(LogFiles& files, const Work& w, const std::string& when,
   expect_count_agrees_with_size(files.path("LOG.DBF"), when);
   Afterwards after = look_afterwards(files);
   ASSERT_TRUE(after.opened) << when << ": " << ::testing::PrintToString(after.table_faults);
+  // A record the writer left past the count is no record to a reader.
+  EXPECT_EQ(after.count, header_count_of(files.path("LOG.DBF"))) << when;
   EXPECT_TRUE(only_an_uncounted_tail(after.table_faults)) << when << ": " << ::testing::PrintToString(after.table_faults);
   for (const std::string& f : after.index_faults) EXPECT_EQ(f.rfind("LNAME.NTX: ", 0), 0u) << when << ": " << f;
   const std::string kind = w.name;
