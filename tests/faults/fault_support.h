@@ -64,6 +64,7 @@ struct Afterwards {
   bool opened = false;
   uint32_t count = 0;
   std::vector<std::string> names, notes;  // of the records not marked deleted
+  std::vector<double> codes;
   std::vector<std::string> table_faults, index_faults;
 };
 
@@ -96,6 +97,7 @@ inline Afterwards look_afterwards(LogFiles& files) {
     if (t.deleted()) continue;
     out.names.push_back(t.get(t.field_index("NAME")).text());
     out.notes.push_back(t.get(t.field_index("NOTE")).text());
+    out.codes.push_back(t.get(t.field_index("CODE")).number());
   }
   return out;
 }

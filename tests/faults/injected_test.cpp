@@ -18,7 +18,18 @@ struct Change {
   std::function<void(table::Area&)> run;
   // The states a change may leave: the record count before and after it.
   uint32_t count_before, count_after;
+  // What a change that reported success must have left (records 1, 3, 5 live first).
+  std::function<void(const Afterwards&, const std::string& when)> expect_done;
 };
+
+// Records 1, 3 and 5 as the fixture made them, record 3 perhaps changed by the change.
+void expect_live_three(const Afterwards& after, const std::string& when, double third_code = 3) {
+  ASSERT_GE(after.names.size(), 3u) << when;
+  EXPECT_EQ(after.names[0], "N1        ") << when;
+  EXPECT_EQ(after.names[1], "N3        ") << when;
+  EXPECT_EQ(after.names[2], "N5        ") << when;
+  EXPECT_EQ(after.codes[1], third_code) << when;
+}
 
 const std::vector<Change>& changes() {
   static const std::vector<Change> all = {
@@ -27,30 +38,62 @@ const std::vector<Change>& changes() {
          if (!a.append_blank()) throw std::runtime_error("append refused");
          a.replace({{"NAME", Value::chr("NEW")}, {"CODE", Value::num(9)}});
        },
-       5, 6},
+       5, 6,
+       [](const Afterwards& after, const std::string& when) {
+         expect_live_three(after, when);
+         ASSERT_EQ(after.names.size(), 5u) << when;
+         EXPECT_EQ(after.names[3], "NEW       ") << when;
+         EXPECT_EQ(after.codes[3], 9) << when;
+       }},
       {"replace", false,
        [](table::Area& a) {
          a.go_to(3);
          if (!a.lock()) throw std::runtime_error("lock refused");
          a.replace("CODE", Value::num(33));
        },
-       5, 5},
+       5, 5, [](const Afterwards& after, const std::string& when) { expect_live_three(after, when, 33); }},
       {"memo write", false,
        [](table::Area& a) {
          a.go_to(3);
          if (!a.lock()) throw std::runtime_error("lock refused");
          a.replace("NOTE", Value::memo(std::string(1500, 'm')));
        },
-       5, 5},
+       5, 5,
+       [](const Afterwards& after, const std::string& when) {
+         expect_live_three(after, when);
+         EXPECT_EQ(after.notes[1], std::string(1500, 'm')) << when;
+       }},
       {"index update", false,
        [](table::Area& a) {
          a.go_to(1);
          if (!a.lock()) throw std::runtime_error("lock refused");
          a.replace("NAME", Value::chr("ZZ"));
        },
-       5, 5},
-      {"pack", true, [](table::Area& a) { a.pack(); }, 5, 3},
-      {"zap", true, [](table::Area& a) { a.zap(); }, 5, 0},
+       5, 5,
+       [](const Afterwards& after, const std::string& when) {
+         ASSERT_GE(after.names.size(), 3u) << when;
+         EXPECT_EQ(after.names[0], "ZZ        ") << when;
+         EXPECT_EQ(after.names[1], "N3        ") << when;
+       }},
+      {"commit", false,
+       [](table::Area& a) {
+         a.go_to(3);
+         if (!a.lock()) throw std::runtime_error("lock refused");
+         a.replace({{"CODE", Value::num(33)}, {"NOTE", Value::memo("committed")}});
+         a.commit();
+       },
+       5, 5,
+       [](const Afterwards& after, const std::string& when) {
+         expect_live_three(after, when, 33);
+         EXPECT_EQ(after.notes[1], "committed") << when;
+       }},
+      {"pack", true, [](table::Area& a) { a.pack(); }, 5, 3,
+       [](const Afterwards& after, const std::string& when) {
+         EXPECT_EQ(after.count, 3u) << when;
+         expect_live_three(after, when);
+       }},
+      {"zap", true, [](table::Area& a) { a.zap(); }, 5, 0,
+       [](const Afterwards& after, const std::string& when) { EXPECT_EQ(after.count, 0u) << when; }},
   };
   return all;
 }
@@ -85,8 +128,28 @@ void expect_old_or_new(const Change& c, bool persistent, const Afterwards& after
   EXPECT_EQ(after.notes[0], "text of record 1") << when;
   EXPECT_EQ(after.notes[2], "text of record 5") << when;
   const std::string& third = after.notes[1];
-  EXPECT_TRUE(third == "text of record 3" || (std::string(c.name) == "memo write" && third == std::string(1500, 'm')))
+  const bool memo_change = std::string(c.name) == "memo write" || std::string(c.name) == "commit";
+  EXPECT_TRUE(third == "text of record 3" || (memo_change && (third == std::string(1500, 'm') || third == "committed")))
       << when << ": " << third.substr(0, 40);
+}
+
+// The error a failed call must come out as: an open error naming the host's error
+// code, or, for a lock refused with EACCES (as a host refuses a lock held elsewhere),
+// a lock that could not be had.
+void expect_table_error(const RuntimeError& e, int err, const std::string& when) {
+  if (e.kind() == ErrorKind::LockRequired && err == EACCES) return;
+  EXPECT_EQ(e.kind(), ErrorKind::OpenError) << when << ": " << e.what();
+  EXPECT_EQ(e.os_error(), err) << when << ": " << e.what();
+}
+
+// After a memo text is written its blocks lie below the header's next free block, or
+// another program appending a text there would write over it.
+void expect_memo_header_covers_the_file(const std::string& dbt_path, const std::string& when) {
+  const std::string bytes = test::TempDir::read(dbt_path);
+  ASSERT_GE(bytes.size(), 4u) << when;
+  auto u = [&](size_t i) { return static_cast<uint64_t>(static_cast<unsigned char>(bytes[i])); };
+  const uint64_t next_free = u(0) | u(1) << 8 | u(2) << 16 | u(3) << 24;
+  EXPECT_LE(bytes.size(), next_free * table::kMemoBlock) << when << ": the memo header names block " << next_free;
 }
 
 class Injected : public ::testing::TestWithParam<int> {};
@@ -103,6 +166,7 @@ TEST_P(Injected, EveryCallOfEveryChangeOnceAndFromThenOn) {
                                  std::to_string(n) + " " + std::strerror(err);
         files.restore();
         io::FaultIO faulty(*files.io);
+        bool succeeded = false;
         {
           Station s(faulty, files.clock);
           ASSERT_TRUE(s.ws.use(files.path("LOG.DBF"), files.use(c.exclusive))) << when;
@@ -112,9 +176,11 @@ TEST_P(Injected, EveryCallOfEveryChangeOnceAndFromThenOn) {
           faulty.fail_at(n, err, persistent);
           try {
             c.run(s.ws.current());
+            succeeded = true;
             finished = faulty.calls() < n;
           } catch (const RuntimeError& e) {
             EXPECT_FALSE(std::string(e.what()).empty()) << when;
+            expect_table_error(e, err, when);
           } catch (const std::exception& e) {
             // EACCES is also how a host refuses a lock another holder has: "in use".
             bool refused_lock = false;
@@ -128,9 +194,24 @@ TEST_P(Injected, EveryCallOfEveryChangeOnceAndFromThenOn) {
             ASSERT_TRUE(other.ws.use(files.path("LOG.DBF"), files.use(false))) << when;
             EXPECT_TRUE(other.ws.current().append_blank()) << when << ": a lock was left behind";
           }
+          // A change may pass over a failure only where nothing is lost by it (the
+          // directory's sync, say); a file that could not be synced is never success.
+          if (succeeded) {
+            for (const io::CallRecord& r : faulty.log()) {
+              EXPECT_FALSE(r.op == io::kOpSync && r.err == err) << when << ": a failed sync of " << r.path << " went unreported";
+            }
+          }
           faulty.reset();
         }
-        expect_old_or_new(c, persistent, look_afterwards(files), when);
+        const Afterwards after = look_afterwards(files);
+        expect_old_or_new(c, persistent, after, when);
+        if (succeeded) {
+          // Success means the whole change, and files that check clean.
+          c.expect_done(after, when);
+          EXPECT_EQ(after.table_faults, std::vector<std::string>{}) << when;
+          EXPECT_EQ(after.index_faults, std::vector<std::string>{}) << when;
+          expect_memo_header_covers_the_file(files.path("LOG.DBT"), when);
+        }
         if (::testing::Test::HasFailure()) return;
       }
       EXPECT_TRUE(finished) << c.name << ": still failing after " << n << " calls";

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "services/table/dbf_field.h"
+#include "services/table/locks.h"
 #include "services/table/memo.h"
 #include "services/value/error.h"
 #include "table_support.h"
@@ -125,6 +126,43 @@ TEST(MemoFile, AppendUsesTheBlocksInTheFileWhenTheHeaderIsBehind) {
   EXPECT_EQ(m->append("c"), 4u);
   EXPECT_EQ(m->read(3), "lost");
   EXPECT_EQ(next_free_in_file(path), 5u);
+}
+
+
+// The next free block of a shared memo file is read and moved under the header lock
+// that appends take: while another station holds it, a new text waits, then is
+// refused, and neither the record nor the memo file changes.
+TEST(MemoFile, ASharedTextWaitsForTheHeaderLockAndIsRefusedWhileItIsHeld) {
+  TableEnv env;
+  env.create("S.DBF", {{"ID", 'N', 3, 0}, {"NOTE", 'M', 10, 0}});
+  auto t = env.open("S.DBF");
+  ASSERT_TRUE(t);
+  ASSERT_TRUE(t->append_blank());
+  t->put(1, Value::memo("first"));
+  const std::string dbt = env.dir.file("S.DBT");
+  const std::string before = TempDir::read(dbt);
+
+  io::Handle other_handle;
+  ASSERT_TRUE(env.io->open(env.dir.file("S.DBF"), io::kWrite, other_handle).ok());
+  {
+    table::TableLocks other(*env.io, other_handle, env.dir.file("S.DBF"));
+    ASSERT_EQ(other.lock_header(), table::LockResult::Ok);
+    const int64_t start = env.clock.ticks_ms();
+    try {
+      t->put(1, Value::memo(std::string(700, 'y')));
+      ADD_FAILURE() << "a memo text was written while another station held the header lock";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.kind(), ErrorKind::LockRequired) << e.what();
+    }
+    EXPECT_GE(env.clock.ticks_ms() - start, 500) << "refused without waiting for the other station";
+    EXPECT_EQ(TempDir::read(dbt), before);
+    EXPECT_EQ(t->get(1).text(), "first");
+    other.unlock_header();
+  }
+  env.io->close(other_handle);
+  t->put(1, Value::memo(std::string(700, 'x')));
+  EXPECT_EQ(t->get(1).text(), std::string(700, 'x'));
+  EXPECT_TRUE(t->check().empty());
 }
 
 }  // namespace
