@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <set>
 
 #include "fault_support.h"
 
@@ -152,6 +153,21 @@ void expect_memo_header_covers_the_file(const std::string& dbt_path, const std::
   EXPECT_LE(bytes.size(), next_free * table::kMemoBlock) << when << ": the memo header names block " << next_free;
 }
 
+// A change may pass over a failure only where nothing is lost by it: the sync of a
+// directory, or a write to a file that a rename has already replaced (the mark PACK
+// leaves in the old table for stations that opened it just before). A write, sync,
+// truncate or rename of a file in use that failed is never a success.
+void expect_no_failure_passed_over(const std::vector<io::CallRecord>& log, int err, const std::string& when) {
+  std::set<std::string> replaced;
+  for (const io::CallRecord& r : log) {
+    // A rename is logged as "from -> to".
+    if (r.op == io::kOpRename && r.err == 0) replaced.insert(r.path.substr(r.path.find(" -> ") + 4));
+    if (r.err != err || !(r.op & (io::kOpWrite | io::kOpSync | io::kOpTruncate | io::kOpRename))) continue;
+    if (r.op == io::kOpWrite && replaced.count(r.path)) continue;
+    ADD_FAILURE() << when << ": a failed " << io::op_name(r.op) << " of " << r.path << " went unreported";
+  }
+}
+
 class Injected : public ::testing::TestWithParam<int> {};
 
 TEST_P(Injected, EveryCallOfEveryChangeOnceAndFromThenOn) {
@@ -194,13 +210,7 @@ TEST_P(Injected, EveryCallOfEveryChangeOnceAndFromThenOn) {
             ASSERT_TRUE(other.ws.use(files.path("LOG.DBF"), files.use(false))) << when;
             EXPECT_TRUE(other.ws.current().append_blank()) << when << ": a lock was left behind";
           }
-          // A change may pass over a failure only where nothing is lost by it (the
-          // directory's sync, say); a file that could not be synced is never success.
-          if (succeeded) {
-            for (const io::CallRecord& r : faulty.log()) {
-              EXPECT_FALSE(r.op == io::kOpSync && r.err == err) << when << ": a failed sync of " << r.path << " went unreported";
-            }
-          }
+          if (succeeded) expect_no_failure_passed_over(faulty.log(), err, when);
           faulty.reset();
         }
         const Afterwards after = look_afterwards(files);
