@@ -116,9 +116,22 @@ void Table::rebuild(bool keep_live_records) {
     const std::string memo_path = memo_->path();
     const std::string memo_tmp = sibling(memo_path, ".$PM");
     memo_.reset();
-    MemoFile::create(io_, memo_tmp);
-    st = io_.rename(memo_tmp, memo_path);
-    if (!st.ok()) fail("rename", st);
+    try {
+      MemoFile::create(io_, memo_tmp);
+      st = io_.rename(memo_tmp, memo_path);
+      if (!st.ok()) fail("rename", st);
+    } catch (...) {
+      // The emptied table names no text, so the old memo file serves on as it is; the
+      // table is not left without one until it is opened again.
+      io_.remove(memo_tmp);
+      try {
+        memo_ = MemoFile::open(io_, memo_path, false);
+      } catch (const RuntimeError&) {
+        // The check then names the memo file that is not open.
+      }
+      go(1);
+      throw;
+    }
     io_.sync_dir(dir_of(memo_path));
     memo_ = MemoFile::open(io_, memo_path, false);
   }
