@@ -36,5 +36,24 @@ TEST(AppendAfterFault, TheNextAppendTakesOverTheEntryOfTheUncountedRecord) {
   EXPECT_EQ(table::check_index(s.ws, s.ws.selected(), files.path("LNAME.NTX")), std::vector<std::string>{});
 }
 
+// An append whose key cannot be listed throws before the header counts the record:
+// the station stays on the record it was on, with that record's values.
+TEST(AppendAfterFault, AFailedAppendLeavesThePointerOnItsRecord) {
+  LogFiles files;
+  files.restore();
+  io::FaultIO faulty(*files.io);
+  Station s(faulty, files.clock);
+  ASSERT_TRUE(s.ws.use(files.path("LOG.DBF"), files.use(false)));
+  table::Area& a = s.ws.current();
+  a.go_to(3);
+  faulty.count_only(io::kOpWrite, "LNAME");
+  faulty.fail_at(1, ENOSPC);
+  EXPECT_THROW(a.append_blank(), RuntimeError);
+  faulty.reset();
+  EXPECT_EQ(a.recno(), 3u);
+  EXPECT_EQ(a.table().get(a.table().field_index("NAME")).text(), "N3        ");
+  EXPECT_EQ(a.lastrec(), 5u);
+}
+
 }  // namespace
 }  // namespace kova::faults
