@@ -211,8 +211,9 @@ TEST_P(Injected, EveryCallOfEveryChangeOnceAndFromThenOn) {
             EXPECT_TRUE(other.ws.current().append_blank()) << when << ": a lock was left behind";
           }
           if (succeeded) expect_no_failure_passed_over(faulty.log(), err, when);
-          faulty.reset();
+          // The failing station closes while the failure lasts: closing never throws.
         }
+        faulty.reset();
         const Afterwards after = look_afterwards(files);
         expect_old_or_new(c, persistent, after, when);
         if (succeeded) {
