@@ -40,5 +40,30 @@ TEST(KeyUpdateFault, TheRecordGoesBackWhenItsKeyCannotMove) {
   }
 }
 
+// With two indexes the first may have moved its entry when the second fails: it moves
+// the entry back with the record, so both list the record under its old key.
+TEST(KeyUpdateFault, AnIndexThatMovedItsEntryMovesItBack) {
+  LogFiles files;
+  files.restore();
+  {
+    Station s(*files.io, files.clock);
+    ASSERT_TRUE(s.ws.use(files.path("LOG.DBF"), files.use(true)));
+    s.ws.current().index_on("CODE", files.path("LCODE.NTX"), false);
+  }
+  io::FaultIO faulty(*files.io);
+  Station s(faulty, files.clock);
+  ASSERT_TRUE(s.ws.use(files.path("LOG.DBF"), table::UseOptions{{files.path("LNAME.NTX"), files.path("LCODE.NTX")}, "", false}));
+  table::Area& a = s.ws.current();
+  a.go_to(3);
+  ASSERT_TRUE(a.lock());
+  faulty.count_only(io::kOpWrite, "LCODE");
+  faulty.fail_at(1, ENOSPC);
+  EXPECT_THROW(a.replace({{"NAME", Value::chr("MOVED")}, {"CODE", Value::num(77)}}), RuntimeError);
+  faulty.reset();
+  EXPECT_EQ(a.table().get(0).text(), "N3        ");
+  for (const char* index : {"LNAME.NTX", "LCODE.NTX"})
+    EXPECT_EQ(table::check_index(s.ws, s.ws.selected(), files.path(index)), std::vector<std::string>{}) << index;
+}
+
 }  // namespace
 }  // namespace kova::faults

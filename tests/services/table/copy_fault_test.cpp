@@ -49,6 +49,9 @@ TEST_F(CopyFault, AppendFromKeepsAllOrNothing) {
           EXPECT_EQ(s.ws.current().index_file(1)->entry_count(), 4u);
           if (!crash) finished = true;
         } catch (const RuntimeError&) {
+          // The pointer is back on the record it was on, not on one that was staged.
+          EXPECT_EQ(s.ws.current().recno(), 1u);
+          EXPECT_EQ(s.ws.current().table().get(0).text(), "old     ");
         } catch (const io::SimulatedCrash&) {
         }
       }

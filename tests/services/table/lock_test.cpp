@@ -65,6 +65,28 @@ TEST_F(TwoStations, CreatingOverATableInUseIsRefused) {
   EXPECT_EQ(b->fields()[0].name, "OTHER");
 }
 
+// A create that fails at any call (its memo file among them) lets go of the table it
+// had locked: the next create and an exclusive open go through.
+TEST_F(TwoStations, AFailedCreateLeavesNoLock) {
+  const std::vector<table::FieldSpec> fields = {{"ID", 'N', 6, 0}, {"NOTE", 'M', 10, 0}};
+  bool finished = false;
+  for (uint64_t n = 1; n <= 20 && !finished; ++n) {
+    io::FaultIO faults(*env.io);
+    faults.count_only(io::kOpAll & ~(io::kOpClose | io::kOpUnlock));
+    faults.fail_at(n, EIO);
+    try {
+      Table::create(faults, env.clock, env.dir.file("M.DBF"), fields);
+      finished = faults.calls() < n;
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.kind(), ErrorKind::OpenError) << "call " << n;
+    }
+    EXPECT_NO_THROW(env.create("M.DBF", fields)) << "call " << n;
+    std::unique_ptr<Table> t;
+    EXPECT_EQ(env.try_open("M.DBF", OpenMode::Exclusive, t), OpenStatus::Ok) << "call " << n;
+  }
+  EXPECT_TRUE(finished);
+}
+
 TEST_F(TwoStations, RecordAndFileLocksConflict) {
   auto a = env.open("T.DBF");
   auto b = env.open("T.DBF");
