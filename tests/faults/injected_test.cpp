@@ -1,7 +1,8 @@
 // A failure (no space, an I/O error, access refused, no locks) injected at the n-th
 // call of each change, once or from then on, for every n until the change goes
-// through: each time a table error, no crash, no lock left behind, and files that
-// open and check clean (or name only a record left past the counted ones).
+// through: each time an open error carrying the host's code, no crash, no lock left
+// behind, and files that open and check clean (or name only a record left past the
+// counted ones); a change that reports success despite the failure is whole.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
