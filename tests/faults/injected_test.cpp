@@ -157,13 +157,15 @@ void expect_memo_header_covers_the_file(const std::string& dbt_path, const std::
 // A change may pass over a failure only where nothing is lost by it: the sync of a
 // directory, or a write to a file that a rename has already replaced (the mark PACK
 // leaves in the old table for stations that opened it just before). A write, sync,
-// truncate or rename of a file in use that failed is never a success.
+// truncate, rename or lock of a file in use that failed is never a success.
 void expect_no_failure_passed_over(const std::vector<io::CallRecord>& log, int err, const std::string& when) {
   std::set<std::string> replaced;
   for (const io::CallRecord& r : log) {
     // A rename is logged as "from -> to".
     if (r.op == io::kOpRename && r.err == 0) replaced.insert(r.path.substr(r.path.find(" -> ") + 4));
-    if (r.err != err || !(r.op & (io::kOpWrite | io::kOpSync | io::kOpTruncate | io::kOpRename))) continue;
+    // A lock refused with EACCES may be tried again, as one held elsewhere is.
+    const unsigned must_report = io::kOpWrite | io::kOpSync | io::kOpTruncate | io::kOpRename | (err == EACCES ? 0u : io::kOpLock);
+    if (r.err != err || !(r.op & must_report)) continue;
     if (r.op == io::kOpWrite && replaced.count(r.path)) continue;
     ADD_FAILURE() << when << ": a failed " << io::op_name(r.op) << " of " << r.path << " went unreported";
   }
