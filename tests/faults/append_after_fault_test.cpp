@@ -55,5 +55,28 @@ TEST(AppendAfterFault, AFailedAppendLeavesThePointerOnItsRecord) {
   EXPECT_EQ(a.lastrec(), 5u);
 }
 
+// An append whose new record cannot be locked (refused as a lock held elsewhere is)
+// is refused as a whole: nothing is counted, NETERR is set and no header lock stays.
+TEST(AppendAfterFault, AnAppendWhoseRecordLockIsRefusedAddsNothing) {
+  LogFiles files;
+  files.restore();
+  io::FaultIO faulty(*files.io);
+  Station s(faulty, files.clock);
+  ASSERT_TRUE(s.ws.use(files.path("LOG.DBF"), files.use(false)));
+  table::Area& a = s.ws.current();
+  // The header lock is the append's first lock, the new record's the second.
+  faulty.count_only(io::kOpLock, "LOG.DBF");
+  faulty.fail_at(2, EACCES);
+  EXPECT_FALSE(a.append_blank());
+  EXPECT_TRUE(s.ws.neterr());
+  faulty.reset();
+  EXPECT_EQ(a.lastrec(), 5u);
+  EXPECT_FALSE(a.table().locks().holds_header());
+  Station other(*files.io, files.clock);
+  ASSERT_TRUE(other.ws.use(files.path("LOG.DBF"), files.use(false)));
+  EXPECT_TRUE(other.ws.current().append_blank());
+  EXPECT_EQ(other.ws.current().recno(), 6u);
+}
+
 }  // namespace
 }  // namespace kova::faults
