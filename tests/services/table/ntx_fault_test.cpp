@@ -112,5 +112,33 @@ TEST_F(NtxFault, AFailedReadLeavesNoLockForOtherStations) {
   EXPECT_TRUE(finished) << "more reads than expected";
 }
 
+// A rebuild over an index another station has open gives the file a new change
+// counter, so that station drops what it cached. Should the old counter not be
+// readable, the rebuild must not go ahead with one the other station may hold.
+TEST_F(NtxFault, ARebuildThatCannotReadTheOldCounterIsNotMissedByOtherStations) {
+  NtxOptions opts;
+  opts.clock = &clock;
+  auto other = NtxFile::open(*fx.io, fx.path, opts);
+  ASSERT_EQ(scan(*other), base);
+  const std::vector<Entry> fresh = {{key_of(7, 6), 1}, {key_of(8, 6), 2}};
+  NtxBuildSpec spec;
+  spec.key = {NtxKeyType::Char, 6, 0};
+  spec.key_text = "NAME";
+  spec.page_size = 1024;
+  NtxEntries input(6);
+  for (const auto& [k, r] : fresh) input.add(k, r);
+  io::FaultIO faulty(*fx.io);
+  faulty.count_only(io::kOpRead);
+  faulty.fail_at(1, EIO);
+  try {
+    auto rebuilt = NtxFile::build(faulty, fx.path, spec, input, opts);
+    EXPECT_EQ(scan(*other), fresh) << "the other station kept the pages of the old file";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::OpenError) << e.what();
+    EXPECT_EQ(e.os_error(), EIO);
+    EXPECT_EQ(scan(*other), base);
+  }
+}
+
 }  // namespace
 }  // namespace kova::table::test
