@@ -162,11 +162,15 @@ uint32_t page_size_for(const NtxBuildSpec& spec) {
   return ps;
 }
 
-// The counter of the file being replaced, so that stations that cached it notice.
-uint64_t old_counter(io::FileIO& io, io::Handle h) {
+// The counter of the file being replaced, so that stations that cached it notice; 0
+// when the file holds no index yet. One that cannot be read is not replaced: a counter
+// started afresh could be the very one those stations hold.
+uint64_t old_counter(io::FileIO& io, io::Handle h, const std::string& path) {
   uint8_t buf[ntx::kHeaderBytes];
   size_t got = 0;
-  if (!io.read_at(h, buf, sizeof buf, 0, got).ok() || got < 16 || std::memcmp(buf, ntx::kMagic, 4) != 0) return 0;
+  io::Status st = io.read_at(h, buf, sizeof buf, 0, got);
+  if (!st.ok()) throw RuntimeError(ErrorKind::OpenError).with_subject(path).with_os_error(st.err);
+  if (got < 16 || std::memcmp(buf, ntx::kMagic, 4) != 0) return 0;
   return ntx::get64(buf + ntx::kOffCounter);
 }
 
@@ -195,7 +199,7 @@ std::unique_ptr<NtxFile> NtxFile::build(io::FileIO& io, const std::string& path,
   try {
     ntx::Header hdr;
     hdr.page_size = ps;
-    hdr.counter = old_counter(io, h) + 1;
+    hdr.counter = old_counter(io, h, path) + 1;
     hdr.key = spec.key;
     hdr.unique = spec.unique;
     hdr.key_text = spec.key_text;
