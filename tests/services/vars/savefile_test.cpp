@@ -3,10 +3,15 @@
 #include "services/vars/savefile.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "services/files/fault_io.h"
 #include "services/files/posix_io.h"
@@ -56,6 +61,23 @@ std::vector<Entry> sample() {
   };
 }
 
+// A forger's file: the body with a correct CRC-32 of it appended.
+std::string seal(const std::string& body) {
+  std::string sealed = body;
+  uint32_t c = 0xFFFFFFFFu;
+  for (unsigned char b : body) {
+    c ^= b;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+  }
+  c ^= 0xFFFFFFFFu;
+  for (int i = 0; i < 4; ++i) sealed.push_back(static_cast<char>((c >> (8 * i)) & 0xFF));
+  return sealed;
+}
+
+const std::string header = std::string("KOVAMEM\x1a\x01\x00\x00\x00", 12);
+
+std::string count(uint32_t n) { return std::string{char(n), char(n >> 8), char(n >> 16), char(n >> 24)}; }
+
 TEST(SaveFileCodecTest, RoundTripsEveryTypeExactly) {
   const auto entries = sample();
   const auto back = decode(encode(entries), "KOVALOG.CFG");
@@ -96,20 +118,6 @@ TEST(SaveFileCodecTest, DetectsEveryTruncationAndEveryFlippedByte) {
 
 // Contents that pass the checksum yet lie about lengths or values are refused too.
 TEST(SaveFileCodecTest, RefusesWellSealedLies) {
-  auto seal = [](std::string body) {
-    // A forger appends a correct CRC-32 of the body.
-    std::string sealed = body;
-    uint32_t c = 0xFFFFFFFFu;
-    for (unsigned char b : body) {
-      c ^= b;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    }
-    c ^= 0xFFFFFFFFu;
-    for (int i = 0; i < 4; ++i) sealed.push_back(static_cast<char>((c >> (8 * i)) & 0xFF));
-    return sealed;
-  };
-  const std::string header = std::string("KOVAMEM\x1a\x01\x00\x00\x00", 12);
-  auto count = [](uint32_t n) { return std::string{char(n), char(n >> 8), char(n >> 16), char(n >> 24)}; };
   // A good one first, so the forger's checksum is known to be right.
   ASSERT_EQ(decode(seal(header + count(1) + std::string("\x01X" "L\x01", 4)), "T").size(), 1u);
   const std::string lies[] = {
@@ -122,9 +130,62 @@ TEST(SaveFileCodecTest, RefusesWellSealedLies) {
       header + count(1) + std::string("\x02" "1X" "L\x01", 5),       // name starts with a digit
       header + count(1) + std::string("\x01X" "D\xff\xff\xff\xff", 8),  // negative day
       std::string("KOVAMEM\x1a\x02\x00\x00\x00", 12) + count(0),      // unknown version
+      header + count(1) + std::string("\x01X" "N\x01\x02\x03", 5),    // number cut short
+      header + count(1) + std::string("\x01X" "C\x05\x00\x00\x00" "ab", 10),  // text cut short
+      header + count(0) + std::string("\x01X" "L\x01", 4),           // an entry past the count
   };
   for (size_t i = 0; i < std::size(lies); ++i)
     EXPECT_THROW(decode(seal(lies[i]), "T"), RuntimeError) << "lie " << i;
+}
+
+// Sizes a well-sealed file may not claim: one text past 16 MiB, more than 2^20 entries.
+TEST(SaveFileCodecTest, RefusesTextsAndCountsPastTheCaps) {
+  constexpr uint32_t kMaxText = 16u << 20;
+  const std::string text_entry = std::string("\x01X" "C", 3) + count(kMaxText);
+  ASSERT_EQ(decode(seal(header + count(1) + text_entry + std::string(kMaxText, 'x')), "T").size(), 1u);
+  const std::string too_long = std::string("\x01X" "C", 3) + count(kMaxText + 1) + std::string(kMaxText + 1, 'x');
+  EXPECT_THROW(decode(seal(header + count(1) + too_long), "T"), RuntimeError);
+
+  constexpr uint32_t kMaxEntries = 1u << 20;
+  std::string entries;
+  for (uint32_t i = 0; i < kMaxEntries + 1; ++i) entries += std::string("\x01X" "L\x01", 4);
+  EXPECT_THROW(decode(seal(header + count(kMaxEntries + 1) + entries), "T"), RuntimeError);
+}
+
+// The process's address space in bytes, 0 when it cannot be read.
+uint64_t address_space() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
+  return 0;
+}
+
+// A count the bytes cannot hold is refused before any room is made for it: a 24-byte
+// file claiming 2^20 entries must not cost a hundred megabytes. The decoding runs in
+// a child whose address space has little room left.
+TEST(SaveFileCodecTest, ALyingCountCostsNoMemory) {
+  const std::string lie = seal(header + count(1u << 20) + std::string("\x01X" "L\x01", 4));
+  const uint64_t room = (uint64_t{1} << 20) * sizeof(Entry) / 4;
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const uint64_t now = address_space();
+    if (now == 0) _exit(3);
+    rlimit limit{now + room, now + room};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+    try {
+      decode(lie, "T");
+    } catch (const RuntimeError&) {
+      _exit(0);
+    } catch (...) {
+    }
+    _exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status;
+  if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot limit the address space here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the lying count made room for its entries";
 }
 
 class SaveFileTest : public ::testing::Test {
@@ -133,6 +194,12 @@ class SaveFileTest : public ::testing::Test {
   std::unique_ptr<io::FileIO> real = io::make_posix_io();
   io::FaultIO fs{*real};
   std::string path = dir.file("KOVALOG.CFG");
+
+  std::vector<std::string> files_in_dir() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+    return names;
+  }
 };
 
 TEST_F(SaveFileTest, SavesTheMaskAndRestoresEveryValue) {
@@ -196,6 +263,22 @@ TEST_F(SaveFileTest, DamagedOrMissingFilesAssignNothing) {
   }
 }
 
+// A file too large to be a save file is refused without being read into memory.
+TEST_F(SaveFileTest, RefusesAFilePast256MiBUnread) {
+  {
+    std::ofstream out(path, std::ios::binary);
+  }
+  std::filesystem::resize_file(path, (256ull << 20) + 1);  // sparse: costs no disk
+  Vars target;
+  try {
+    restore(fs, path, target);
+    FAIL();
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::OpenError);
+    EXPECT_EQ(e.os_error(), EFBIG);
+  }
+}
+
 TEST_F(SaveFileTest, AFailedSaveLeavesTheOldFile) {
   Vars vars;
   vars.set("D_A", Value::chr("old"));
@@ -214,6 +297,7 @@ TEST_F(SaveFileTest, AFailedSaveLeavesTheOldFile) {
       EXPECT_EQ(e.os_error(), op == io::kOpWrite ? ENOSPC : EIO);
     }
     EXPECT_EQ(test::TempDir::read(path), old_bytes) << io::op_name(op);
+    EXPECT_EQ(files_in_dir(), std::vector<std::string>{"KOVALOG.CFG"}) << "no temporary left after " << io::op_name(op);
   }
   // A text beyond what the file keeps is refused before anything is written.
   fs.reset();
