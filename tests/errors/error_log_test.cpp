@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "services/files/clock.h"
+#include "services/files/fault_io.h"
 #include "services/files/posix_io.h"
 #include "support/temp_dir.h"
 
@@ -86,6 +88,23 @@ TEST(ErrorLog, EmptyingWhileAnotherStationWritesKeepsWholeLines) {
   for (int station = 1; station <= 2; ++station)
     for (int n = 0; n < 1500; ++n) valid.insert(station_line(station, n));
   for (const std::string& line : lines_of(bytes)) EXPECT_TRUE(valid.count(line)) << line;
+}
+
+// A share without locking (ENOLCK) gets its line at once: no waiting for a lock that
+// can never be had, and no line lost.
+TEST(ErrorLog, AShareWithoutLocksStillGetsTheLineAtOnce) {
+  TempDir dir;
+  const std::string path = dir.file("KOVAERR.TXT");
+  auto real = io::make_posix_io();
+  io::FaultIO nolocks(*real);
+  nolocks.count_only(io::kOpLock);
+  nolocks.fail_at(1, ENOLCK, true);
+  VirtualClock clock{LocalTime{2024, 3, 15, 14, 5, 9, 0}};
+  const std::string line = station_line(1, 1);
+  EXPECT_EQ(errors::append_error_line(nolocks, clock, path, line, UINT64_MAX), errors::LogWrite::Appended);
+  EXPECT_EQ(errors::append_error_line(nolocks, clock, path, line, UINT64_MAX), errors::LogWrite::Appended);
+  EXPECT_EQ(TempDir::read(path), line + line);
+  EXPECT_EQ(clock.ticks_ms(), 0);
 }
 
 }  // namespace
