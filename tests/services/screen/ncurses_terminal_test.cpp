@@ -1,6 +1,6 @@
 // The ncursesw backend on a pseudo-terminal: glyphs instead of control bytes, keys
-// decoded from raw bytes, mouse reports to the hook, the size check, and the terminal
-// put back at the end and after a fatal signal.
+// decoded from raw bytes, mouse reports to the hook, the size check, the terminal put
+// back at the end and after a fatal signal, and the input ended when the terminal goes.
 #include "services/screen/ncurses_terminal.h"
 
 #include <gtest/gtest.h>
@@ -288,6 +288,60 @@ TEST_F(NcursesTerminalTest, PutsTheTerminalBackWhenTheProgramExitsWithoutUnwindi
   termios after{};
   tcgetattr(pty.slave(), &after);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
+}
+
+// A station whose terminal goes away (its pane killed: the other side of the terminal
+// closes) must end its input, not spin on the dead terminal or wait forever. The
+// child ignores SIGHUP, so only the input can end it.
+TEST_F(NcursesTerminalTest, EndsTheInputWhenTheTerminalGoesAway) {
+  int master = -1, slave = -1;
+  winsize ws{};
+  ws.ws_row = 25;
+  ws.ws_col = 80;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(ready[0]);
+    close(master);
+    signal(SIGHUP, SIG_IGN);
+    SystemClock c;
+    NcursesTerminal term(c, slave, slave);
+    if (write(ready[1], "r", 1) != 1) _exit(5);
+    try {
+      term.poll_key(-1);
+    } catch (const InputEnded&) {
+      _exit(0);
+    }
+    _exit(1);
+  }
+  close(ready[1]);
+  close(slave);
+  // The output is drained until the child has its terminal, then the other side closes.
+  char byte = 0;
+  for (bool done = false; !done;) {
+    pollfd p[2] = {{ready[0], POLLIN, 0}, {master, POLLIN, 0}};
+    ASSERT_GT(::poll(p, 2, 5000), 0) << "the child never got its terminal";
+    char buf[4096];
+    if (p[1].revents & POLLIN) (void)!read(master, buf, sizeof buf);
+    if (p[0].revents & (POLLIN | POLLHUP)) done = true;
+  }
+  ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the child never got its terminal";
+  close(ready[0]);
+  close(master);
+  int status = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 500 && (ended = waitpid(child, &status, WNOHANG)) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "the input did not end within 5 seconds";
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the input ended without InputEnded";
 }
 
 TEST_F(NcursesTerminalTest, RefusesAnInputThatIsNoTerminal) {
