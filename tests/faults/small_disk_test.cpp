@@ -1,6 +1,6 @@
 // Real faults of the file system, not injected ones: a table on a small tmpfs
-// appended to until no space is left, and one on a mount made read-only. Mounting
-// needs root; elsewhere the tests say so and skip.
+// appended to until no space is left, settings too large for the space left, and a
+// mount made read-only. Mounting needs root; elsewhere the tests say so and skip.
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -126,6 +126,26 @@ TEST_F(SmallDisk, FilledUntilNoSpaceIsLeft) {
   after.ws.close_all();
   ASSERT_TRUE(after.ws.use(path("LOG.DBF"), table::UseOptions{{path("LNAME.NTX")}, "", true}));
   EXPECT_TRUE(only_an_uncounted_tail(after.ws.current().table().check()));
+}
+
+// Settings larger than the space left: the write runs short, then fails. The old file
+// stays whole and no partial temporary is left behind.
+TEST_F(SmallDisk, SettingsThatDoNotFitLeaveTheOldFile) {
+  Vars vars;
+  vars.set("D_A", Value::chr("old"));
+  savefile::save(*io, path("KOVALOG.CFG"), vars, "D_*");
+  const std::string old_bytes = test::TempDir::read(path("KOVALOG.CFG"));
+  vars.set("D_BIG", Value::chr(std::string(400 * 1024, 'x')));
+  try {
+    savefile::save(*io, path("KOVALOG.CFG"), vars, "D_*");
+    ADD_FAILURE() << "settings larger than the disk saved";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.os_error(), ENOSPC) << e.what();
+  }
+  EXPECT_EQ(test::TempDir::read(path("KOVALOG.CFG")), old_bytes);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(mnt)) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"KOVALOG.CFG"});
 }
 
 TEST_F(SmallDisk, ReadOnlyMountRefusesChangesAndWritesNothing) {
