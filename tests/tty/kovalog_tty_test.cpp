@@ -1,8 +1,8 @@
 // The program as a clerk meets it: kovalog runs in tmux at 80 x 25 in a fresh
 // directory, keys are typed with tmux and the pane is read back - the title, the
-// main screen with its counts, the sign-in, the quit question - and the tables the
-// first run makes are read back by an independent dBASE reader. Skipped where tmux
-// is missing.
+// main screen with its counts, the sign-in, the quit question, the end when the
+// terminal closes - and the tables the first run makes are read back by an
+// independent dBASE reader. Skipped where tmux is missing.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -49,9 +49,9 @@ class Tmux {
 
   std::string tmux() const { return "tmux -L " + socket_; }
 
-  void start(const test::TempDir& dir) const {
+  void start(const test::TempDir& dir, const char* start_script = kStartScript) const {
     const std::string conf = dir.write("tmux.conf", "set -g default-terminal tmux-256color\nset -sg escape-time 10\n");
-    const std::string script = dir.write("start.sh", kStartScript);
+    const std::string script = dir.write("start.sh", start_script);
     const std::string command = "env TERM=tmux-256color sh " + quoted(script) + " " + quoted(KOVA_LOG_PROGRAM);
     run(tmux() + " -f " + conf + " new-session -d -s kova -x 80 -y 25 -c " + quoted(dir.path()) + " " +
         quoted(command));
@@ -397,6 +397,25 @@ TEST_F(KovalogTty, LeavingWith5YEndsWithCodeZeroAndGivesTheTerminalBack) {
   const std::string modes = test::TempDir::read(dir.file("STTY.BEFORE"));
   EXPECT_NE(modes, "");
   EXPECT_EQ(test::TempDir::read(dir.file("STTY.AFTER")), modes) << "terminal modes restored";
+}
+
+// A station whose hangups are ignored (started under nohup, say) still ends when its
+// terminal goes away: the closed input ends the program, which leaves normally with
+// code 0 instead of spinning on the dead terminal or aborting.
+TEST_F(KovalogTty, AClosedTerminalEndsTheProgramEvenWithHangupsIgnored) {
+  Tmux t("hangup");
+  t.start(dir, "trap '' HUP\n\"$1\"\necho \"$?\" > EXIT.CODE\n");
+  first_run_to_menu(t);
+  std::string shell = run(t.tmux() + " display -p -t kova '#{pane_pid}'");
+  shell.erase(shell.find_last_not_of("\n") + 1);
+  std::string program = run("pgrep -P " + shell + " | head -n 1");
+  program.erase(program.find_last_not_of("\n") + 1);
+  ASSERT_FALSE(program.empty()) << "the program runs under the pane's shell " << shell;
+  run(t.tmux() + " kill-session -t kova");
+  const bool ended = within(5, [&] { return !test::TempDir::read(dir.file("EXIT.CODE")).empty(); });
+  if (!ended) run("kill -9 " + program + " 2>/dev/null");
+  ASSERT_TRUE(ended) << "the program did not end with its terminal";
+  EXPECT_EQ(test::TempDir::read(dir.file("EXIT.CODE")), "0\n");
 }
 
 TEST_F(KovalogTty, EscAtTheQuitQuestionReturnsToTheMainMenu) {
