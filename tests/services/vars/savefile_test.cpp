@@ -120,19 +120,26 @@ TEST(SaveFileCodecTest, DetectsEveryTruncationAndEveryFlippedByte) {
 TEST(SaveFileCodecTest, RefusesWellSealedLies) {
   // A good one first, so the forger's checksum is known to be right.
   ASSERT_EQ(decode(seal(header + count(1) + std::string("\x01X" "L\x01", 4)), "T").size(), 1u);
+  ASSERT_EQ(decode(seal(header + count(1) + std::string("\x01XN", 3) + std::string(8, '\0') +
+                        std::string("\x0a\x00\x02\x00", 4)), "T").size(), 1u);
+  ASSERT_EQ(decode(seal(header + count(1) + std::string("\x01X" "D\x01\x00\x00\x00", 7)), "T").size(), 1u);
   const std::string lies[] = {
       header + count(0xFFFFFFFFu),                                   // huge count
       header + count(2) + std::string("\x01X" "L\x01", 4),           // one entry missing
-      header + count(1) + std::string("\x01X" "C\xff\xff\xff\x7f", 8),  // text longer than file
+      header + count(1) + std::string("\x01X" "C\xff\xff\xff\x7f", 7),  // text longer than file
       header + count(1) + std::string("\x01X" "L\x02", 4),           // logical neither 0 nor 1
       header + count(1) + std::string("\x01X" "A\x00", 4),           // unknown type
       header + count(1) + std::string("\x00" "L\x01", 3),            // empty name
       header + count(1) + std::string("\x02" "1X" "L\x01", 5),       // name starts with a digit
-      header + count(1) + std::string("\x01X" "D\xff\xff\xff\xff", 8),  // negative day
+      header + count(1) + std::string("\x01X" "D\xff\xff\xff\xff", 7),  // negative day
       std::string("KOVAMEM\x1a\x02\x00\x00\x00", 12) + count(0),      // unknown version
-      header + count(1) + std::string("\x01X" "N\x01\x02\x03", 5),    // number cut short
-      header + count(1) + std::string("\x01X" "C\x05\x00\x00\x00" "ab", 10),  // text cut short
+      header + count(1) + std::string("\x01X" "N\x01\x02\x03", 6),    // number cut short
+      header + count(1) + std::string("\x01X" "C\x05\x00\x00\x00" "ab", 9),  // text cut short
       header + count(0) + std::string("\x01X" "L\x01", 4),           // an entry past the count
+      header + count(1) + std::string("\x01XN", 3) + std::string(8, '\0') + std::string("\xff\xff\x00\x00", 4),  // negative width
+      header + count(1) + std::string("\x01XN", 3) + std::string(8, '\0') + std::string("\x0a\x00\xff\xff", 4),  // negative decimals
+      std::string("KOVAMEX\x1a\x01\x00\x00\x00", 12) + count(0),      // not a save file
+      std::string("KOVAMEM\x1a\x01\x00\x01\x00", 12) + count(0),      // reserved bytes set
   };
   for (size_t i = 0; i < std::size(lies); ++i)
     EXPECT_THROW(decode(seal(lies[i]), "T"), RuntimeError) << "lie " << i;
