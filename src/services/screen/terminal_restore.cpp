@@ -20,6 +20,7 @@ struct Saved {
   char reset[256] = {};
   size_t reset_len = 0;
   struct sigaction previous[kSignalCount] = {};
+  bool installed[kSignalCount] = {};
   bool handlers_installed = false;
   bool exit_hook_registered = false;
 };
@@ -40,7 +41,10 @@ void at_exit() { restore_now(); }
 
 void remove_handlers() {
   if (!saved.handlers_installed) return;
-  for (size_t i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &saved.previous[i], nullptr);
+  for (size_t i = 0; i < kSignalCount; ++i) {
+    if (saved.installed[i]) sigaction(kSignals[i], &saved.previous[i], nullptr);
+    saved.installed[i] = false;
+  }
   saved.handlers_installed = false;
 }
 
@@ -65,7 +69,14 @@ void arm(int fd, const termios& original, const std::string& reset_bytes) {
   action.sa_handler = on_signal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;
-  for (size_t i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &action, &saved.previous[i]);
+  for (size_t i = 0; i < kSignalCount; ++i) {
+    // A signal the program was started with ignored stays ignored: taking the terminal
+    // back for it would leave the program running on a terminal it no longer owns.
+    sigaction(kSignals[i], nullptr, &saved.previous[i]);
+    if (saved.previous[i].sa_handler == SIG_IGN && !(saved.previous[i].sa_flags & SA_SIGINFO)) continue;
+    sigaction(kSignals[i], &action, nullptr);
+    saved.installed[i] = true;
+  }
   saved.handlers_installed = true;
   if (!saved.exit_hook_registered) {
     std::atexit(at_exit);

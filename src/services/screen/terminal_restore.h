@@ -26,7 +26,8 @@ class SavedDispositions {
 
 // Remembers the terminal's original mode and the bytes that undo the program's
 // changes (leave the alternate screen, show the cursor, plain colours, mouse off), and
-// installs the signal handlers and an exit hook. A second arm replaces the first.
+// installs the signal handlers (not for a signal the program was started with ignored)
+// and an exit hook. A second arm replaces the first.
 void arm(int fd, const termios& original, const std::string& reset_bytes);
 // Removes the handlers again (after a normal restore).
 void disarm();

@@ -266,6 +266,30 @@ TEST_F(NcursesTerminalTest, PutsTheTerminalBackWhenASignalEndsTheProgram) {
   }
 }
 
+// A signal the program was started with ignored (a supervisor's SIGTERM, nohup's
+// SIGHUP) stays ignored: it neither ends the program nor takes the terminal from it.
+TEST_F(NcursesTerminalTest, AnIgnoredSignalLeavesTheProgramItsTerminal) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    Pty pty;
+    pty.start_reader();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      signal(sig, SIG_IGN);
+      SystemClock c;
+      NcursesTerminal term(c, pty.slave(), pty.slave());
+      raise(sig);
+      termios mode{};
+      tcgetattr(pty.slave(), &mode);
+      _exit((mode.c_lflag & (ICANON | ECHO)) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << sig << ", wait status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "signal " << sig << " gave the terminal back while the program runs";
+  }
+}
+
 TEST_F(NcursesTerminalTest, PutsTheTerminalBackWhenTheProgramExitsWithoutUnwinding) {
   Pty pty;
   termios before{};
