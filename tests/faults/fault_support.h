@@ -23,6 +23,13 @@ inline bool soak() {
   return v != nullptr && v[0] != '\0' && v[0] != '0';
 }
 
+// The seed of the random kill moments: `fixed`, or KOVA_SEED when set, so that long
+// runs by hand can cover other moments than the test's own.
+inline unsigned kill_seed(unsigned fixed) {
+  const char* v = std::getenv("KOVA_SEED");
+  return v != nullptr && v[0] != '\0' ? static_cast<unsigned>(std::strtoul(v, nullptr, 10)) : fixed;
+}
+
 // LOG.DBF (NAME C 10, CODE N 5, NOTE M 10) with LNAME.NTX on NAME: five records with
 // texts, 2 and 4 marked deleted. Made once in `pristine`, copied into `work` per round.
 class LogFiles {

@@ -148,7 +148,7 @@ TEST(KilledWriter, AtRandomMomentsOfAppendsPackZapAndReindex) {
   for (const Work& w : kWorks) {
     const uint64_t calls = calls_of(files, w);
     ASSERT_GT(calls, 0u) << w.name;
-    std::mt19937 random(20261222);
+    std::mt19937 random(kill_seed(20261222));
     int died = 0;
     for (int round = 0; round < rounds; ++round) {
       files.restore();
@@ -218,7 +218,7 @@ TEST(KilledWriter, InTheMiddleOfTheRebuildOfAStaleIndex) {
 TEST(KilledWriter, StationKilledBySignalWhileAppending) {
   LogFiles files;
   const int rounds = soak() ? 200 : 12;
-  std::mt19937 random(1222);
+  std::mt19937 random(kill_seed(1222));
   uintmax_t grown = 0;
   for (int round = 0; round < rounds; ++round) {
     const int signal = round % 2 == 0 ? SIGHUP : SIGKILL;
