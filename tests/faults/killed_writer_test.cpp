@@ -93,15 +93,31 @@ int run_and_die(LogFiles& files, const Work& w, uint64_t at, size_t keep) {
 
 int torn_index_headers = 0;
 
+// `got` is the first bytes of `meant` and blanks after them (none of it included).
+bool is_cut_short(const std::string& got, const std::string& meant) {
+  if (got.size() != meant.size()) return false;
+  size_t k = 0;
+  while (k < got.size() && got[k] == meant[k]) ++k;
+  return got.find_first_not_of(' ', k) == std::string::npos;
+}
+
 void expect_sound_after(LogFiles& files, const Work& w, const std::string& when, int appends = kAppends) {
   expect_count_agrees_with_size(files.path("LOG.DBF"), when);
   Afterwards after = look_afterwards(files);
   ASSERT_TRUE(after.opened) << when << ": " << ::testing::PrintToString(after.table_faults);
   // A record the writer left past the count is no record to a reader.
   EXPECT_EQ(after.count, header_count_of(files.path("LOG.DBF"))) << when;
-  EXPECT_TRUE(only_an_uncounted_tail(after.table_faults)) << when << ": " << ::testing::PrintToString(after.table_faults);
-  for (const std::string& f : after.index_faults) EXPECT_EQ(f.rfind("LNAME.NTX: ", 0), 0u) << when << ": " << f;
   const std::string kind = w.name;
+  // The write a crash cuts short is the one in progress: in an append, the last
+  // record's values written over its blank ones. Its fields may then be part new, part
+  // blank, and the check names such a field (a power cut can do that to a record that
+  // spans two sectors; no file format without a journal can prevent it).
+  const std::string last_record = "record " + std::to_string(after.count) + ": ";
+  std::vector<std::string> table_faults;
+  for (const std::string& f : after.table_faults)
+    if (!(kind == "appends" && f.rfind(last_record, 0) == 0)) table_faults.push_back(f);
+  EXPECT_TRUE(only_an_uncounted_tail(table_faults)) << when << ": " << ::testing::PrintToString(after.table_faults);
+  for (const std::string& f : after.index_faults) EXPECT_EQ(f.rfind("LNAME.NTX: ", 0), 0u) << when << ": " << f;
   if (kind == "appends") {
     // An index may list the record being appended before any header counts it, or
     // still under its blank key when the writer died between the record and its key.
@@ -117,12 +133,13 @@ void expect_sound_after(LogFiles& files, const Work& w, const std::string& when,
     ASSERT_GE(after.count, 5u) << when;
     ASSERT_LE(after.count, 5u + static_cast<uint32_t>(appends)) << when;
     // Live records: 1, 3, 5, then the writer's W01... in order and without a gap. The
-    // last may have been counted before its values were written: blank then.
+    // last may have been counted before its values were written (blank then), or its
+    // values cut short by the crash: the start of its name, blanks after.
     ASSERT_EQ(after.names.size(), 3 + (after.count - 5)) << when;
     for (size_t i = 3; i < after.names.size(); ++i) {
       const std::string name = writer_name(static_cast<int>(i - 2)) + "     ";
       const bool last = i + 1 == after.names.size();
-      EXPECT_TRUE(after.names[i] == name || (last && after.names[i] == std::string(10, ' ')))
+      EXPECT_TRUE(after.names[i] == name || (last && is_cut_short(after.names[i], name)))
           << when << ": record " << i << " is '" << after.names[i] << "'";
     }
   } else {
