@@ -199,6 +199,43 @@ TEST(DbfRead, ToleratesWhatOtherWritersLeave) {
   auto faults = t->check();
   ASSERT_EQ(faults.size(), 1u);
   EXPECT_NE(faults[0].find("counts 5 records but the file holds only 3"), std::string::npos) << faults[0];
+  // Opened alone, the count is the records present from the start too.
+  t.reset();
+  t = env.open("ODD.DBF", OpenMode::Exclusive);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->record_count(), 3u);
+}
+
+// Another program cuts the file while it is open: a record the file no longer holds
+// whole is the phantom, and a file cut inside its header holds no records.
+TEST(DbfRead, FileCutShortWhileOpen) {
+  TableEnv env;
+  std::vector<std::string> descs = {descriptor("NAME", 'C', 4, 0)};
+  std::string file = header_bytes(0x03, 3, descs, 5) + " AAAA BBBB CCCC\x1a";
+  const size_t header_len = file.size() - 16;
+  for (OpenMode mode : {OpenMode::Exclusive, OpenMode::Shared}) {
+    for (bool read_ahead : {false, true}) {
+      env.dir.write("CUT.DBF", file);
+      auto t = env.open("CUT.DBF", mode);
+      ASSERT_TRUE(t);
+      t->set_read_ahead(read_ahead);
+      std::filesystem::resize_file(env.dir.file("CUT.DBF"), header_len + 12);  // C is cut in half
+      t->go(1);
+      t->go(2);
+      EXPECT_FALSE(t->at_phantom());
+      EXPECT_EQ(t->get(0).text(), "BBBB");
+      t->go(3);
+      EXPECT_TRUE(t->at_phantom()) << "read ahead " << read_ahead;
+      EXPECT_EQ(t->get(0).text(), "    ");
+    }
+  }
+  env.dir.write("CUT.DBF", file);
+  auto t = env.open("CUT.DBF", OpenMode::Shared);
+  ASSERT_TRUE(t);
+  std::filesystem::resize_file(env.dir.file("CUT.DBF"), header_len - 10);
+  EXPECT_EQ(t->record_count(), 0u);
+  t->go(1);
+  EXPECT_TRUE(t->at_phantom());
 }
 
 TEST(DbfRead, RefusesWhatIsNotATable) {
@@ -207,21 +244,29 @@ TEST(DbfRead, RefusesWhatIsNotATable) {
   struct Case {
     const char* what;
     std::string bytes;
+    const char* reason;
   };
-  std::string long_header = header_bytes(0x03, 0, one, 5);
-  long_header.replace(8, 2, le16(4000));  // H beyond the end of the file
-  std::string short_record = header_bytes(0x03, 0, one, 3);
-  std::string no_fields = header_bytes(0x03, 0, {}, 1);
+  auto with_header_length = [&](unsigned h) {
+    std::string bytes = header_bytes(0x03, 0, one, 5) + "\x1a";
+    bytes.replace(8, 2, le16(h));
+    return bytes;
+  };
   const Case cases[] = {
-      {"dBASE IV signature", header_bytes(0x04, 0, one, 5) + "\x1a"},
-      {"FoxPro signature", header_bytes(0xF5, 0, one, 5) + "\x1a"},
-      {"a text file", "Hello, this is not a table at all.\r\n"},
-      {"too short", "\x03\x7c"},
-      {"header length past the end", long_header},
-      {"record shorter than its fields", short_record},
-      {"no fields", no_fields},
-      {"unknown type", header_bytes(0x03, 0, {descriptor("A", 'X', 4, 0)}, 5)},
-      {"zero width", header_bytes(0x03, 0, {descriptor("A", 'C', 0, 0)}, 1)},
+      {"dBASE IV signature", header_bytes(0x04, 0, one, 5) + "\x1a", "signature 0x04"},
+      {"FoxPro signature", header_bytes(0xF5, 0, one, 5) + "\x1a", "signature 0xF5"},
+      {"a text file", "Hello, this is not a table at all.\r\n", "signature"},
+      {"too short", "\x03\x7c", "shorter than a table header"},
+      {"header length 0", with_header_length(0), "leaves no room for fields"},
+      {"header length of the fixed part only", with_header_length(32), "leaves no room for fields"},
+      {"header length past the end", with_header_length(4000), "shorter than its header length 4000"},
+      // The descriptor runs on past the header's end: it is not one of the header's.
+      {"header length cutting the descriptor", with_header_length(32 + 16), "no field descriptors"},
+      {"record shorter than its fields", header_bytes(0x03, 0, one, 3), "record length 3 is shorter than the 5"},
+      {"record without room for the deletion flag", header_bytes(0x03, 0, one, 4), "record length 4 is shorter than the 5"},
+      {"no fields", header_bytes(0x03, 0, {}, 1), "no field descriptors"},
+      {"nameless field", header_bytes(0x03, 0, {descriptor("", 'C', 4, 0)}, 5), "field 1 has no name"},
+      {"unknown type", header_bytes(0x03, 0, {descriptor("A", 'X', 4, 0)}, 5), "unknown type"},
+      {"zero width", header_bytes(0x03, 0, {descriptor("A", 'C', 0, 0)}, 1), "width 0"},
   };
   for (const Case& c : cases) {
     env.dir.write("BAD.DBF", c.bytes);
@@ -231,9 +276,28 @@ TEST(DbfRead, RefusesWhatIsNotATable) {
       ADD_FAILURE() << c.what << " opened";
     } catch (const RuntimeError& e) {
       EXPECT_EQ(e.kind(), ErrorKind::OpenError) << c.what;
-      EXPECT_NE(e.model().find("not a table"), std::string::npos) << c.what << ": " << e.model();
+      EXPECT_EQ(e.model().rfind("not a table", 0), 0u) << c.what << ": " << e.model();
+      EXPECT_NE(e.model().find(c.reason), std::string::npos) << c.what << ": " << e.model();
     }
   }
+}
+
+// The header is read from a buffer that may hold less than the file: nothing past the
+// buffer is read, and each name ends with its 11-byte slot.
+TEST(DbfRead, HeaderReadsKeepToTheirBytes) {
+  const std::string file = header_bytes(0x03, 0, {descriptor("NAME", 'C', 4, 0)}, 5) + "\x1a";
+  const std::string first_part = file.substr(0, 40);  // on the heap: a read past it shows
+  try {
+    table::parse_header(first_part, file.size(), "T.DBF", nullptr);
+    ADD_FAILURE() << "a header longer than its bytes was read";
+  } catch (const RuntimeError& e) {
+    EXPECT_NE(e.model().find("shorter than its header length"), std::string::npos) << e.model();
+  }
+  std::string full_slot = descriptor("", 'C', 4, 0);
+  full_slot.replace(0, 11, "ABCDEFGHIJK");
+  const table::DbfHeader h = table::parse_header(header_bytes(0x03, 0, {full_slot}, 5), 66, "T.DBF", nullptr);
+  ASSERT_EQ(h.fields.size(), 1u);
+  EXPECT_EQ(h.fields[0].name, "ABCDEFGHIJK");
 }
 
 TEST(DbfRead, MemoFileSitsBesideTheTableInTheSameLetterCase) {
