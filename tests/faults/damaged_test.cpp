@@ -107,7 +107,7 @@ TEST_F(Damaged, CountsThatLieAreReadWithinTheFile) {
 // hundreds of gigabytes.
 TEST_F(Damaged, MemoNumbersAndHeaderThatLie) {
   const size_t note = 1 + 10 + 5;  // NOTE after NAME C 10 and CODE N 5
-  for (const char* number : {"4294967295", "9999999999", "        -1"}) {
+  for (const char* number : {"4294967295", "4294967297", "9999999999", "        -1"}) {
     std::string bytes = good;
     bytes.replace(header_length + note, 10, number);
     files.work.write("LOG.DBF", bytes);

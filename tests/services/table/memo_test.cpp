@@ -2,7 +2,9 @@
 // memo files read without reading outside them.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
 
 #include "services/table/dbf_field.h"
 #include "services/table/locks.h"
@@ -109,6 +111,47 @@ TEST(MemoFile, DamagedFilesReadWithinTheirBounds) {
   // The old text at block 1 was one block: a text that fits is rewritten there.
   EXPECT_EQ(m->replace(1, "uno"), 1u);
   EXPECT_EQ(m->read(1), "uno");
+}
+
+// A text at the end of a file another program wrote without padding is rewritten in
+// place without the padding: the file keeps its size.
+TEST(MemoFile, RewriteInPlaceKeepsToTheFile) {
+  TableEnv env;
+  std::string file(512, '\0');
+  file[0] = 3;
+  file += std::string(600, 't') + "\x1a\x1a";
+  env.dir.write("Z.DBT", file);
+  auto m = MemoFile::open(*env.io, env.dir.file("Z.DBT"), false);
+  EXPECT_EQ(m->replace(1, "short"), 1u);
+  EXPECT_EQ(m->read(1), "short");
+  EXPECT_EQ(std::filesystem::file_size(env.dir.file("Z.DBT")), file.size());
+}
+
+// A memo file holding every block number there is: the next text has no number left,
+// and the header block is not taken for it.
+TEST(MemoFile, FullFileRefusesANewTextAndKeepsItsHeader) {
+  TableEnv env;
+  std::string path = env.dir.file("F.DBT");
+  MemoFile::create(*env.io, path);
+  std::error_code ec;
+  std::filesystem::resize_file(path, (uint64_t{1} << 32) * table::kMemoBlock, ec);  // sparse: 2 TiB of holes
+  if (ec) GTEST_SKIP() << "no room for a sparse file of 2 TiB here: " << ec.message();
+  auto m = MemoFile::open(*env.io, path, false);
+  try {
+    m->append("one more");
+    ADD_FAILURE() << "a text was stored past the last block number";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::OpenError);
+    EXPECT_EQ(e.os_error(), EFBIG);
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::string head(512, '\0');
+  in.read(head.data(), 512);
+  EXPECT_EQ(head[0], 1);
+  EXPECT_EQ(head.find_first_not_of('\0', 1), 16u);
+  EXPECT_EQ(std::filesystem::file_size(path), (uint64_t{1} << 32) * table::kMemoBlock);
+  m.reset();
+  std::filesystem::remove(path);
 }
 
 TEST(MemoFile, AppendUsesTheBlocksInTheFileWhenTheHeaderIsBehind) {
