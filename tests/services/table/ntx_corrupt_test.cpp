@@ -98,26 +98,107 @@ TEST_F(Damaged, ResealedStructuralFaults) {
     const char* what;
     std::function<void(ntx::PageRef&)> edit;
     uint32_t page;
+    std::string named;  // the start of what the check says
   };
+  const std::string root_no = std::to_string(hdr.root);
   const Fault faults[] = {
-      {"child past the end of the file", [&](ntx::PageRef& p) { p.set_child(1, hdr.page_count + 5); }, hdr.root},
-      {"child is the root itself (a cycle)", [&](ntx::PageRef& p) { p.set_child(1, hdr.root); }, hdr.root},
+      {"child past the end of the file", [&](ntx::PageRef& p) { p.set_child(1, hdr.page_count + 5); }, hdr.root,
+       "child page outside the file"},
+      {"child is the root itself (a cycle)", [&](ntx::PageRef& p) { p.set_child(1, hdr.root); }, hdr.root,
+       "page " + root_no + " is reached twice (a cycle)"},
       {"two children swapped", [&](ntx::PageRef& p) {
          uint32_t a = p.child(0);
          p.set_child(0, p.child(1));
          p.set_child(1, a);
-       }, hdr.root},
-      {"count beyond the page", [](ntx::PageRef& p) { p.set_count(60000); }, leaf},
-      {"keys out of order in a leaf", [](ntx::PageRef& p) { std::memcpy(p.entry(0), "ZZZZZZZZ", 8); }, leaf},
-      {"unknown page type", [](ntx::PageRef& p) { p.entry(0)[-20] = 9; }, leaf},
-      {"leaf claims a level", [](ntx::PageRef& p) { ntx::put16(p.entry(0) - 16, 3); }, leaf},
-      {"emptied leaf", [](ntx::PageRef& p) { p.set_count(0); }, leaf},
+       }, hdr.root, "keys out of order along the tree"},
+      {"count beyond the page", [](ntx::PageRef& p) { p.set_count(60000); }, leaf, "bad leaf page"},
+      {"keys out of order in a leaf", [](ntx::PageRef& p) { std::memcpy(p.entry(0), "ZZZZZZZZ", 8); }, leaf,
+       "keys out of order in a page"},
+      {"separators out of order in an inner page", [](ntx::PageRef& p) { std::memcpy(p.entry(2), "ZZZZZZZZ", 8); },
+       hdr.root, "keys out of order in a page"},
+      {"unknown page type", [](ntx::PageRef& p) { p.entry(0)[-20] = 9; }, leaf, "unknown page type"},
+      {"leaf claims a level", [](ntx::PageRef& p) { ntx::put16(p.entry(0) - 16, 3); }, leaf, "bad leaf page"},
+      {"emptied leaf", [](ntx::PageRef& p) { p.set_count(0); }, leaf, "page 1 is empty"},
+      {"page holds another page's number", [](ntx::PageRef& p) { ntx::put32(p.entry(0) - 12, 2); }, leaf,
+       "page holds another page's number"},
+      {"inner count beyond the page", [](ntx::PageRef& p) { p.set_count(60000); }, hdr.root, "bad inner page"},
+      {"inner page at the leaves' level", [](ntx::PageRef& p) { ntx::put16(p.entry(0) - 16, 0); }, hdr.root,
+       "bad inner page"},
   };
   for (const Fault& f : faults) {
     write_file(fx.path, good);
     patch_page(fx.path, 8, f.page, f.edit);
     EXPECT_TRUE(reports_corruption(fx)) << f.what;
+    write_file(fx.path, good);
+    patch_page(fx.path, 8, f.page, f.edit);
+    const std::string said = NtxFile::open(*fx.io, fx.path)->check();
+    EXPECT_EQ(said.rfind(f.named, 0), 0u) << f.what << ": " << said;
   }
+}
+
+// Header fields that lie under a valid checksum (a writer's fault, not the disk's):
+// each is named by the header check, and the file as a whole reports corruption.
+TEST_F(Damaged, ResealedHeaderFields) {
+  const std::string good = read_file(fx.path);
+  auto at16 = [](size_t off, uint16_t v) { return [=](uint8_t* b) { ntx::put16(b + off, v); }; };
+  auto at32 = [](size_t off, uint32_t v) { return [=](uint8_t* b) { ntx::put32(b + off, v); }; };
+  struct Fault {
+    const char* what;
+    std::function<void(uint8_t*)> edit;
+    const char* why;
+  };
+  const Fault faults[] = {
+      {"signature", [](uint8_t* b) { b[0] = 'X'; }, "no index signature"},
+      {"version", at16(4, 2), "unknown index version"},
+      {"page size below the least", at16(6, 512), "bad page size"},
+      {"page size not a power of two", at16(6, 3072), "bad page size"},
+      {"key type", [](uint8_t* b) { b[20] = 'X'; }, "bad key type"},
+      {"unique flag", [](uint8_t* b) { b[21] = 2; }, "bad unique flag"},
+      {"key text without its end", [](uint8_t* b) { std::memset(b + ntx::kOffKeyText, 'A', ntx::kOffAfterText - ntx::kOffKeyText); },
+       "key expression not terminated"},
+      {"key length 0", at16(288, 0), "bad key length"},
+      {"key length past the longest key", at16(288, kNtxMaxKeyLength + 1), "bad key length"},
+      {"key decimals", [](uint8_t* b) { b[290] = 31; }, "bad key decimals"},
+      {"key too long for the page", at16(288, kNtxMaxKeyLength), "page too small for the key"},
+      {"height 0", at32(292, 0), "bad tree height"},
+      {"height past the deepest", at32(292, ntx::kMaxHeight + 1), "bad tree height"},
+      {"page count 1", at32(296, 1), "bad page count"},
+      {"root 0", at32(16, 0), "root page outside the file"},
+      {"root past the pages", [&](uint8_t* b) { ntx::put32(b + 16, hdr.page_count); }, "root page outside the file"},
+      {"free head past the pages", [&](uint8_t* b) { ntx::put32(b + 300, hdr.page_count); ntx::put32(b + 304, 1); }, "bad free list"},
+      {"free count without a head", at32(304, 1), "bad free list"},
+      {"free head without a count", at32(300, 1), "bad free list"},
+      {"free count of every page", [&](uint8_t* b) { ntx::put32(b + 300, 1); ntx::put32(b + 304, hdr.page_count); }, "bad free list"},
+      {"journal inside the pages", at32(ntx::kOffJournal, 1), "journal inside the pages in use"},
+  };
+  for (const Fault& f : faults) {
+    std::string bad = good;
+    auto* b = reinterpret_cast<uint8_t*>(bad.data());
+    f.edit(b);
+    ntx::seal_header(b);
+    std::string why;
+    EXPECT_FALSE(ntx::decode_header(b, bad.size(), why)) << f.what;
+    EXPECT_EQ(why, f.why) << f.what;
+    write_file(fx.path, bad);
+    EXPECT_TRUE(reports_corruption(fx)) << f.what;
+  }
+  std::string why;
+  EXPECT_FALSE(ntx::decode_header(reinterpret_cast<const uint8_t*>(good.data()), 200, why));
+  EXPECT_EQ(why, "the header is cut short");
+  std::string unsealed = good;
+  unsealed[ntx::kOffCounter] ^= 1;
+  EXPECT_FALSE(ntx::decode_header(reinterpret_cast<const uint8_t*>(unsealed.data()), unsealed.size(), why));
+  EXPECT_EQ(why, "header checksum mismatch");
+  // An entry count that lies under its checksum opens, and the check names it.
+  std::string miscounted = good;
+  ntx::put64(reinterpret_cast<uint8_t*>(miscounted.data()) + 312, hdr.entries - 1);
+  ntx::seal_header(reinterpret_cast<uint8_t*>(miscounted.data()));
+  write_file(fx.path, miscounted);
+  EXPECT_EQ(NtxFile::open(*fx.io, fx.path)->check(),
+            "the header counts 1999 entries, the tree holds 2000");
+  // Pages missing at the end are noticed at open, before any search reaches them.
+  write_file(fx.path, good.substr(0, good.size() - kPage));
+  EXPECT_THROW(NtxFile::open(*fx.io, fx.path), RuntimeError);
 }
 
 // A header that names the journal of an unfinished change which is missing or damaged:
