@@ -185,6 +185,13 @@ TEST_F(SmallDisk, ReadOnlyMountRefusesChangesAndWritesNothing) {
   ASSERT_EQ(table::Table::open(*io, clock, path("LOG.DBF"), ro, t), table::OpenStatus::Ok);
   t->go(1);
   EXPECT_EQ(t->get(0).text(), "D0001     ");
+  try {
+    t->append_blank();
+    ADD_FAILURE() << "a table opened for reading took an append";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::OpenError);
+    EXPECT_NE(std::string(e.what()).find("open for reading only"), std::string::npos) << e.what();
+  }
   t.reset();
   // Saving settings fails clearly and leaves the old file.
   vars.set("D_A", Value::chr("new"));

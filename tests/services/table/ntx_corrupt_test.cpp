@@ -136,6 +136,29 @@ TEST_F(Damaged, ResealedStructuralFaults) {
   }
 }
 
+// Two children of the root swapped: a single search into either one meets keys
+// outside the bounds its parent sets (below the lower one, or at the upper one).
+TEST_F(Damaged, EachSearchChecksTheBoundsItsParentSets) {
+  std::string bytes = read_file(fx.path);
+  ntx::PageRef root(reinterpret_cast<uint8_t*>(bytes.data()) + size_t{hdr.root} * kPage, 8);
+  const uint32_t second_of_child1 = ntx::get32(root.entry(1) + 8) + 1;
+  patch_page(fx.path, 8, hdr.root, [](ntx::PageRef& p) {
+    uint32_t a = p.child(0);
+    p.set_child(0, p.child(1));
+    p.set_child(1, a);
+  });
+  for (uint32_t r : {1u, second_of_child1}) {
+    auto file = NtxFile::open(*fx.io, fx.path);
+    NtxCursor c(*file);
+    try {
+      c.seek(key_of(r, 8));
+      ADD_FAILURE() << "a search for " << r << " went by swapped children";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.kind(), ErrorKind::IndexCorrupted) << r;
+    }
+  }
+}
+
 // Header fields that lie under a valid checksum (a writer's fault, not the disk's):
 // each is named by the header check, and the file as a whole reports corruption.
 TEST_F(Damaged, ResealedHeaderFields) {
