@@ -274,6 +274,31 @@ TEST_F(Damaged, FreeListLoop) {
   EXPECT_EQ(kind, ErrorKind::IndexCorrupted);
 }
 
+// A header that lies about the free pages under a valid checksum: the check names it.
+TEST_F(Damaged, CheckNamesFreePagesTheHeaderMiscounts) {
+  {
+    auto file = NtxFile::open(*fx.io, fx.path);
+    for (uint32_t r = 1; r <= 300; ++r) ASSERT_TRUE(file->remove(key_of(r, 8), r));
+  }
+  const std::string good = read_file(fx.path);
+  const ntx::Header h = header_of(fx.path);
+  ASSERT_GE(h.free_count, 2u);
+  const std::pair<uint32_t, const char*> cases[] = {
+      {h.free_count + 1, "the free list is not as long as the header says"},
+      {0, "is neither in the tree nor free"},  // the free pages belong to nothing
+  };
+  for (const auto& [count, said] : cases) {
+    std::string bad = good;
+    auto* b = reinterpret_cast<uint8_t*>(bad.data());
+    ntx::put32(b + 304, count);
+    if (count == 0) ntx::put32(b + 300, 0);
+    ntx::seal_header(b);
+    write_file(fx.path, bad);
+    const std::string fault = NtxFile::open(*fx.io, fx.path)->check();
+    EXPECT_NE(fault.find(said), std::string::npos) << fault;
+  }
+}
+
 // Random damage of random bytes: any outcome but a crash (the sanitizer build watches
 // the reads) or an error of another kind.
 TEST_F(Damaged, RandomDamageNeverCrashes) {
