@@ -24,6 +24,15 @@ std::string header_block(uint32_t next_free) {
   return b;
 }
 
+// A text the file could not give back as it was stored: one holding the end mark, or
+// one longer than a read takes.
+void refuse_unstorable(std::string_view text) {
+  if (text.find(kEnd) != std::string_view::npos)
+    throw RuntimeError(ErrorKind::ExpressionError, "memo text holds the end mark CHR(26)").as_statement();
+  if (text.size() > kMaxMemoText)
+    throw RuntimeError(ErrorKind::ExpressionError, "memo text longer than 16 MB").as_statement();
+}
+
 }  // namespace
 
 void MemoFile::create(io::FileIO& io, const std::string& path) {
@@ -73,12 +82,14 @@ std::string MemoFile::read_text(uint32_t block, bool& ended) {
     io::Status st = io_.read_at(h_, buf, sizeof buf, off, got);
     if (!st.ok()) fail("read", st);
     const char* end = std::find(buf, buf + got, kEnd);
-    out.append(buf, static_cast<size_t>(end - buf));
-    if (end != buf + got) {
+    const size_t room = kMaxMemoText - out.size();
+    out.append(buf, std::min(static_cast<size_t>(end - buf), room));
+    if (end != buf + got && static_cast<size_t>(end - buf) <= room) {
       ended = true;
       return out;
     }
-    if (got < sizeof buf) return out;  // the end of the file ends a text without a mark
+    // The end of the file, or of the longest text, ends a text without its mark.
+    if (got < sizeof buf || out.size() == kMaxMemoText) return out;
     off += got;
   }
 }
@@ -107,6 +118,7 @@ uint32_t MemoFile::next_free() {
 }
 
 uint32_t MemoFile::append(std::string_view text) {
+  refuse_unstorable(text);
   if (text.empty()) return 0;
   uint32_t at = next_free();
   uint32_t blocks = blocks_for(text.size());
@@ -126,8 +138,7 @@ uint32_t MemoFile::append(std::string_view text) {
 }
 
 uint32_t MemoFile::replace(uint32_t old_block, std::string_view text) {
-  if (text.find(kEnd) != std::string_view::npos)
-    throw RuntimeError(ErrorKind::ExpressionError, "memo text holds the end mark CHR(26)").as_statement();
+  refuse_unstorable(text);
   if (text.empty()) return 0;
   if (old_block != 0 && static_cast<uint64_t>(old_block) * kMemoBlock < file_size()) {
     bool ended = false;

@@ -2,6 +2,7 @@
 // block, texts ended by 0x1A 0x1A. Reads tolerate damage; writes keep the layout exact.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +13,9 @@
 namespace kova::table {
 
 inline constexpr uint32_t kMemoBlock = 512;
+// The longest text read from a memo file: a damaged file whose text lacks its end
+// mark is not read whole into memory.
+inline constexpr size_t kMaxMemoText = 16u * 1024u * 1024u;
 
 class MemoFile {
  public:

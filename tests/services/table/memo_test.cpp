@@ -129,6 +129,25 @@ TEST(MemoFile, RewriteInPlaceKeepsToTheFile) {
 
 // A memo file holding every block number there is: the next text has no number left,
 // and the header block is not taken for it.
+TEST(MemoFile, NoTextLongerThanSixteenMegabytesIsReadOrStored) {
+  TableEnv env;
+  std::string path = env.dir.file("H.DBT");
+  MemoFile::create(*env.io, path);
+  std::error_code ec;
+  // Damage: a gigabyte of holes after the header, and no end mark anywhere.
+  std::filesystem::resize_file(path, uint64_t{1} << 30, ec);
+  if (ec) GTEST_SKIP() << "no room for a sparse file of 1 GiB here: " << ec.message();
+  auto m = MemoFile::open(*env.io, path, false);
+  EXPECT_EQ(m->read(1).size(), table::kMaxMemoText);
+  // Nor is a text stored that could not be read back whole.
+  const uint64_t size = std::filesystem::file_size(path);
+  EXPECT_THROW(m->replace(0, std::string(table::kMaxMemoText + 1, 'x')), RuntimeError);
+  EXPECT_EQ(std::filesystem::file_size(path), size);
+  EXPECT_NE(m->chain_fault(1).find("without its end mark"), std::string::npos);
+  m.reset();
+  std::filesystem::remove(path);
+}
+
 TEST(MemoFile, FullFileRefusesANewTextAndKeepsItsHeader) {
   TableEnv env;
   std::string path = env.dir.file("F.DBT");
