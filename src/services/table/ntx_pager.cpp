@@ -3,10 +3,29 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
+#include <string_view>
 
 #include "services/value/error.h"
 
 namespace kova::table::ntx {
+
+namespace {
+
+// Whether two stored key texts name one key: alike but for case and blanks, or one
+// cut short of the other (a progress function cut off the stored text in place).
+bool same_key_text(std::string_view a, std::string_view b) {
+  auto plain = [](std::string_view t) {
+    std::string out;
+    for (char c : t)
+      if (c != ' ') out += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return out;
+  };
+  const std::string x = plain(a), y = plain(b);
+  return x.size() <= y.size() ? y.compare(0, x.size(), x) == 0 : x.compare(0, y.size(), y) == 0;
+}
+
+}  // namespace
 
 Pager::Pager(io::FileIO& io, std::string path, io::Handle handle, const NtxOptions& opts)
     : io_(io), path_(std::move(path)), h_(handle), opts_(opts) {}
@@ -100,6 +119,9 @@ void Pager::refresh_header() {
   }
   if (h->key.length != hdr_.key.length || h->page_size != hdr_.page_size || h->key.type != hdr_.key.type)
     corrupted("the key or page size changed under an open index");
+  // Rebuilt by another station on another key of the same form: the keys this station
+  // computes would no longer be the file's.
+  if (!same_key_text(h->key_text, hdr_.key_text)) corrupted("the key changed under an open index");
   hdr_ = *h;
   drop_cache();
 }

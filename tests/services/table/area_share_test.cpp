@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "services/table/index_check.h"
 #include "workspace_fixture.h"
 
 namespace kova::table::test {
@@ -76,6 +77,39 @@ TEST_F(AreaShare, ProcessesAppendAndReplaceAtOnce) {
     a.set_order(1);
     EXPECT_TRUE(a.seek(Value::chr("P" + std::to_string(id)))) << id;
   }
+}
+
+// Another station indexes the same file on another key of the same width: this
+// station's next change to it must not file its old key in the new order.
+TEST_F(AreaShare, AnIndexRebuiltOnAnotherKeyIsNotFedTheOldOne) {
+  make_customers();
+  ASSERT_TRUE(ws.use(path("CUST")));
+  ws.current().index_on("NAME", path("CNAME"), false);
+  ws.close_all();
+  Station a(*io, clock), b(*io, clock);
+  ASSERT_TRUE(a.ws.use(path("CUST"), UseOptions{{path("CNAME")}, "", false}));
+  ASSERT_TRUE(b.ws.use(path("CUST"), UseOptions{{}, "", false}));
+  b.ws.current().index_on("UPPER(NAME)", path("CNAME"), false);
+  b.ws.close_all();
+
+  Area& x = a.ws.current();
+  x.go_to(1);
+  ASSERT_TRUE(x.lock());
+  try {
+    x.replace("NAME", Value::chr("zed"));
+    ADD_FAILURE() << "the old key was filed in the new index";
+  } catch (const RuntimeError& e) {
+    EXPECT_NE(e.description().find("index file corrupted"), std::string::npos) << e.description();
+  }
+  x.unlock();
+  a.ws.close_all();
+
+  // The record is as it was, and the index matches its own key.
+  ASSERT_TRUE(ws.use(path("CUST"), UseOptions{{path("CNAME")}, "", false}));
+  EXPECT_EQ(ws.current().index_key(1), "UPPER(NAME)");
+  EXPECT_EQ(check_index(ws, ws.selected(), path("CNAME")), std::vector<std::string>{});
+  ws.current().go_to(1);
+  EXPECT_EQ(text_of(ws.current(), "NAME"), "Smith     ");
 }
 
 }  // namespace
