@@ -56,11 +56,14 @@ bool add_customer(Runtime& rt) {
   area.set_order(1);
   // The number and the date are stored while the append's file lock is held, so a
   // station adding a customer at the same moment counts this one.
-  const bool added = f_append(rt, [&rt](table::Area& a) {
-    const table::FieldDesc& desc = a.table().fields()[static_cast<size_t>(a.table().field_index("CUSTOMER"))];
-    const double next = highest_number(a, "CUSTOMER") + 1;
-    a.replace({{"CUSTOMER", Value::num(next, desc.len, desc.dec)}, {"DATE", rt.eval("DATE()")}});
-  });
+  double next = 0;
+  const bool added = f_append(
+      rt,
+      [&rt, &next](table::Area& a) {
+        const table::FieldDesc& desc = a.table().fields()[static_cast<size_t>(a.table().field_index("CUSTOMER"))];
+        a.replace({{"CUSTOMER", Value::num(next, desc.len, desc.dec)}, {"DATE", rt.eval("DATE()")}});
+      },
+      [&next](table::Area& a) { next = next_number(a, "CUSTOMER"); });
   if (!added) return false;
   rt.keys.keyboard(std::string(1, static_cast<char>(kDown)));
   fempedit(rt);

@@ -198,9 +198,16 @@ double highest_in_records(table::Area& area, std::string_view field) {
   return best;
 }
 
+// A whole number's digits.
+std::string digits_of(double n) {
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%.0f", n);
+  return digits;
+}
+
 }  // namespace
 
-bool f_append(Runtime& rt, const WhileAppendLocked& while_locked) {
+bool f_append(Runtime& rt, const WhileAppendLocked& while_locked, const BeforeAppend& before) {
   table::Area& area = rt.db.current();
   bool locked = area.flock();
   if (!locked) {
@@ -222,6 +229,7 @@ bool f_append(Runtime& rt, const WhileAppendLocked& while_locked) {
     table::Area& a;
     ~Unlock() { a.unlock(); }
   } unlock{area};
+  if (before) before(area);
   if (!area.append_blank()) return false;
   if (while_locked) while_locked(area);
   return true;
@@ -232,22 +240,35 @@ double highest_number(table::Area& area, std::string_view field) {
   return highest_in_records(area, field);
 }
 
+double next_number(table::Area& area, std::string_view field) {
+  const double next = highest_number(area, field) + 1;
+  const int index = area.table().field_index(field);
+  if (index < 0) return next;
+  const table::FieldDesc& desc = area.table().fields()[static_cast<size_t>(index)];
+  const std::string digits = digits_of(next);
+  const size_t width = digits.size() + (desc.type == 'N' && desc.dec > 0 ? static_cast<size_t>(desc.dec) + 1 : 0);
+  if (width > static_cast<size_t>(desc.len))
+    throw RuntimeError(ErrorKind::FieldNumericOverflow, "REPLACE " + std::string(field) + " WITH _1",
+                       {Value::num(next)});
+  return next;
+}
+
 bool f_append_numbered(Runtime& rt, std::string_view field) {
-  return f_append(rt, [field](table::Area& area) {
-    // Taken after the append: the new blank record holds no number, and every record
-    // another station appended before our lock is counted.
-    const double next = highest_number(area, field) + 1;
-    const int index = area.table().field_index(field);
-    if (index < 0) return;
-    const table::FieldDesc& desc = area.table().fields()[static_cast<size_t>(index)];
-    if (desc.type == 'N') {
-      area.replace(field, Value::num(next, desc.len, desc.dec));
-    } else {
-      char digits[32];
-      std::snprintf(digits, sizeof digits, "%.0f", next);
-      area.replace(field, Value::chr(digits));
-    }
-  });
+  double next = 0;
+  return f_append(
+      rt,
+      [field, &next](table::Area& area) {
+        const int index = area.table().field_index(field);
+        if (index < 0) return;
+        const table::FieldDesc& desc = area.table().fields()[static_cast<size_t>(index)];
+        if (desc.type == 'N')
+          area.replace(field, Value::num(next, desc.len, desc.dec));
+        else
+          area.replace(field, Value::chr(digits_of(next)));
+      },
+      // Taken under the file lock, so every record another station appended before it
+      // is counted, and before the append, so a number that does not fit adds nothing.
+      [field, &next](table::Area& area) { next = next_number(area, field); });
 }
 
 }  // namespace kova

@@ -13,17 +13,25 @@ class Area;
 
 // Runs while the file lock is still held, with the new blank record current.
 using WhileAppendLocked = std::function<void(table::Area&)>;
+// Runs under the file lock before the blank record is appended: what it throws ends
+// the append with nothing written.
+using BeforeAppend = std::function<void(table::Area&)>;
 
 // F_APPEND(): true when a blank record was appended to the current area (it is then
 // current); false when five attempts at the file lock failed or the append itself
 // was refused, holding no lock either way. `while_locked` fills what must be decided
 // before another station may append (the record's number).
-bool f_append(Runtime& rt, const WhileAppendLocked& while_locked = {});
+bool f_append(Runtime& rt, const WhileAppendLocked& while_locked = {}, const BeforeAppend& before = {});
 
 // The highest number held in `field` (numeric, or a text of digits such as LOG), by
 // value. Read from an open index whose key is the field alone (the keys, not the
 // records); without one, from every record. 0 when no record holds a number.
 double highest_number(table::Area& area, std::string_view field);
+
+// The highest number + 1, for a new record of `area`. A number too wide for the field
+// is "field numeric overflow": cut to the field's width it would repeat (or undercut)
+// a number already given.
+double next_number(table::Area& area, std::string_view field);
 
 // Appends as f_append does and, under the same file lock, stores the highest number
 // + 1 in `field`: a numeric field gets the number, a text field its digits from the

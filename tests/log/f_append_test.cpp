@@ -105,6 +105,26 @@ TEST_F(FAppend, EmptyTableStartsAtOne) {
   EXPECT_EQ(log_of_current(), "1           ");
 }
 
+// The number after the widest one the field holds would be cut to the field and repeat
+// a number: the append is refused before a record is added, and no lock stays.
+TEST_F(FAppend, ANumberTooWideForItsFieldAddsNoRecord) {
+  for (const char* field : {"LOG", "CUSTOMER"}) {
+    SCOPED_TRACE(field);
+    ASSERT_TRUE(mine().lock());
+    mine().replace(field, std::string(field) == "LOG" ? Value::chr("999999999999") : Value::num(999999));
+    mine().unlock();
+    try {
+      f_append_numbered(s.rt(), field);
+      ADD_FAILURE() << "a number wider than the field was given";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.kind(), ErrorKind::FieldNumericOverflow);
+    }
+    EXPECT_EQ(mine().lastrec(), 3u);
+    EXPECT_TRUE(other.ws.current().flock());
+    other.ws.current().unlock();
+  }
+}
+
 // Two stations at once: the other one appends its number while we wait for the file
 // lock. Our number is taken after we hold it, so it counts the other station's record.
 TEST_F(FAppend, TwoStationsAddingAtOnceNeverShareANumber) {
