@@ -8,12 +8,9 @@
 namespace kova::faults {
 namespace {
 
-TEST(AppendAfterFault, TheNextAppendTakesOverTheEntryOfTheUncountedRecord) {
-  LogFiles files;
-  files.restore();
-  io::FaultIO faulty(*files.io);
-  Station s(faulty, files.clock);
-  ASSERT_TRUE(s.ws.use(files.path("LOG.DBF"), files.use(false)));
+class AppendAfterFault : public FaultyStation {};
+
+TEST_F(AppendAfterFault, TheNextAppendTakesOverTheEntryOfTheUncountedRecord) {
   table::Area& a = s.ws.current();
   // The header's count is the last write of an append; find its number first.
   faulty.count_only(io::kOpWrite);
@@ -38,12 +35,7 @@ TEST(AppendAfterFault, TheNextAppendTakesOverTheEntryOfTheUncountedRecord) {
 
 // An append whose key cannot be listed throws before the header counts the record:
 // the station stays on the record it was on, with that record's values.
-TEST(AppendAfterFault, AFailedAppendLeavesThePointerOnItsRecord) {
-  LogFiles files;
-  files.restore();
-  io::FaultIO faulty(*files.io);
-  Station s(faulty, files.clock);
-  ASSERT_TRUE(s.ws.use(files.path("LOG.DBF"), files.use(false)));
+TEST_F(AppendAfterFault, AFailedAppendLeavesThePointerOnItsRecord) {
   table::Area& a = s.ws.current();
   a.go_to(3);
   faulty.count_only(io::kOpWrite, "LNAME");
@@ -57,12 +49,7 @@ TEST(AppendAfterFault, AFailedAppendLeavesThePointerOnItsRecord) {
 
 // An append whose new record cannot be locked (refused as a lock held elsewhere is)
 // is refused as a whole: nothing is counted, NETERR is set and no header lock stays.
-TEST(AppendAfterFault, AnAppendWhoseRecordLockIsRefusedAddsNothing) {
-  LogFiles files;
-  files.restore();
-  io::FaultIO faulty(*files.io);
-  Station s(faulty, files.clock);
-  ASSERT_TRUE(s.ws.use(files.path("LOG.DBF"), files.use(false)));
+TEST_F(AppendAfterFault, AnAppendWhoseRecordLockIsRefusedAddsNothing) {
   table::Area& a = s.ws.current();
   // The header lock is the append's first lock, the new record's the second.
   faulty.count_only(io::kOpLock, "LOG.DBF");

@@ -7,12 +7,9 @@
 namespace kova::faults {
 namespace {
 
-TEST(CommitFault, EveryFileIsSyncedAndEachFailureIsReported) {
-  LogFiles files;
-  files.restore();
-  io::FaultIO faulty(*files.io);
-  Station s(faulty, files.clock);
-  ASSERT_TRUE(s.ws.use(files.path("LOG.DBF"), files.use(false)));
+class CommitFault : public FaultyStation {};
+
+TEST_F(CommitFault, EveryFileIsSyncedAndEachFailureIsReported) {
   table::Area& a = s.ws.current();
   a.go_to(3);
   ASSERT_TRUE(a.lock());

@@ -64,6 +64,20 @@ class LogFiles {
   VirtualClock clock{LocalTime{2024, 3, 15, 10, 0, 0, 0}};
 };
 
+// One station on a fresh copy of the log files, its I/O through a FaultIO, with
+// LOG.DBF and its index open shared: where most single-station fault tests start.
+class FaultyStation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    files.restore();
+    ASSERT_TRUE(s.ws.use(files.path("LOG.DBF"), files.use(false)));
+  }
+
+  LogFiles files;
+  io::FaultIO faulty{*files.io};
+  Station s{faulty, files.clock};
+};
+
 // What a fresh station finds after a fault: whether it could open the table
 // exclusively (so no lock was left), the record count, the texts of the live
 // records, and every fault the table and index checks name.
