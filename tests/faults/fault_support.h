@@ -12,16 +12,13 @@
 #include "services/files/fault_io.h"
 #include "services/table/index_check.h"
 #include "services/table/workspace_fixture.h"
+#include "support/child_process.h"
 
 namespace kova::faults {
 
 using table::test::Station;
 
-// KOVA_SOAK=1 asks for the long variants.
-inline bool soak() {
-  const char* v = std::getenv("KOVA_SOAK");
-  return v != nullptr && v[0] != '\0' && v[0] != '0';
-}
+using test::soak;
 
 // The seed of the random kill moments: `fixed`, or KOVA_SEED when set, so that long
 // runs by hand can cover other moments than the test's own.

@@ -69,26 +69,17 @@ uint64_t calls_of(LogFiles& files, const Work& w) {
 
 // The child's end: 137 when it died at its call, 0 when the work went through first.
 int run_and_die(LogFiles& files, const Work& w, uint64_t at, size_t keep) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    alarm(60);
-    int code = 91;
-    try {
-      io::FaultIO dying(*files.io);
-      Station s(dying, files.clock);
-      if (s.ws.use(files.path("LOG.DBF"), files.use(w.exclusive))) {
+  return test::wait_child(test::fork_child(
+      [&] {
+        io::FaultIO dying(*files.io);
+        Station s(dying, files.clock);
+        if (!s.ws.use(files.path("LOG.DBF"), files.use(w.exclusive))) return 91;
         dying.count_only(kDyingCalls);
         dying.exit_at(at, keep);
         w.run(s.ws.current());
-        code = 0;
-      }
-    } catch (...) {
-    }
-    _exit(code);
-  }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -2;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return 0;
+      },
+      60));
 }
 
 int torn_index_headers = 0;
@@ -240,18 +231,13 @@ TEST(KilledWriter, StationKilledBySignalWhileAppending) {
   for (int round = 0; round < rounds; ++round) {
     const int signal = round % 2 == 0 ? SIGHUP : SIGKILL;
     files.restore();
-    pid_t pid = fork();
-    if (pid == 0) {
-      alarm(60);
-      Station s(*files.io, files.clock);
-      if (s.ws.use(files.path("LOG.DBF"), files.use(false))) {
-        try {
-          append_in_order(s.ws.current(), 5000);
-        } catch (...) {
-        }
-      }
-      _exit(0);
-    }
+    const pid_t pid = test::fork_child(
+        [&] {
+          Station s(*files.io, files.clock);
+          if (s.ws.use(files.path("LOG.DBF"), files.use(false))) append_in_order(s.ws.current(), 5000);
+          return 0;
+        },
+        60);
     ASSERT_GT(pid, 0);
     // Until it has appended something, then a random while longer.
     for (int i = 0; i < 2000 && std::filesystem::file_size(files.path("LOG.DBF")) <=
@@ -260,11 +246,11 @@ TEST(KilledWriter, StationKilledBySignalWhileAppending) {
       usleep(500);
     usleep(std::uniform_int_distribution<unsigned>(0, 20000)(random));
     kill(pid, signal);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    const int code = test::wait_child(pid);
     const std::string when = std::string(signal == SIGHUP ? "SIGHUP" : "SIGKILL") + " in round " +
                              std::to_string(round);
-    EXPECT_TRUE(WIFSIGNALED(status)) << when << ": the writer finished before the signal";
+    ASSERT_NE(code, -2) << when;
+    EXPECT_EQ(code, -1) << when << ": the writer finished before the signal";
     expect_sound_after(files, kWorks[0], when, 5000);
     if (::testing::Test::HasFailure()) return;
     grown += std::filesystem::file_size(files.path("LOG.DBF")) - std::filesystem::file_size(files.pristine.file("LOG.DBF"));

@@ -86,10 +86,10 @@ struct AppendRun {
   // Starts the stations and returns their exit codes.
   std::vector<int> run(int each, Locking locking) {
     std::vector<pid_t> kids;
-    for (int i = 0; i < kStations; ++i) kids.push_back(fork_station([&] { return append_station(each, locking); }));
+    for (int i = 0; i < kStations; ++i) kids.push_back(fork_child([&] { return append_station(each, locking); }));
     std::vector<int> codes;
     for (pid_t k : kids) {
-      codes.push_back(wait_station(k));
+      codes.push_back(wait_child(k));
       pids.insert(static_cast<int>(k));
     }
     return codes;
@@ -236,7 +236,7 @@ TEST(Appends, AStationKilledMidwayLeavesTheOthersWhole) {
   AppendRun run;
   run.create();
   std::vector<pid_t> kids;
-  for (int i = 0; i < 4; ++i) kids.push_back(fork_station([&] { return run.append_station(kEach, Locking::FileLock); }));
+  for (int i = 0; i < 4; ++i) kids.push_back(fork_child([&] { return run.append_station(kEach, Locking::FileLock); }));
   {
     Station watcher;
     ASSERT_TRUE(watcher.ws.use(run.table()));
@@ -246,7 +246,7 @@ TEST(Appends, AStationKilledMidwayLeavesTheOthersWhole) {
   kill(kids[0], SIGKILL);
   for (pid_t k : kids) {
     run.pids.insert(static_cast<int>(k));
-    EXPECT_EQ(wait_station(k), k == kids[0] ? -1 : 0);
+    EXPECT_EQ(wait_child(k), k == kids[0] ? -1 : 0);
   }
   const int killed = static_cast<int>(kids[0]);
   const AppendRun::Faults faults = run.faults(kEach, killed);

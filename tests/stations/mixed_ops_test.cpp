@@ -148,9 +148,9 @@ struct MixedRun {
 
   std::vector<int> run(int ops, bool locks_work = true) {
     std::vector<pid_t> kids;
-    for (int w = 0; w < kStations; ++w) kids.push_back(fork_station([&, w] { return station(w, ops, locks_work); }));
+    for (int w = 0; w < kStations; ++w) kids.push_back(fork_child([&, w] { return station(w, ops, locks_work); }));
     std::vector<int> codes;
-    for (pid_t k : kids) codes.push_back(wait_station(k));
+    for (pid_t k : kids) codes.push_back(wait_child(k));
     return codes;
   }
 

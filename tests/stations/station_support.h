@@ -22,14 +22,11 @@
 #include "services/value/error.h"
 #include "services/value/error_system.h"
 #include "services/vars/vars.h"
+#include "support/child_process.h"
 
 namespace kova::stations {
 
-// KOVA_SOAK=1 asks for the long variants (for `make soak`).
-inline bool soak() {
-  const char* v = std::getenv("KOVA_SOAK");
-  return v != nullptr && v[0] != '\0' && v[0] != '0';
-}
+using test::soak;
 
 // One station: its own file seam, clock, work areas and expression services.
 struct Station {
@@ -47,30 +44,8 @@ struct Station {
   table::Workspace ws;
 };
 
-// Runs `body` in a child process; its return value is the exit code. A child that
-// meets a RuntimeError exits with 90, any other exception 91; one that runs past `seconds` is killed by its alarm. Fork only
-// while this process has no table open: a child would share its open file descriptions
-// and with them its locks.
-inline pid_t fork_station(const std::function<int()>& body, unsigned seconds = 300) {
-  pid_t pid = fork();
-  if (pid != 0) return pid;
-  alarm(seconds);
-  int code = 91;
-  try {
-    code = body();
-  } catch (const RuntimeError&) {
-    code = 90;
-  } catch (...) {
-  }
-  _exit(code);
-}
-
-// The exit code of a child, or -1 when it died by a signal.
-inline int wait_station(pid_t pid) {
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -2;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using test::fork_child;
+using test::wait_child;
 
 // A station in another process that performs numbered steps on request: step(n)
 // runs the child's handler for n and returns what it answered (0..255).
@@ -78,7 +53,7 @@ class PeerStation {
  public:
   explicit PeerStation(const std::function<int(int step)>& handler) {
     if (pipe(to_) != 0 || pipe(from_) != 0) return;
-    pid_ = fork_station([&] {
+    pid_ = fork_child([&] {
       close(to_[1]);
       close(from_[0]);
       unsigned char n = 0;
@@ -105,7 +80,7 @@ class PeerStation {
   int finish() {
     if (pid_ <= 0) return exit_;
     close(to_[1]);
-    exit_ = wait_station(pid_);
+    exit_ = wait_child(pid_);
     close(from_[0]);
     pid_ = 0;
     return exit_;

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "services/table/index_check.h"
+#include "support/child_process.h"
 #include "workspace_fixture.h"
 
 namespace kova::table::test {
@@ -24,38 +25,28 @@ TEST_F(AreaShare, ProcessesAppendAndReplaceAtOnce) {
   constexpr int kProcs = 3, kEach = 40;
   std::vector<pid_t> kids;
   for (int p = 0; p < kProcs; ++p) {
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      int code = 0;
-      try {
-        SystemClock real;
-        auto own_io = io::make_posix_io();
-        Station s(*own_io, real);
-        if (!s.ws.use(path("CUST"), UseOptions{{path("CNAME"), path("CCODE")}, "", false})) _exit(4);
-        Area& a = s.ws.current();
-        for (int i = 0; i < kEach; ++i) {
-          while (!a.append_blank()) real.sleep_ms(1);
-          const int id = 100 + p * kEach + i;
-          a.replace({{"NAME", Value::chr("Q" + std::to_string(id))}, {"CODE", Value::num(id)}});
-          a.unlock();
-          // Change the key again under a fresh lock, as an edit would.
-          while (!a.lock()) real.sleep_ms(1);
-          a.replace("NAME", Value::chr("P" + std::to_string(id)));
-          a.unlock();
-        }
-      } catch (...) {
-        code = 3;
+    const pid_t pid = kova::test::fork_child([&, p] {
+      SystemClock real;
+      auto own_io = io::make_posix_io();
+      Station s(*own_io, real);
+      if (!s.ws.use(path("CUST"), UseOptions{{path("CNAME"), path("CCODE")}, "", false})) return 4;
+      Area& a = s.ws.current();
+      for (int i = 0; i < kEach; ++i) {
+        while (!a.append_blank()) real.sleep_ms(1);
+        const int id = 100 + p * kEach + i;
+        a.replace({{"NAME", Value::chr("Q" + std::to_string(id))}, {"CODE", Value::num(id)}});
+        a.unlock();
+        // Change the key again under a fresh lock, as an edit would.
+        while (!a.lock()) real.sleep_ms(1);
+        a.replace("NAME", Value::chr("P" + std::to_string(id)));
+        a.unlock();
       }
-      _exit(code);
-    }
+      return 0;
+    });
+    ASSERT_GE(pid, 0);
     kids.push_back(pid);
   }
-  for (pid_t pid : kids) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  }
+  for (pid_t pid : kids) EXPECT_EQ(kova::test::wait_child(pid), 0);
 
   ASSERT_TRUE(ws.use(path("CUST"), UseOptions{{path("CNAME"), path("CCODE")}, "", false}));
   Area& a = ws.current();

@@ -10,6 +10,7 @@
 
 #include "services/files/fault_io.h"
 #include "services/value/error.h"
+#include "support/child_process.h"
 #include "table_support.h"
 
 namespace kova::test {
@@ -184,33 +185,11 @@ TEST_F(TwoStations, FileSystemWithoutLocksIsAClearError) {
   }
 }
 
-// Runs `body` in a child process and returns its exit status.
-template <class Body>
-pid_t spawn(Body body) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    int code = 1;
-    try {
-      code = body();
-    } catch (...) {
-      code = 2;
-    }
-    _exit(code);
-  }
-  return pid;
-}
-
-int wait_for(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST_F(TwoStations, LocksHoldBetweenProcesses) {
   int ready[2], done[2];
   ASSERT_EQ(pipe(ready), 0);
   ASSERT_EQ(pipe(done), 0);
-  pid_t child = spawn([&] {
+  pid_t child = kova::test::fork_child([&] {
     TableEnv mine;  // its own seam; the same files
     std::unique_ptr<Table> t;
     table::OpenOptions o;
@@ -232,7 +211,7 @@ TEST_F(TwoStations, LocksHoldBetweenProcesses) {
   std::unique_ptr<Table> ex;
   EXPECT_EQ(env.try_open("T.DBF", OpenMode::Exclusive, ex), OpenStatus::InUse);
   ASSERT_EQ(write(done[1], &c, 1), 1);
-  EXPECT_EQ(wait_for(child), 0);
+  EXPECT_EQ(kova::test::wait_child(child), 0);
   EXPECT_TRUE(a->lock_record_also(2));
   for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
 }
@@ -241,7 +220,7 @@ TEST_F(TwoStations, AppendsFromManyProcessesAllArrive) {
   constexpr int kStations = 4, kEach = 60;
   std::vector<pid_t> kids;
   for (int s = 0; s < kStations; ++s) {
-    kids.push_back(spawn([&, s] {
+    kids.push_back(kova::test::fork_child([&, s] {
       TableEnv mine;
       std::unique_ptr<Table> t;
       table::OpenOptions o;
@@ -255,7 +234,7 @@ TEST_F(TwoStations, AppendsFromManyProcessesAllArrive) {
       return 0;
     }));
   }
-  for (pid_t k : kids) EXPECT_EQ(wait_for(k), 0);
+  for (pid_t k : kids) EXPECT_EQ(kova::test::wait_child(k), 0);
   auto t = env.open("T.DBF");
   ASSERT_TRUE(t);
   ASSERT_EQ(t->record_count(), 3u + kStations * kEach);
@@ -276,7 +255,7 @@ TEST(Stations, MemoTextsFromManyProcessesNeverShareBlocks) {
   constexpr int kStations = 4, kEach = 25;
   std::vector<pid_t> kids;
   for (int s = 0; s < kStations; ++s) {
-    kids.push_back(spawn([&, s] {
+    kids.push_back(kova::test::fork_child([&, s] {
       TableEnv mine;
       std::unique_ptr<Table> t;
       table::OpenOptions o;
@@ -293,7 +272,7 @@ TEST(Stations, MemoTextsFromManyProcessesNeverShareBlocks) {
       return 0;
     }));
   }
-  for (pid_t k : kids) EXPECT_EQ(wait_for(k), 0);
+  for (pid_t k : kids) EXPECT_EQ(kova::test::wait_child(k), 0);
   auto t = env.open("N.DBF");
   ASSERT_TRUE(t);
   ASSERT_EQ(t->record_count(), static_cast<uint32_t>(kStations * kEach));
@@ -312,7 +291,7 @@ TEST(Stations, AStationThatDiesReleasesItsLocks) {
   env.create("X.DBF", {{"ID", 'N', 6, 0}});
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
-  pid_t child = spawn([&] {
+  pid_t child = kova::test::fork_child([&] {
     TableEnv mine;
     std::unique_ptr<Table> t;
     table::OpenOptions o;
@@ -330,7 +309,7 @@ TEST(Stations, AStationThatDiesReleasesItsLocks) {
   EXPECT_FALSE(t->lock_file());
   EXPECT_FALSE(t->append_blank());
   kill(child, SIGKILL);
-  EXPECT_EQ(wait_for(child), -1);
+  EXPECT_EQ(kova::test::wait_child(child), -1);
   EXPECT_TRUE(t->lock_record_also(1));
   EXPECT_TRUE(t->lock_file());
   EXPECT_TRUE(t->append_blank());

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "ntx_support.h"
+#include "support/child_process.h"
 #include "services/files/fault_io.h"
 #include "services/table/ntx_format.h"
 #include "services/value/error.h"
@@ -161,32 +162,23 @@ TEST_F(Shared, ProcessesAddingAtOnce) {
   constexpr int kProcs = 4, kEach = 300;
   std::vector<pid_t> kids;
   for (int p = 0; p < kProcs; ++p) {
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+    const pid_t pid = kova::test::fork_child([&, p] {
       int code = 0;
-      try {
-        SystemClock real;
-        NtxOptions o;
-        o.clock = &real;
-        auto io = io::make_posix_io();
-        auto file = NtxFile::open(*io, fx.path, o);
-        for (int i = 0; i < kEach; ++i) {
-          const uint32_t n = static_cast<uint32_t>(2 * (p * kEach + i) + 1);  // odd keys
-          if (!file->insert(key_of(n, 6), 10000 + n)) code = 2;
-        }
-      } catch (...) {
-        code = 3;
+      SystemClock real;
+      NtxOptions o;
+      o.clock = &real;
+      auto io = io::make_posix_io();
+      auto file = NtxFile::open(*io, fx.path, o);
+      for (int i = 0; i < kEach; ++i) {
+        const uint32_t n = static_cast<uint32_t>(2 * (p * kEach + i) + 1);  // odd keys
+        if (!file->insert(key_of(n, 6), 10000 + n)) code = 2;
       }
-      _exit(code);
-    }
+      return code;
+    });
+    ASSERT_GE(pid, 0);
     kids.push_back(pid);
   }
-  for (pid_t pid : kids) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  }
+  for (pid_t pid : kids) EXPECT_EQ(kova::test::wait_child(pid), 0);
   auto file = NtxFile::open(*fx.io, fx.path, opts);
   EXPECT_EQ(file->check(), "");
   EXPECT_EQ(file->entry_count(), 1000u + kProcs * kEach);
@@ -201,29 +193,24 @@ TEST_F(Shared, ReadingWhileOthersChange) {
   const std::string stop = fx.dir.file("STOP");
   std::vector<pid_t> kids;
   for (int p = 0; p < kWriters; ++p) {
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+    const pid_t pid = kova::test::fork_child([&, p] {
       int code = 0;
-      try {
-        SystemClock real;
-        NtxOptions o;
-        o.clock = &real;
-        auto io = io::make_posix_io();
-        auto file = NtxFile::open(*io, fx.path, o);
-        io::FileInfo info;
-        for (uint32_t i = 0; !io->stat(stop, info).ok(); ++i) {
-          const uint32_t n = 2 * (static_cast<uint32_t>(p) * 100000 + i % 5000) + 1;
-          if (!file->insert(key_of(n, 6), 900000 + n)) code = 2;
-          if (i == 0) fx.dir.write("READY" + std::to_string(p), "1");
-          if (!file->remove(key_of(n, 6), 900000 + n)) code = 2;
-          usleep(100);  // a station's pause between changes: the reader gets its turns
-        }
-      } catch (...) {
-        code = 3;
+      SystemClock real;
+      NtxOptions o;
+      o.clock = &real;
+      auto io = io::make_posix_io();
+      auto file = NtxFile::open(*io, fx.path, o);
+      io::FileInfo info;
+      for (uint32_t i = 0; !io->stat(stop, info).ok(); ++i) {
+        const uint32_t n = 2 * (static_cast<uint32_t>(p) * 100000 + i % 5000) + 1;
+        if (!file->insert(key_of(n, 6), 900000 + n)) code = 2;
+        if (i == 0) fx.dir.write("READY" + std::to_string(p), "1");
+        if (!file->remove(key_of(n, 6), 900000 + n)) code = 2;
+        usleep(100);  // a station's pause between changes: the reader gets its turns
       }
-      _exit(code);
-    }
+      return code;
+    });
+    ASSERT_GE(pid, 0);
     kids.push_back(pid);
   }
   // Scans start once every writer is at work, and the writers stop after them.
@@ -243,11 +230,7 @@ TEST_F(Shared, ReadingWhileOthersChange) {
     EXPECT_LE(all.size(), 1000u + kWriters);
   }
   fx.dir.write("STOP", "1");
-  for (pid_t pid : kids) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  }
+  for (pid_t pid : kids) EXPECT_EQ(kova::test::wait_child(pid), 0);
   EXPECT_EQ(file->check(), "");
   EXPECT_EQ(scan(*file).size(), 1000u);
 }
