@@ -9,26 +9,13 @@
 #include <vector>
 
 #include "kovadb_run.h"
+#include "support/dbf_bytes.h"
 
 namespace kova::test {
 namespace {
 
 using Outcome = KovadbOutcome;
 Outcome kovadb(const std::vector<std::string>& words) { return run_kovadb(words); }
-
-std::string le(uint32_t v, int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-  return s;
-}
-std::string descriptor(const std::string& name, char type, int len, int dec) {
-  std::string d(32, '\0');
-  d.replace(0, name.size(), name);
-  d[11] = type;
-  d[16] = static_cast<char>(len);
-  d[17] = static_cast<char>(dec);
-  return d;
-}
 
 // T.DBF: NAME C 5, QTY N 5,1, WHEN D 8, OK L 1, written byte by byte with the given
 // records (each 20 bytes, deleted flag first).

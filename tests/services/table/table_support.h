@@ -10,6 +10,7 @@
 #include "services/files/clock.h"
 #include "services/files/posix_io.h"
 #include "services/table/table.h"
+#include "support/dbf_bytes.h"
 #include "support/temp_dir.h"
 
 namespace kova::test {
@@ -41,18 +42,9 @@ inline std::vector<table::FieldSpec> example_fields() {
   return {{"NAME", 'C', 5, 0}, {"QTY", 'N', 5, 1}, {"SHIPPED", 'D', 8, 0}, {"OK", 'L', 1, 0}, {"NOTE", 'M', 10, 0}};
 }
 
-inline std::string le16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
-inline std::string le32(uint32_t v) { return le16(v & 0xFFFF) + le16(v >> 16); }
-
-// A 32-byte field descriptor as other writers lay it out.
-inline std::string descriptor(const std::string& name, char type, int len, int dec) {
-  std::string d(32, '\0');
-  d.replace(0, name.size(), name);
-  d[11] = type;
-  d[16] = static_cast<char>(len);
-  d[17] = static_cast<char>(dec);
-  return d;
-}
+using kova::test::descriptor;
+using kova::test::le16;
+using kova::test::le32;
 
 // A table header with the given fields; `extra` bytes follow the terminator inside H.
 inline std::string header_bytes(uint8_t version, uint32_t count, const std::vector<std::string>& descs, int record_len,
