@@ -5,14 +5,24 @@
 #include <vector>
 
 #include "kovadb_commands.h"
+#include "kovadb_common.h"
+#include "services/value/error.h"
 
 int main(int argc, char** argv) {
   using namespace kova::tools;
   const std::vector<TableCommand> commands = all_commands();
   if (argc >= 2) {
     const std::string name = argv[1];
-    for (const TableCommand& c : commands)
-      if (name == c.name) return c.run(Args(argv + 2, argv + argc), std::cin, std::cout, std::cerr);
+    for (const TableCommand& c : commands) {
+      if (name != c.name) continue;
+      try {
+        return c.run(Args(argv + 2, argv + argc), std::cin, std::cout, std::cerr);
+      } catch (const kova::RuntimeError& e) {
+        // What a command does not report itself ends it here, told the same way.
+        std::cerr << "kovadb: " << explain(e) << "\n";
+        return kFaults;
+      }
+    }
     std::cerr << "kovadb: unknown command " << name << '\n';
   }
   std::cerr << "usage:\n";

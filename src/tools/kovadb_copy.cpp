@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "kovadb_commands.h"
+#include "kovadb_common.h"
 #include "services/expr/functions.h"
 #include "services/files/clock.h"
 #include "services/files/posix_io.h"
@@ -18,23 +19,9 @@
 namespace kova::tools {
 namespace {
 
-constexpr int kFaults = 1;
-constexpr int kUsage = 2;
 // How long append waits for another station's file lock: 30 s in all.
 constexpr int kLockAttempts = 600;
 constexpr int kLockWaitMs = 50;
-
-int usage(std::ostream& err, const char* text) {
-  err << "usage: kovadb " << text << "\n";
-  return kUsage;
-}
-
-// The error with the host's words for its error code.
-std::string explain(const RuntimeError& e) {
-  std::string text = e.what();
-  if (e.os_error() != 0) text += ": " + io::Status{e.os_error()}.message();
-  return text;
-}
 
 // One station's work areas with the expression services that index keys and
 // conditions need.
@@ -122,25 +109,20 @@ int cmd_append(const Args& args, std::istream&, std::ostream& out, std::ostream&
     else return usage(err, text);
   }
   Station s;
-  try {
-    if (!s.use(args[0], indexes, err)) return kFaults;
-    // Another station appending holds the file lock for a while: wait for it (all
-    // or nothing is appended, so trying again is safe).
-    uint64_t n = 0;
-    for (int attempt = 1;; ++attempt) {
-      try {
-        n = table::append_from(s.ws, args[2], o);
-        break;
-      } catch (const RuntimeError& e) {
-        if (e.kind() != ErrorKind::LockRequired || !s.ws.neterr() || attempt >= kLockAttempts) throw;
-        s.clock.sleep_ms(kLockWaitMs);
-      }
+  if (!s.use(args[0], indexes, err)) return kFaults;
+  // Another station appending holds the file lock for a while: wait for it (all
+  // or nothing is appended, so trying again is safe).
+  uint64_t n = 0;
+  for (int attempt = 1;; ++attempt) {
+    try {
+      n = table::append_from(s.ws, args[2], o);
+      break;
+    } catch (const RuntimeError& e) {
+      if (e.kind() != ErrorKind::LockRequired || !s.ws.neterr() || attempt >= kLockAttempts) throw;
+      s.clock.sleep_ms(kLockWaitMs);
     }
-    out << "appended " << n << " records to " << s.ws.current().table().path() << "\n";
-  } catch (const RuntimeError& e) {
-    err << "kovadb: " << explain(e) << "\n";
-    return kFaults;
   }
+  out << "appended " << n << " records to " << s.ws.current().table().path() << "\n";
   return 0;
 }
 
@@ -149,16 +131,11 @@ int cmd_index(const Args& args, std::istream&, std::ostream& out, std::ostream& 
   const char* text = "index TABLE KEY FILE [--unique]";
   if (args.size() < 3 || args.size() > 4 || (args.size() == 4 && args[3] != "--unique")) return usage(err, text);
   Station s;
-  try {
-    if (!s.use(args[0], {}, err)) return kFaults;
-    table::Area& a = s.ws.current();
-    a.index_on(args[1], args[2], args.size() == 4);
-    out << "indexed " << a.lastrec() << " records on " << a.index_key(1) << " into " << a.index_file(1)->path()
-        << "\n";
-  } catch (const RuntimeError& e) {
-    err << "kovadb: " << explain(e) << "\n";
-    return kFaults;
-  }
+  if (!s.use(args[0], {}, err)) return kFaults;
+  table::Area& a = s.ws.current();
+  a.index_on(args[1], args[2], args.size() == 4);
+  out << "indexed " << a.lastrec() << " records on " << a.index_key(1) << " into " << a.index_file(1)->path()
+      << "\n";
   return 0;
 }
 
@@ -195,23 +172,18 @@ bool sought_value(const table::NtxKeySpec& spec, const std::string& text, Value&
 int cmd_seek(const Args& args, std::istream&, std::ostream& out, std::ostream& err) {
   if (args.size() != 3) return usage(err, "seek TABLE INDEX VALUE");
   Station s;
-  try {
-    if (!s.use(args[0], {args[1]}, err)) return kFaults;
-    table::Area& a = s.ws.current();
-    Value v;
-    if (!sought_value(a.index_file(1)->key_spec(), args[2], v)) {
-      err << "kovadb: \"" << args[2] << "\" is not a value of the index's key type\n";
-      return kFaults;
-    }
-    if (!a.seek(v)) {
-      out << "not found\n";
-      return kFaults;
-    }
-    out << a.recno() << "\n" << csv_row(a.table()) << "\n";
-  } catch (const RuntimeError& e) {
-    err << "kovadb: " << explain(e) << "\n";
+  if (!s.use(args[0], {args[1]}, err)) return kFaults;
+  table::Area& a = s.ws.current();
+  Value v;
+  if (!sought_value(a.index_file(1)->key_spec(), args[2], v)) {
+    err << "kovadb: \"" << args[2] << "\" is not a value of the index's key type\n";
     return kFaults;
   }
+  if (!a.seek(v)) {
+    out << "not found\n";
+    return kFaults;
+  }
+  out << a.recno() << "\n" << csv_row(a.table()) << "\n";
   return 0;
 }
 

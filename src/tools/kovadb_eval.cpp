@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "kovadb_commands.h"
+#include "kovadb_common.h"
 #include "services/expr/context.h"
 #include "services/expr/expression.h"
 #include "services/expr/functions.h"
@@ -16,10 +17,7 @@ namespace {
 
 // The words are joined with blanks, so `kovadb eval 1 + 2` works unquoted.
 int cmd_eval(const Args& args, std::istream&, std::ostream& out, std::ostream& err) {
-  if (args.empty()) {
-    err << "usage: kovadb eval EXPR\n";
-    return 2;
-  }
+  if (args.empty()) return usage(err, "eval EXPR");
   std::string text;
   for (const std::string& a : args) text += (text.empty() ? "" : " ") + a;
   Vars vars;
@@ -38,7 +36,7 @@ int cmd_eval(const Args& args, std::istream&, std::ostream& out, std::ostream& e
     if (!e.subject().empty()) err << ' ' << e.subject();
     err << '\n';
   }
-  return 1;
+  return kFaults;
 }
 
 }  // namespace

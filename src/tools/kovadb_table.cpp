@@ -6,8 +6,9 @@
 #include <memory>
 #include <sstream>
 
-#include "services/files/clock.h"
+#include "kovadb_common.h"
 #include "services/expr/functions.h"
+#include "services/files/clock.h"
 #include "services/files/posix_io.h"
 #include "services/table/dbf_field.h"
 #include "services/table/index_check.h"
@@ -23,21 +24,6 @@ namespace kova::tools {
 namespace {
 
 using table::Table;
-
-constexpr int kFaults = 1;
-
-// The error with the host's words for its error code: "... (os error 2: No such file or directory)".
-std::string explain(const RuntimeError& e) {
-  std::string text = e.what();
-  if (e.os_error() != 0) text += ": " + io::Status{e.os_error()}.message();
-  return text;
-}
-constexpr int kUsage = 2;
-
-int usage(std::ostream& err, const char* text) {
-  err << "usage: kovadb " << text << "\n";
-  return kUsage;
-}
 
 struct Session {
   std::unique_ptr<io::FileIO> io = io::make_posix_io();
@@ -151,54 +137,49 @@ int cmd_dump(const Args& args, std::istream&, std::ostream& out, std::ostream& e
   auto t = open_table(s, name, false, err);
   if (!t) return kFaults;
   const auto& fields = t->fields();
-  try {
-    if (!sdf) {
-      for (const auto& f : fields) out << csv_cell(f.name) << ",";
-      out << "*\n";
-    }
-    uint32_t count = t->record_count();
-    for (uint32_t r = 1; r <= count; ++r) {
-      t->go(r);
-      if (t->at_phantom()) break;
-      std::string line;
-      for (int i = 0; i < t->field_count(); ++i) {
-        const table::FieldDesc& f = fields[static_cast<size_t>(i)];
-        RawField raw = t->raw(i);
-        std::string stored(raw.bytes, static_cast<size_t>(raw.len));
-        if (sdf) {
-          // Fixed-width text form: every field at its width, memo fields left out.
-          if (f.type == 'M') continue;
-          if (f.type == 'L') stored = t->get(i).truth() ? "T" : (trim(stored).empty() ? " " : "F");
-          if (f.type == 'D') stored = date::dtos(t->get(i).day());
-          if (f.type == 'C') stored = t->get(i).text();
-          line += stored;
-          continue;
-        }
-        std::string cell;
-        switch (f.type) {
-          case 'C': cell = rtrim(t->get(i).text()); break;
-          case 'N': cell = trim(stored); break;
-          case 'D': {
-            DayNumber d = t->get(i).day();
-            if (d != kEmptyDate) {
-              std::string ymd = date::dtos(d);
-              cell = ymd.substr(0, 4) + "-" + ymd.substr(4, 2) + "-" + ymd.substr(6, 2);
-            }
-            break;
-          }
-          case 'L': cell = t->get(i).truth() ? "T" : "F"; break;
-          case 'M': cell = t->get(i).text(); break;
-        }
-        line += csv_cell(cell) + ",";
-      }
-      if (sdf) out << line << "\r\n";
-      else out << line << (t->deleted() ? "*" : "") << "\n";
-    }
-    if (sdf) out << '\x1a';
-  } catch (const RuntimeError& e) {
-    err << "kovadb: " << explain(e) << "\n";
-    return kFaults;
+  if (!sdf) {
+    for (const auto& f : fields) out << csv_cell(f.name) << ",";
+    out << "*\n";
   }
+  uint32_t count = t->record_count();
+  for (uint32_t r = 1; r <= count; ++r) {
+    t->go(r);
+    if (t->at_phantom()) break;
+    std::string line;
+    for (int i = 0; i < t->field_count(); ++i) {
+      const table::FieldDesc& f = fields[static_cast<size_t>(i)];
+      RawField raw = t->raw(i);
+      std::string stored(raw.bytes, static_cast<size_t>(raw.len));
+      if (sdf) {
+        // Fixed-width text form: every field at its width, memo fields left out.
+        if (f.type == 'M') continue;
+        if (f.type == 'L') stored = t->get(i).truth() ? "T" : (trim(stored).empty() ? " " : "F");
+        if (f.type == 'D') stored = date::dtos(t->get(i).day());
+        if (f.type == 'C') stored = t->get(i).text();
+        line += stored;
+        continue;
+      }
+      std::string cell;
+      switch (f.type) {
+        case 'C': cell = rtrim(t->get(i).text()); break;
+        case 'N': cell = trim(stored); break;
+        case 'D': {
+          DayNumber d = t->get(i).day();
+          if (d != kEmptyDate) {
+            std::string ymd = date::dtos(d);
+            cell = ymd.substr(0, 4) + "-" + ymd.substr(4, 2) + "-" + ymd.substr(6, 2);
+          }
+          break;
+        }
+        case 'L': cell = t->get(i).truth() ? "T" : "F"; break;
+        case 'M': cell = t->get(i).text(); break;
+      }
+      line += csv_cell(cell) + ",";
+    }
+    if (sdf) out << line << "\r\n";
+    else out << line << (t->deleted() ? "*" : "") << "\n";
+  }
+  if (sdf) out << '\x1a';
   return 0;
 }
 
@@ -250,12 +231,7 @@ int cmd_create(const Args& args, std::istream& in, std::ostream& out, std::ostre
     err << "kovadb: " << args[0] << " exists already; remove it first to create it anew\n";
     return kFaults;
   }
-  try {
-    Table::create(*s.io, s.clock, args[0], fields);
-  } catch (const RuntimeError& e) {
-    err << "kovadb: " << explain(e) << "\n";
-    return kFaults;
-  }
+  Table::create(*s.io, s.clock, args[0], fields);
   out << "created " << args[0] << " with " << fields.size() << " fields\n";
   return 0;
 }
@@ -310,15 +286,10 @@ int cmd_pack(const Args& args, std::istream&, std::ostream& out, std::ostream& e
   Session s;
   auto t = open_table(s, args[0], true, err);
   if (!t) return kFaults;
-  try {
-    uint32_t before = t->record_count();
-    t->pack();
-    uint32_t after = t->record_count();
-    out << "packed " << t->path() << ": " << after << " records kept, " << (before - after) << " removed\n";
-  } catch (const RuntimeError& e) {
-    err << "kovadb: " << explain(e) << "\n";
-    return kFaults;
-  }
+  uint32_t before = t->record_count();
+  t->pack();
+  uint32_t after = t->record_count();
+  out << "packed " << t->path() << ": " << after << " records kept, " << (before - after) << " removed\n";
   return 0;
 }
 
