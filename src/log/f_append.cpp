@@ -11,20 +11,13 @@
 #include "services/runtime.h"
 #include "services/table/ntx.h"
 #include "services/table/ntx_key.h"
+#include "shell/helpers.h"
 
 namespace kova {
 
 namespace {
 
 constexpr int kAttempts = 5;
-
-std::string upper_trimmed(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return out;
-}
 
 // A log number as the log stores it: leading digits of the text, blanks before them
 // allowed; anything else counts as no number.
@@ -48,9 +41,9 @@ double value_of(const Value& v) {
 
 // The open index whose key is the field itself, or none.
 table::NtxFile* index_on_field(table::Area& area, std::string_view field) {
-  const std::string wanted = upper_trimmed(field);
+  const std::string wanted = shell::upper_alltrim(field);
   for (int n = 1; n <= area.index_count(); ++n) {
-    if (upper_trimmed(area.index_key(n)) == wanted) return area.index_file(n);
+    if (shell::upper_alltrim(area.index_key(n)) == wanted) return area.index_file(n);
   }
   return nullptr;
 }

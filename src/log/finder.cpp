@@ -1,7 +1,6 @@
 // FINDER and FINDERX: the search value, its box, the seek and the not-found message.
 #include "log/finder.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -18,14 +17,6 @@ namespace {
 
 constexpr int kTop = 14, kLeft = 10, kBottom = 16, kRight = 72;
 constexpr double kMessageSeconds = 2;
-
-std::string upper_trimmed(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return out;
-}
 
 bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
@@ -73,7 +64,7 @@ void search(Runtime& rt, int order, bool typed_start) {
   const std::string colour = rt.screen.setcolor();
   use_colour(rt, "GREEN");
   const std::string under = rt.screen.save(kTop, kLeft, kBottom, kRight);
-  const std::string key = upper_trimmed(area.index_key(order));
+  const std::string key = shell::upper_alltrim(area.index_key(order));
   const SearchValue how = search_value_for(rt, key, typed_start);
 
   if (how.searchable) {

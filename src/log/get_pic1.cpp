@@ -5,6 +5,7 @@
 
 #include "services/runtime.h"
 #include "services/value/number.h"
+#include "shell/helpers.h"
 
 namespace kova {
 
@@ -13,19 +14,11 @@ namespace {
 // The names that hold general-ledger account numbers, shown as 5 + 6 digits.
 constexpr std::string_view kAccountNames = "GL_ENTRY,CREDIT,DEBIT";
 
-std::string upper_trimmed(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return out;
-}
-
 std::string text_picture(std::string_view name, size_t length) {
   const size_t width = std::min<size_t>(length, 78);
   if (width >= 21) return "@S20";
   // An empty name is "contained" in any text; only a real name picks the account form.
-  const std::string key = upper_trimmed(name);
+  const std::string key = shell::upper_alltrim(name);
   if (!key.empty() && kAccountNames.find(key) != std::string_view::npos) return "XXXXX-XXXXXX";
   return "@KS" + std::to_string(width);
 }

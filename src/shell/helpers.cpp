@@ -34,6 +34,13 @@ std::string alltrim(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
+std::string upper_alltrim(std::string_view text) {
+  std::string out = alltrim(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
 void ttone(Runtime& rt, double frequency, double ticks) { rt.tone.tone(frequency, ticks); }
 
 void refusal_tones(Runtime& rt) {

@@ -18,6 +18,8 @@ void pcenter1(Runtime& rt, std::string_view text, int row_offset, int width);
 std::string pad(std::string_view text, int length);
 // ALLTRIM: without leading and trailing blanks.
 std::string alltrim(std::string_view text);
+// UPPER(ALLTRIM(text)), for comparing names and key texts.
+std::string upper_alltrim(std::string_view text);
 
 // TTONE: TONE(frequency, ticks of about 1/18 second).
 void ttone(Runtime& rt, double frequency, double ticks);
