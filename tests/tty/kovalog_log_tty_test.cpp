@@ -95,15 +95,7 @@ class Station {
     return run(tmux_.tmux() + " display -p -t " + session_ + " '#{cursor_y},#{cursor_x}'");
   }
   int exit_code(double seconds = 8) const {
-    std::smatch m;
-    const std::regex exit_line("EXIT=(\\d+)");
-    std::string text;
-    if (!within(seconds, [&] {
-          text = pane();
-          return std::regex_search(text, m, exit_line);
-        }))
-      return -1;
-    return std::stoi(m[1]);
+    return shown_exit_code([this] { return pane(); }, seconds);
   }
   const std::string& session() const { return session_; }
 

@@ -78,15 +78,7 @@ class Tmux {
   void send(const std::string& keys) const { run(tmux() + " send-keys -t kova " + keys); }
   // Waits for the script's closing line; returns the exit code it shows, -1 if none.
   int exit_code(double seconds = 8) const {
-    std::smatch m;
-    const std::regex exit_line("EXIT=(\\d+)");
-    std::string text;
-    if (!within(seconds, [&] {
-          text = pane();
-          return std::regex_search(text, m, exit_line);
-        }))
-      return -1;
-    return std::stoi(m[1]);
+    return shown_exit_code([this] { return pane(); }, seconds);
   }
 
  private:

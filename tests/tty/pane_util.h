@@ -1,10 +1,12 @@
 // What the real-terminal tests share: running a shell command for its output, quoting
-// a word for the shell, bounded polling, and cutting a captured pane row into cells.
+// a word for the shell, bounded polling, the exit code a pane shows, and cutting a
+// captured pane row into cells.
 #pragma once
 
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +34,20 @@ inline bool within(double seconds, const std::function<bool()>& ready) {
     if (std::chrono::steady_clock::now() > until) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+}
+
+// The exit code that a pane's start script shows on its closing line "EXIT=n", waited
+// for at most `seconds`; -1 when no such line comes.
+inline int shown_exit_code(const std::function<std::string()>& pane, double seconds) {
+  std::smatch m;
+  const std::regex exit_line("EXIT=(\\d+)");
+  std::string text;
+  if (!within(seconds, [&] {
+        text = pane();
+        return std::regex_search(text, m, exit_line);
+      }))
+    return -1;
+  return std::stoi(m[1]);
 }
 
 // The cells of a captured row: one UTF-8 sequence per screen column.

@@ -14,6 +14,7 @@
 #include "services/keys/key_codes.h"
 #include "services/keys/keyboard.h"
 #include "services/screen/ncurses_terminal.h"
+#include "tty/pane_util.h"
 
 namespace kova {
 namespace {
@@ -45,16 +46,6 @@ TEST(TmuxProbe, DISABLED_ShowKeys) {
   }
 }
 
-std::string run(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
 
 class TmuxSession {
  public:
