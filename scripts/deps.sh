@@ -24,9 +24,13 @@ cmd="apt-get install -y --no-install-recommends ${missing[*]}"
 if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
   echo "deps: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  if ! apt-get install -y --no-install-recommends "${missing[@]}" >/tmp/kova-deps.log 2>&1; then
-    apt-get update >>/tmp/kova-deps.log 2>&1 || true
-    if ! apt-get install -y --no-install-recommends "${missing[@]}" >>/tmp/kova-deps.log 2>&1; then
+  # Builds of several checkouts may run at once: one install at a time, each waiting
+  # for the package manager's own lock rather than failing on it.
+  exec 9>/tmp/kova-deps.lock
+  flock 9
+  if ! apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${missing[@]}" >/tmp/kova-deps.log 2>&1; then
+    apt-get -o DPkg::Lock::Timeout=600 update >>/tmp/kova-deps.log 2>&1 || true
+    if ! apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${missing[@]}" >>/tmp/kova-deps.log 2>&1; then
       tail -n 20 /tmp/kova-deps.log >&2
       echo "deps: could not install; run as root: apt-get update && $cmd" >&2
       exit 1
