@@ -13,6 +13,7 @@
 #include "services/runtime.h"
 #include "services/screen/ncurses_terminal.h"
 #include "log/logger.h"
+#include "reports/reports.h"
 #include "shell/kovalog.h"
 
 int main(int argc, char** argv) {
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     kova::Runtime rt(platform);
     kova::MainMenuEntries entries;
     entries.logger = kova::logger;
+    entries.reports = kova::reports;
     return kova::kovalog(rt, words, entries);
   } catch (const kova::TerminalError& e) {
     std::fprintf(stderr, "kovalog: %s\n", e.what());

@@ -1,0 +1,7 @@
+#include "printer/pdriver.h"
+
+namespace kova {
+
+void pdriver(Runtime&) {}
+
+}  // namespace kova

@@ -1,0 +1,12 @@
+// PDRIVER, "Printer Setup": the printer functions of the default driver as a menu
+// that sends each code at once and gathers the set-up string XPSTRING.
+#pragma once
+
+namespace kova {
+class Runtime;
+
+// The printer set-up screen. Alt-P calls it from any key wait once it has returned
+// the first time; while it runs Alt-P calls nothing.
+void pdriver(Runtime& rt);
+
+}  // namespace kova

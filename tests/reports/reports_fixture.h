@@ -1,0 +1,52 @@
+// The reports' test fixture: distinct colours, the settings saved in the current
+// directory, and the bytes a port's spool file received.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "services/runtime.h"
+#include "services/screen/color.h"
+#include "shell/settings.h"
+#include "support/session/session.h"
+
+namespace kova::test {
+
+inline const std::map<std::string, std::string>& report_colours() {
+  static const std::map<std::string, std::string> colours = {
+      {"WHITE", "W+/N"},    {"BLUE", "B+/N"},     {"GREEN", "G+/N"},   {"CYAN", "BG/N"},
+      {"WBLINK", "W+*/R"},  {"INVERSE", "N/W"},   {"INVERSE1", "W+/B"}, {"INVERSE2", "N/BG"},
+      {"RED", "R+/N"},      {"YELLOW", "GR+/N"},  {"MAGENTA", "RB+/N"}, {"RBLINK", "GR+*/R"},
+  };
+  return colours;
+}
+
+class ReportsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const auto& [name, colour] : report_colours()) set_var(name, Value::chr(colour));
+    public_vars(s.rt());
+    setting_defaults(s.rt());
+    save_settings(s.rt(), "KOVALOG.CFG");
+  }
+  void set_var(const std::string& name, const Value& v) {
+    s.rt().vars.declare_public(name);
+    s.rt().vars.set(name, v);
+  }
+  std::string var_text(const std::string& name) {
+    const Value* v = s.rt().vars.find(name);
+    return v != nullptr && v->is_text() ? v->text() : std::string("<not text>");
+  }
+  // What a file of the current directory holds ("" when missing).
+  std::string file(const std::string& name) const { return TempDir::read(s.dir().file(name)); }
+  uint8_t colour_of(const std::string& var) const {
+    return parse_colors(report_colours().at(var), ColorSet{})[ColorSlot::Standard];
+  }
+  uint8_t attr(int row, int col) { return s.rt().screen.cell(row, col).attr; }
+
+  Session s;
+};
+
+}  // namespace kova::test
