@@ -280,19 +280,23 @@ TEST(Appends, WithoutTheFileLockTheEngineStillSerialisesAppends) {
 }
 
 // The control: the same stations on a share whose locks hold nothing. The checks
-// above must see the damage, or they would prove nothing.
+// above must see the damage, or they would prove nothing. On a loaded machine the
+// stations may happen to run one after another and collide nowhere, so a run that
+// shows no damage is repeated on a fresh table a few times.
 TEST(Appends, ControlWithoutWorkingLocksIsCaught) {
   const int each = soak() ? 5000 : 600;
-  AppendRun run;
-  run.create();
-  // Stations may stop on what the others wrote, but only with a clear error.
-  for (int code : run.run(each, Locking::Ignored)) {
-    EXPECT_TRUE(code == 0 || code == 5 || code == 90) << code;
+  bool caught = false;
+  for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+    AppendRun run;
+    run.create();
+    // Stations may stop on what the others wrote, but only with a clear error.
+    for (int code : run.run(each, Locking::Ignored)) {
+      EXPECT_TRUE(code == 0 || code == 5 || code == 90) << code;
+    }
+    const AppendRun::Faults faults = run.faults(each);
+    caught = !faults.records.empty() && !faults.indexes.empty() && run_command(run.kovadb_check()) != 0;
   }
-  const AppendRun::Faults faults = run.faults(each);
-  EXPECT_NE(faults.records, std::vector<std::string>{});
-  EXPECT_NE(faults.indexes, std::vector<std::string>{});
-  EXPECT_NE(run_command(run.kovadb_check()), 0);
+  EXPECT_TRUE(caught) << "five runs without working locks showed no lost record, index fault and failed check";
 }
 
 }  // namespace

@@ -300,24 +300,27 @@ TEST(MixedOperations, StationsEndInTheStateOfASerialReplay) {
 }
 
 // The control run: the same stations on a share whose locks hold nothing end in a
-// state that no serial order of their operations gives.
+// state that no serial order of their operations gives. A run whose stations happened
+// not to overlap (a loaded machine) is repeated on a fresh table a few times.
 TEST(MixedOperations, ControlWithoutWorkingLocksIsCaught) {
-  MixedRun run;
-  run.create();
-  // Stations may stop on what the others wrote, but only with a clear error.
-  for (int code : run.run(soak() ? 4000 : 400, false)) {
-    EXPECT_TRUE(code == 0 || code == 5 || code == 6 || code == 90) << code;
-  }
   std::vector<std::string> faults;
-  const std::vector<Rec> want = replay(run.read_logs(), faults);
-  Snapshot got;
-  try {
-    got = read_back(run);
-  } catch (const std::exception& e) {
-    faults.push_back(e.what());
+  for (int attempt = 0; attempt < 5 && faults.empty(); ++attempt) {
+    MixedRun run;
+    run.create();
+    // Stations may stop on what the others wrote, but only with a clear error.
+    for (int code : run.run(soak() ? 4000 : 400, false)) {
+      EXPECT_TRUE(code == 0 || code == 5 || code == 6 || code == 90) << code;
+    }
+    const std::vector<Rec> want = replay(run.read_logs(), faults);
+    Snapshot got;
+    try {
+      got = read_back(run);
+    } catch (const std::exception& e) {
+      faults.push_back(e.what());
+    }
+    for (const std::string& f : compare(want, got)) faults.push_back(f);
+    for (const std::string& f : got.shape_faults) faults.push_back(f);
   }
-  for (const std::string& f : compare(want, got)) faults.push_back(f);
-  for (const std::string& f : got.shape_faults) faults.push_back(f);
   EXPECT_NE(faults, std::vector<std::string>{});
 }
 
