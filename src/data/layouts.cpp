@@ -93,12 +93,20 @@ constexpr FieldSpec kPDriver[] = {
     {"SPEC_STR5", 'C', 50, 0}, {"RUN_CMD", 'C', 50, 0},
 };
 
+// Help texts per prompt. LASTUSER holds a whole sign-in name (30 characters).
+constexpr FieldSpec kKovaHelp[] = {
+    {"MODULE", 'C', 10, 0},   {"CALLPRG", 'C', 10, 0},  {"HELPVAR", 'C', 10, 0},
+    {"HELP_NOTE", 'M', 10, 0}, {"LASTDATE", 'D', 8, 0}, {"LASTUSER", 'C', 30, 0},
+};
+constexpr IndexSpec kKovaHelpIdx[] = {{"KOVAHELP.NTX", "MODULE+CALLPRG+HELPVAR"}};
+
 const TableLayout kLogHeadT{"LOGHEAD.DBF", "D_DBLOC", kLogHead, kLogHeadIdx};
 const TableLayout kLogDetT{"LOGDET.DBF", "D_DBLOC", kLogDet, kLogDetIdx};
 const TableLayout kShippersT{"SHIPPERS.DBF", "D_DBLOC", kShippers, kShippersIdx};
 const TableLayout kCustomerT{"CUSTOMER.DBF", "D_CUSLOC", kCustomer, kCustomerIdx};
 const TableLayout kInvT{"INV.DBF", "D_INVLOC", kInv, kInvIdx};
 const TableLayout kPDriverT{"PDRIVER.DBF", "", kPDriver, {}};
+const TableLayout kKovaHelpT{"KOVAHELP.DBF", "", kKovaHelp, kKovaHelpIdx};
 
 constexpr std::array<const TableLayout*, 6> kCreated = {&kCustomerT, &kInvT, &kLogHeadT,
                                                         &kLogDetT, &kShippersT, &kPDriverT};
@@ -111,6 +119,7 @@ const TableLayout& shippers() { return kShippersT; }
 const TableLayout& customer() { return kCustomerT; }
 const TableLayout& inv() { return kInvT; }
 const TableLayout& pdriver() { return kPDriverT; }
+const TableLayout& kovahelp() { return kKovaHelpT; }
 
 std::span<const TableLayout* const> created_tables() { return kCreated; }
 

@@ -32,6 +32,9 @@ const TableLayout& shippers();
 const TableLayout& customer();
 const TableLayout& inv();
 const TableLayout& pdriver();
+// The help table: made empty by the first-run set-up when no station has one, never
+// filled by the program (its texts are written by the users).
+const TableLayout& kovahelp();
 
 // Every table the first-run set-up creates, in the order it creates them.
 std::span<const TableLayout* const> created_tables();

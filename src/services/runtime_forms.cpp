@@ -125,12 +125,10 @@ void Runtime::dbedit(int top, int left, int bottom, int right, const std::vector
 
 MemoeditResult Runtime::memoedit(std::string_view text, int top, int left, int bottom, int right,
                                  MemoeditOptions options) {
-  // Ins in the editor and in READ is one switch (READINSERT()).
-  bool insert = gets.read_insert();
-  if (!options.insert_mode) options.insert_mode = &insert;
-  MemoeditResult r = kova::memoedit(screen, keys, text, top, left, bottom, right, options);
-  if (options.insert_mode == &insert) gets.set_read_insert(insert);
-  return r;
+  // Ins in the editor and in READ is one switch (READINSERT()), also while a key
+  // procedure runs inside the editor.
+  if (!options.insert_mode) options.insert_mode = gets.read_insert_switch();
+  return kova::memoedit(screen, keys, text, top, left, bottom, right, options);
 }
 
 void register_form_functions(Runtime& rt) {

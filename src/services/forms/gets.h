@@ -57,6 +57,9 @@ class Gets {
   // READINSERT(): insert mode of the fields; Ins toggles it during a READ.
   bool read_insert() const { return insert_; }
   void set_read_insert(bool on) { insert_ = on; }
+  // The switch itself, for an editor that shares it: a key procedure that sets the
+  // mode while the editor runs (a text import) then changes the editor's mode too.
+  bool* read_insert_switch() { return &insert_; }
   // Counts CLEAR GETS calls, so a READ knows one happened while it waited.
   unsigned long clears() const { return clears_; }
 
