@@ -9,4 +9,8 @@ class Runtime;
 // the first time; while it runs Alt-P calls nothing.
 void pdriver(Runtime& rt);
 
+// The first 30 characters of PD_NAME in WBLINK at the place, blanks after a shorter
+// name; the colour is WHITE afterwards.
+void show_printer_name(Runtime& rt, int row, int col);
+
 }  // namespace kova
