@@ -93,6 +93,14 @@ std::string de_crypt(std::string_view scrambled) {
   return out;
 }
 
+std::string en_crypt(std::string_view password) {
+  std::string out;
+  out.reserve(password.size());
+  for (size_t i = 0; i < password.size(); ++i)
+    out += static_cast<char>((static_cast<unsigned char>(password[i]) + 256 - (i + 1) % 256) % 256);
+  return out;
+}
+
 bool f_getpas(Runtime& rt) {
   const std::string typed = alltrim(text_of(rt, "THEUSER"));
   if (typed.empty()) return false;

@@ -32,5 +32,9 @@ bool barred(Runtime& rt, int choice);
 // DE_CRYPT: the stored form of a password turned back into the password: the text
 // without surrounding blanks, the i-th character (from 1) raised by i, modulo 256.
 std::string de_crypt(std::string_view scrambled);
+// The stored form of a password, which de_crypt turns back: the i-th character (from
+// 1) lowered by i, modulo 256. A scramble kept for the other programs of the suite,
+// not encryption: the user table must be protected by its directory's permissions.
+std::string en_crypt(std::string_view password);
 
 }  // namespace kova::shell

@@ -14,6 +14,9 @@ const std::vector<TableCommand>& eval_commands();
 // append (APPEND FROM), index (INDEX ON) and seek (SEEK), through a work area.
 const std::vector<TableCommand>& copy_commands();
 
+// users DIR list|add|remove|passwd|exclude: the user table the sign-in reads.
+const std::vector<TableCommand>& user_commands();
+
 // The table commands followed by the others, in the order usage lists them.
 std::vector<TableCommand> all_commands();
 
