@@ -4,6 +4,7 @@
 #include "data/cindex.h"
 #include "services/runtime.h"
 #include "services/value/error.h"
+#include "services/value/text.h"
 
 namespace kova::data {
 namespace {
@@ -94,7 +95,7 @@ bool open_for_rebuild(Runtime& rt, std::string_view dos_name, int attempts) {
 
 bool group_needs_rebuild(Runtime& rt, const IndexGroup& group, bool force) {
   if (force) return true;
-  const std::string dir = trimmed(text_setting(rt, group.dir_var));
+  const std::string dir = text::alltrim(text_setting(rt, group.dir_var));
   for (const GroupIndex& ix : group.indexes)
     if (ix.watched && !rt.files.file(index_file(dir, ix))) return true;
   return flag_setting(rt, "D_AINDEX") && rt.files.file_date(index_file(dir, group.indexes.front())) != today(rt);
@@ -104,7 +105,7 @@ int rebuild_index_groups(Runtime& rt, bool force, const TableOpener& opener) {
   int rebuilt = 0;
   for (const IndexGroup& group : kGroups) {
     if (!group_needs_rebuild(rt, group, force)) continue;
-    const std::string dir = trimmed(text_setting(rt, group.dir_var));
+    const std::string dir = text::alltrim(text_setting(rt, group.dir_var));
     const std::string table = dir + std::string(group.table);
     show_message(rt, group.message);
     rt.db.select(1);

@@ -3,6 +3,7 @@
 #include "services/runtime.h"
 #include "services/value/date.h"
 #include "services/value/error.h"
+#include "services/value/text.h"
 #include "services/vars/savefile.h"
 
 namespace kova::data {
@@ -15,13 +16,6 @@ std::string text_setting(Runtime& rt, std::string_view name) {
 bool flag_setting(Runtime& rt, std::string_view name) {
   const Value* v = rt.vars.find(name);
   return v && v->is_logic() && v->truth();
-}
-
-std::string trimmed(std::string_view s) {
-  const size_t first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const size_t last = s.find_last_not_of(' ');
-  return std::string(s.substr(first, last - first + 1));
 }
 
 bool has_extension(std::string_view name) {

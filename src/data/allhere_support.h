@@ -19,8 +19,6 @@ namespace kova::data {
 std::string text_setting(Runtime& rt, std::string_view name);
 // A logical setting (false when missing or not a logical).
 bool flag_setting(Runtime& rt, std::string_view name);
-// Leading and trailing blanks removed.
-std::string trimmed(std::string_view s);
 // True when the name has an extension after its last directory separator.
 bool has_extension(std::string_view name);
 

@@ -7,6 +7,7 @@
 #include "services/runtime.h"
 #include "services/table/structure.h"
 #include "services/value/error.h"
+#include "services/value/text.h"
 
 namespace kova::data {
 namespace {
@@ -94,8 +95,8 @@ void make_missing_tables(Runtime& rt) {
   };
   const std::string dbloc = text_setting(rt, "D_DBLOC");
   const Missing tables[] = {
-      {customer(), trimmed(text_setting(rt, "D_CUSLOC")) + "CUSTOMER.DBF", "Making the CUSTOMER.DBF"},
-      {inv(), trimmed(text_setting(rt, "D_INVLOC")) + "INV.DBF", "Making the INVENTORY.DBF"},
+      {customer(), text::alltrim(text_setting(rt, "D_CUSLOC")) + "CUSTOMER.DBF", "Making the CUSTOMER.DBF"},
+      {inv(), text::alltrim(text_setting(rt, "D_INVLOC")) + "INV.DBF", "Making the INVENTORY.DBF"},
       {loghead(), dbloc + "LOGHEAD.dbf", "Making LOGHEAD.DBF"},
       {logdet(), dbloc + "LOGDET.dbf", "Making the LOGDET.DBF"},
       {shippers(), dbloc + "shipperS.dbf", "Making the SHIPPERS DATABASE (SHIPPERS.DBF)"},

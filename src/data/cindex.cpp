@@ -7,6 +7,7 @@
 #include "services/expr/expression.h"
 #include "services/runtime.h"
 #include "services/value/picture.h"
+#include "services/value/text.h"
 
 namespace kova::data {
 namespace {
@@ -55,10 +56,10 @@ void draw_box(Runtime& rt, std::string_view table, const std::string& index) {
   rt.screen.say(11, 20, "       Index Name: ");
   rt.screen.say(12, 20, "Number of Records: ");
   use_colour(rt, "WHITE");
-  rt.screen.say(10, 39, trimmed(table) + ".DBF");
-  rt.screen.say(11, 39, trimmed(index));
+  rt.screen.say(10, 39, text::alltrim(table) + ".DBF");
+  rt.screen.say(11, 39, text::alltrim(index));
   const Value count = Value::num(static_cast<double>(rt.db.current().lastrec()), 0);
-  rt.screen.say(12, 39, trimmed(picture::transform(count, "999,999,999")));
+  rt.screen.say(12, 39, text::alltrim(picture::transform(count, "999,999,999")));
   use_colour(rt, "CYAN");
   rt.screen.clear_rect(13, 20, 15, 71);
   rt.screen.box(13, 20, 15, 71);
@@ -107,7 +108,7 @@ bool cindex(Runtime& rt, std::string_view table, std::string_view index, std::st
 
   bool opened = false;
   if (!under_handler(rt, [&] { opened = open_table(rt, rt.host_path(table_name)); }) || !opened) return false;
-  const std::string plain_key = trimmed(key);
+  const std::string plain_key = text::alltrim(key);
   const std::string_view suffix = suffix_for(rt, plain_key);
   draw_box(rt, table, index_name);
 

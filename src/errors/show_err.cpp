@@ -9,6 +9,7 @@
 
 #include "errors/error_log.h"
 #include "services/runtime.h"
+#include "services/value/text.h"
 
 namespace kova {
 
@@ -56,12 +57,6 @@ const std::array<Advice, 5>& advice_table() {
 }
 
 constexpr std::string_view kPressAnyKey = "Press any key to continue... <BREAK>";
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // A DOS name of the current directory as a host path; "" when it cannot be had.
 std::string host_file(Runtime& rt, std::string_view name, bool& exists) {
@@ -127,7 +122,7 @@ void show_advice(Runtime& rt, const Advice& advice) {
 namespace errors {
 
 int advice_for(std::string_view text) {
-  const std::string searched = lower(text);
+  const std::string searched = text::lower(text);
   const auto& table = advice_table();
   for (size_t i = 0; i < table.size(); ++i)
     if (searched.find(table[i].word) != std::string::npos) return static_cast<int>(i);

@@ -7,6 +7,7 @@
 #include "log/panels.h"
 #include "services/runtime.h"
 #include "services/value/date.h"
+#include "services/value/text.h"
 #include "shell/colorset.h"
 #include "shell/helpers.h"
 
@@ -21,11 +22,6 @@ Value field(Runtime& rt, std::string_view aliased_name) { return rt.eval(aliased
 std::string text_field(Runtime& rt, std::string_view aliased_name) {
   const Value v = field(rt, aliased_name);
   return v.is_text() ? v.text() : std::string();
-}
-
-std::string rtrim(std::string_view s) {
-  const size_t end = s.find_last_not_of(' ');
-  return std::string(end == std::string_view::npos ? std::string_view() : s.substr(0, end + 1));
 }
 
 bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
@@ -49,7 +45,7 @@ struct Address {
 // address, or the end of the table), rather than a stray comma.
 std::string city_line(const Address& a) {
   if (blank(a.city) && blank(a.state) && blank(a.zip)) return {};
-  return rtrim(a.city) + ", " + rtrim(a.state) + " " + a.zip;
+  return std::string(text::rtrim(a.city)) + ", " + std::string(text::rtrim(a.state)) + " " + a.zip;
 }
 
 // Address lines 3 and 4: without a second street line the city line moves up and

@@ -7,29 +7,16 @@
 #include "services/expr/expression.h"
 #include "services/runtime.h"
 #include "services/value/error.h"
+#include "services/value/text.h"
 
 namespace kova {
 namespace {
 
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
-std::string trim(std::string_view s) {
-  const size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  const size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
-
 // "B->NAME" splits into the alias and the name; a plain name has no alias.
 std::pair<std::string, std::string> split_alias(std::string_view name) {
   const size_t arrow = name.find("->");
-  if (arrow == std::string_view::npos) return {{}, upper(trim(name))};
-  return {upper(trim(name.substr(0, arrow))), upper(trim(name.substr(arrow + 2)))};
+  if (arrow == std::string_view::npos) return {{}, text::upper_alltrim(name)};
+  return {text::upper_alltrim(name.substr(0, arrow)), text::upper_alltrim(name.substr(arrow + 2))};
 }
 
 }  // namespace
@@ -76,7 +63,7 @@ Get with_options(Runtime& rt, Get g, int row, int col, const GetOptions& opts) {
   g.range = opts.range;
   if (opts.valid_call) {
     g.valid = opts.valid_call;
-  } else if (!trim(opts.valid).empty()) {
+  } else if (!text::trim(opts.valid).empty()) {
     auto condition = std::make_shared<const Expression>(Expression::compile(opts.valid));
     ExprContext& ctx = rt.expr();
     g.valid = [&ctx, condition] {
@@ -104,7 +91,7 @@ bool Runtime::at_prompt(int row, int col, std::string text, std::string message)
 }
 
 int Runtime::menu_to(std::string_view var) {
-  const std::string name = upper(trim(var));
+  const std::string name = text::upper_alltrim(var);
   const Value* current = vars.find(name);
   const int start = current && current->is_num() ? static_cast<int>(current->number()) : 1;
   const int choice = kova::menu_to(screen, keys, menu, menu_settings, start, procs.current(), name);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "services/runtime.h"
+#include "services/value/text.h"
 
 namespace kova::shell {
 
@@ -27,19 +28,9 @@ std::string pad(std::string_view text, int length) {
   return out;
 }
 
-std::string alltrim(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
+std::string alltrim(std::string_view text) { return text::alltrim(text); }
 
-std::string upper_alltrim(std::string_view text) {
-  std::string out = alltrim(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
+std::string upper_alltrim(std::string_view text) { return text::upper_alltrim(text); }
 
 void ttone(Runtime& rt, double frequency, double ticks) { rt.tone.tone(frequency, ticks); }
 

@@ -7,16 +7,12 @@
 
 #include "services/runtime.h"
 #include "services/value/error.h"
+#include "services/value/text.h"
 #include "shell/helpers.h"
 
 namespace kova::shell {
 
 namespace {
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // The first byte of a file, or nothing when it cannot be opened or is empty.
 std::optional<uint8_t> first_byte(Runtime& rt, std::string_view dos_name) {
@@ -45,7 +41,7 @@ bool okfile(Runtime& rt) {
   const Value* thedb = rt.vars.find("THEDB");
   if (!thedb) throw RuntimeError(ErrorKind::UndefinedIdentifier).with_subject("THEDB");
   if (!thedb->is_text()) throw RuntimeError(ErrorKind::TypeMismatch, "THEDB", {*thedb});
-  const std::string name = upper(alltrim(thedb->text()));
+  const std::string name = text::upper_alltrim(thedb->text());
   if (name.empty()) return false;
   return rt.files.file(name) || rt.files.file(name + ".DBF");
 }
@@ -53,7 +49,7 @@ bool okfile(Runtime& rt) {
 bool isdbf(Runtime& rt, std::string_view table_name) {
   std::string name = alltrim(table_name);
   if (name.empty()) return false;
-  if (upper(name).find(".DBF") == std::string::npos) name += ".DBF";
+  if (text::upper(name).find(".DBF") == std::string::npos) name += ".DBF";
   std::optional<uint8_t> b = first_byte(rt, name);
   return b && (*b == 3 || *b == 131 || *b == 57 || *b == 58);
 }

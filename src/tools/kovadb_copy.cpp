@@ -14,6 +14,7 @@
 #include "services/value/error.h"
 #include "services/value/error_system.h"
 #include "services/value/number.h"
+#include "services/value/text.h"
 #include "services/vars/vars.h"
 
 namespace kova::tools {
@@ -48,11 +49,6 @@ struct Station {
   }
 };
 
-std::string rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 std::string csv_cell(const std::string& v) {
   if (v.find_first_of(",\"\r\n") == std::string::npos) return v;
   std::string out = "\"";
@@ -72,11 +68,11 @@ std::string csv_row(table::Table& t) {
     RawField raw = t.raw(i);
     std::string cell;
     switch (f.type) {
-      case 'C': cell = rtrim(t.get(i).text()); break;
+      case 'C': cell = text::rtrim(t.get(i).text()); break;
       case 'N': {
         std::string stored(raw.bytes, static_cast<size_t>(raw.len));
         size_t at = stored.find_first_not_of(' ');
-        cell = at == std::string::npos ? std::string() : rtrim(stored.substr(at));
+        cell = at == std::string::npos ? std::string() : std::string(text::rtrim(std::string_view(stored).substr(at)));
         break;
       }
       case 'D': {

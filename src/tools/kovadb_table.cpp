@@ -18,6 +18,7 @@
 #include "services/value/date.h"
 #include "services/value/error.h"
 #include "services/value/error_system.h"
+#include "services/value/text.h"
 #include "services/vars/vars.h"
 
 namespace kova::tools {
@@ -56,16 +57,6 @@ std::unique_ptr<Table> open_table(Session& s, const std::string& name, bool excl
     return nullptr;
   }
   return t;
-}
-
-std::string rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-std::string trim(std::string s) {
-  s = rtrim(std::move(s));
-  size_t i = s.find_first_not_of(' ');
-  return i == std::string::npos ? std::string() : s.substr(i);
 }
 
 std::string csv_cell(const std::string& v) {
@@ -153,7 +144,7 @@ int cmd_dump(const Args& args, std::istream&, std::ostream& out, std::ostream& e
       if (sdf) {
         // Fixed-width text form: every field at its width, memo fields left out.
         if (f.type == 'M') continue;
-        if (f.type == 'L') stored = t->get(i).truth() ? "T" : (trim(stored).empty() ? " " : "F");
+        if (f.type == 'L') stored = t->get(i).truth() ? "T" : (text::trim(stored).empty() ? " " : "F");
         if (f.type == 'D') stored = date::dtos(t->get(i).day());
         if (f.type == 'C') stored = t->get(i).text();
         line += stored;
@@ -161,8 +152,8 @@ int cmd_dump(const Args& args, std::istream&, std::ostream& out, std::ostream& e
       }
       std::string cell;
       switch (f.type) {
-        case 'C': cell = rtrim(t->get(i).text()); break;
-        case 'N': cell = trim(stored); break;
+        case 'C': cell = std::string(text::rtrim(t->get(i).text())); break;
+        case 'N': cell = std::string(text::trim(stored)); break;
         case 'D': {
           DayNumber d = t->get(i).day();
           if (d != kEmptyDate) {
@@ -190,10 +181,10 @@ bool parse_structure(std::istream& in, std::vector<table::FieldSpec>& out, std::
   while (std::getline(in, line)) {
     ++n;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (trim(line).empty() || trim(line)[0] == '#') continue;
+    if (text::trim(line).empty() || text::trim(line)[0] == '#') continue;
     std::vector<std::string> parts;
     std::stringstream ss(line);
-    for (std::string p; std::getline(ss, p, ',');) parts.push_back(trim(p));
+    for (std::string p; std::getline(ss, p, ',');) parts.emplace_back(text::trim(p));
     auto number = [](const std::string& s, int& v) {
       if (s.empty() || s.size() > 5 || s.find_first_not_of("0123456789") != std::string::npos) return false;
       v = std::stoi(s);

@@ -5,18 +5,9 @@
 #include <cctype>
 
 #include "services/expr/builtin_args.h"
+#include "services/value/text.h"
 
 namespace kova {
-
-namespace {
-
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-}  // namespace
 
 Functions::Functions() {
   expr::register_text_functions(*this);
@@ -28,7 +19,7 @@ Functions::Functions() {
 
 void Functions::put(std::string_view name, FunctionBody body, bool program) {
   // A new definition rather than an edited one: a call of the old one may be running.
-  std::string key = upper(name);
+  std::string key = text::upper(name);
   defs_[key] = std::make_shared<const FunctionDef>(FunctionDef{key, std::move(body), program});
 }
 
@@ -43,7 +34,7 @@ std::shared_ptr<const FunctionDef> Functions::find(std::string_view name) const 
     bool folded = true;
     for (char c : name) folded = folded && !std::islower(static_cast<unsigned char>(c));
     if (folded) return nullptr;
-    it = defs_.find(upper(name));
+    it = defs_.find(text::upper(name));
     if (it == defs_.end()) return nullptr;
   }
   return it->second;

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "services/expr/syntax_error.h"
+#include "services/value/text.h"
 
 namespace kova::expr {
 
@@ -14,7 +15,6 @@ bool is_name_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) 
 bool is_name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 // The dotted words: .T. .F. .Y. .N. .AND. .OR. .NOT. (any letter case).
 bool dotted_word(std::string_view rest, Tok& kind, size_t& len) {
@@ -26,7 +26,7 @@ bool dotted_word(std::string_view rest, Tok& kind, size_t& len) {
     std::string_view word(w.word);
     if (rest.size() < word.size()) continue;
     bool match = true;
-    for (size_t i = 0; i < word.size() && match; ++i) match = upper(rest[i]) == word[i];
+    for (size_t i = 0; i < word.size() && match; ++i) match = text::upper(rest[i]) == word[i];
     if (match) {
       kind = w.kind;
       len = word.size();
@@ -79,7 +79,7 @@ std::vector<Token> tokenize(std::string_view s) {
     if (is_name_start(c)) {
       size_t j = i;
       std::string name;
-      while (j < s.size() && is_name_char(s[j])) name.push_back(upper(s[j++]));
+      while (j < s.size() && is_name_char(s[j])) name.push_back(text::upper(s[j++]));
       push(Tok::Name, start, j - start, std::move(name));
       continue;
     }

@@ -7,19 +7,9 @@
 
 #include "services/value/date.h"
 #include "services/value/number.h"
+#include "services/value/text.h"
 
 namespace kova {
-
-namespace {
-
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
-}  // namespace
 
 void RecordFields::open(int n, std::string alias, std::vector<FieldSpec> fields) {
   Area a;
@@ -63,7 +53,7 @@ int RecordFields::area_of(std::string_view alias) const {
   auto [end, ec] = std::from_chars(alias.data(), alias.data() + alias.size(), number);
   if (ec == std::errc() && end == alias.data() + alias.size()) return area(number) ? number : 0;
   for (const auto& [n, a] : areas_)
-    if (same_name(a.alias, alias)) return n;
+    if (text::iequal(a.alias, alias)) return n;
   return 0;
 }
 
@@ -71,7 +61,7 @@ FieldRef RecordFields::find_field(int n, std::string_view name) const {
   const Area* a = area(n);
   if (!a) return {};
   for (size_t i = 0; i < a->fields.size(); ++i)
-    if (same_name(a->fields[i].name, name)) return {n, static_cast<int>(i)};
+    if (text::iequal(a->fields[i].name, name)) return {n, static_cast<int>(i)};
   return {};
 }
 

@@ -1,17 +1,17 @@
 // Matching of DOS file masks.
 #include "services/files/dos_mask.h"
 
+#include "services/value/text.h"
+
 
 namespace kova::files {
 namespace {
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Iterative glob with one backtrack point: linear in practice, never exponential.
 bool glob(std::string_view mask, std::string_view name) {
   size_t m = 0, n = 0, star = std::string_view::npos, resume = 0;
   while (n < name.size()) {
-    if (m < mask.size() && (mask[m] == '?' || upper(mask[m]) == upper(name[n]))) {
+    if (m < mask.size() && (mask[m] == '?' || text::upper(mask[m]) == text::upper(name[n]))) {
       ++m;
       ++n;
     } else if (m < mask.size() && mask[m] == '*') {
@@ -30,18 +30,9 @@ bool glob(std::string_view mask, std::string_view name) {
 
 }  // namespace
 
-std::string dos_upper(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) c = upper(c);
-  return out;
-}
+std::string dos_upper(std::string_view name) { return text::upper(name); }
 
-bool dos_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (upper(a[i]) != upper(b[i])) return false;
-  return true;
-}
+bool dos_iequal(std::string_view a, std::string_view b) { return text::iequal(a, b); }
 
 bool has_wildcards(std::string_view name) {
   return name.find_first_of("*?") != std::string_view::npos;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "services/files/dos_mask.h"
+#include "services/value/text.h"
 
 namespace kova::files {
 namespace {
@@ -13,8 +14,6 @@ namespace {
 bool is_sep(char c) { return c == '\\' || c == '/'; }
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-char upper_letter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Host directories are kept without a trailing slash, except the root itself.
 std::string trim_dir(std::string dir) {
@@ -43,7 +42,7 @@ std::vector<std::string> split(std::string_view text) {
 // Returns the drive letter of "X:..." and removes the prefix, or 0 when none is given.
 char take_drive(std::string_view& name) {
   if (name.size() >= 2 && is_letter(name[0]) && name[1] == ':') {
-    char letter = upper_letter(name[0]);
+    char letter = text::upper(name[0]);
     name.remove_prefix(2);
     return letter;
   }
@@ -61,7 +60,7 @@ std::optional<std::string> host_env(std::string_view name) {
 DosNames::DosNames(io::FileIO& fs, const EnvLookup& env, std::string current_dir)
     : fs_(fs), current_dir_(trim_dir(std::move(current_dir))) {
   if (auto drive = env("KOVA_DRIVE"); drive && !drive->empty() && is_letter((*drive)[0]))
-    current_drive_ = upper_letter((*drive)[0]);
+    current_drive_ = text::upper((*drive)[0]);
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     auto root = env(std::string("KOVA_DRIVE_") + letter);
     if (root && !root->empty()) roots_[letter - 'A'] = trim_dir(*root);
@@ -70,7 +69,7 @@ DosNames::DosNames(io::FileIO& fs, const EnvLookup& env, std::string current_dir
 }
 
 std::optional<std::string> DosNames::drive_root(char letter) const {
-  letter = upper_letter(letter);
+  letter = text::upper(letter);
   if (letter < 'A' || letter > 'Z') return std::nullopt;
   return roots_[letter - 'A'];
 }

@@ -7,12 +7,12 @@
 #include "services/keys/key_codes.h"
 #include "services/keys/keyboard.h"
 #include "services/screen/screen.h"
+#include "services/value/text.h"
 
 namespace kova {
 
 namespace {
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 class Chooser {
  public:
@@ -84,12 +84,12 @@ class Chooser {
   // The next selectable item after the current one whose first character is `k`.
   void go_to_key(int k) {
     if (k < 32 || k > 255 || count_ == 0) return;
-    const char want = upper(static_cast<char>(k));
+    const char want = text::upper(static_cast<char>(k));
     for (int step = 1; step <= count_; ++step) {
       const int i = (cur_ + step) % count_;
       const std::string& t = item(i);
       const size_t at = t.find_first_not_of(' ');
-      if (at != std::string::npos && upper(t[at]) == want && selectable(i)) {
+      if (at != std::string::npos && text::upper(t[at]) == want && selectable(i)) {
         go(i);
         return;
       }

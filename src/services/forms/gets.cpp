@@ -3,21 +3,12 @@
 
 #include "services/forms/gets_buffer.h"
 #include "services/screen/screen.h"
+#include "services/value/text.h"
 
 namespace kova {
 
-namespace {
-
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
-}  // namespace
-
 void Gets::add(Screen& screen, Get get) {
-  get.name = upper(std::move(get.name));
+  get.name = text::upper(get.name);
   get.attr = screen.attr(ColorSlot::Enhanced);
   const GetBuffer shown(get.get ? get.get() : Value(), get.picture);
   screen.put(get.row, get.col, shown.shown(), get.attr);

@@ -6,17 +6,17 @@
 #include "services/keys/key_codes.h"
 #include "services/keys/keyboard.h"
 #include "services/screen/screen.h"
+#include "services/value/text.h"
 
 namespace kova {
 
 namespace {
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The character that picks a prompt: its first one that is not a blank.
 char pick_char(const std::string& text) {
   const size_t at = text.find_first_not_of(' ');
-  return at == std::string::npos ? '\0' : upper(text[at]);
+  return at == std::string::npos ? '\0' : text::upper(text[at]);
 }
 
 }  // namespace
@@ -86,7 +86,7 @@ int menu_to(Screen& screen, Keyboard& keys, Menu& menu, const MenuSettings& sett
         break;
       default: {
         if (k < 33 || k > 255) break;
-        const char want = upper(static_cast<char>(k));
+        const char want = text::upper(static_cast<char>(k));
         for (int step = 1; step <= n; ++step) {
           const int i = (cur + step) % n;
           if (pick_char(prompts[static_cast<size_t>(i)].text) == want) {

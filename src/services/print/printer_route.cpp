@@ -4,21 +4,11 @@
 #include <cctype>
 #include <cerrno>
 
+#include "services/value/text.h"
+
 namespace kova::print {
 
 namespace {
-
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // Characters no DOS file name holds; a name with them is not a file at all.
 bool impossible_file_name(std::string_view name) {
@@ -35,11 +25,11 @@ std::unique_ptr<PrinterSink> file_sink_for(std::string_view dos_name, bool appen
 
 std::unique_ptr<PrinterSink> port_sink(const std::string& port, const RouteContext& ctx) {
   std::optional<std::string> setting = ctx.env ? ctx.env("KOVA_" + port) : std::nullopt;
-  std::string_view value = setting ? trimmed(*setting) : std::string_view();
+  std::string_view value = setting ? text::trim(*setting, " \t") : std::string_view();
   if (value.empty() && port == "PRN") return port_sink("LPT1", ctx);
   if (value.empty()) return file_sink_for(port + ".PRN", true, ctx.names);
   if (value.front() == '|') {
-    std::string_view command = trimmed(value.substr(1));
+    std::string_view command = text::trim(value.substr(1), " \t");
     if (command.empty()) return make_failed_sink(EINVAL);
     return make_pipe_sink(std::string(command), ctx.clock, ctx.stall_ms);
   }
@@ -51,7 +41,7 @@ std::unique_ptr<PrinterSink> port_sink(const std::string& port, const RouteConte
 }  // namespace
 
 std::string port_name(std::string_view text) {
-  std::string name = upper(trimmed(text));
+  std::string name = text::upper(text::trim(text, " \t"));
   if (!name.empty() && name.back() == ':') name.pop_back();
   if (name.empty() || name == "PRN") return "PRN";
   if (name == "LPT1" || name == "LPT2" || name == "LPT3") return name;
@@ -59,7 +49,7 @@ std::string port_name(std::string_view text) {
 }
 
 std::string print_file_name(std::string_view text) {
-  std::string name(trimmed(text));
+  std::string name(text::trim(text, " \t"));
   size_t last_sep = name.find_last_of("\\/:");
   size_t base = last_sep == std::string::npos ? 0 : last_sep + 1;
   if (name.find('.', base) == std::string::npos) name += ".PRN";

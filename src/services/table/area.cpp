@@ -9,21 +9,10 @@
 #include "services/table/area_internal.h"
 #include "services/table/workspace.h"
 #include "services/value/error.h"
+#include "services/value/text.h"
 
 namespace kova::table {
 namespace {
-
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
 
 size_t name_start(const std::string& path) {
   size_t slash = path.find_last_of('/');
@@ -46,7 +35,7 @@ std::string default_alias(const std::string& path) {
   std::string name = path.substr(name_start(path));
   size_t dot = name.find('.');
   if (dot != std::string::npos) name.resize(dot);
-  return upper(name);
+  return text::upper(name);
 }
 
 Area::Area(Workspace& ws, int number) : ws_(ws), number_(number) {}
@@ -60,7 +49,7 @@ Table& Area::table() const {
 OpenStatus Area::use(const std::string& path, const UseOptions& opts) {
   close();
   const std::string file = with_extension(ws_.io(), path, ".DBF");
-  const std::string alias = opts.alias.empty() ? default_alias(file) : upper(trim(opts.alias));
+  const std::string alias = opts.alias.empty() ? default_alias(file) : text::upper_alltrim(opts.alias);
   for (int n = 1; n <= kWorkAreas; ++n) {
     if (n != number_ && ws_.area(n).used() && ws_.area(n).alias() == alias)
       throw RuntimeError(ErrorKind::OpenError, "alias already in use").with_subject(alias);
@@ -115,10 +104,10 @@ void Area::replace(const std::vector<std::pair<std::string, Value>>& assignments
   values.reserve(assignments.size());
   int next = 0;  // statements mostly name the fields in their order
   for (const auto& [name, value] : assignments) {
-    int f = t.field_index(trim(name), next);
+    int f = t.field_index(text::trim(name), next);
     next = f + 1;
     if (f < 0)
-      throw RuntimeError(ErrorKind::UndefinedIdentifier, "REPLACE _1", {Value::chr(name)}).with_subject(upper(name));
+      throw RuntimeError(ErrorKind::UndefinedIdentifier, "REPLACE _1", {Value::chr(name)}).with_subject(text::upper(name));
     values.push_back({f, &value});
   }
   if (t.at_phantom() || indexes_.empty()) {

@@ -13,6 +13,7 @@
 #include "services/table/workspace.h"
 #include "services/value/error.h"
 #include "services/value/number.h"
+#include "services/value/text.h"
 
 namespace kova::table {
 namespace {
@@ -139,11 +140,6 @@ Move move_between(const FieldDesc& from, const FieldDesc& to) {
   return Move::Blank;  // no conversion between other types: the field stays blank
 }
 
-std::string rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 void move_field(Staging& into, const FieldMove& m, const FieldDesc& to, Table& src, char* rec) {
   char* out = rec + to.offset;
   const size_t width = static_cast<size_t>(to.len);
@@ -166,7 +162,7 @@ void move_field(Staging& into, const FieldMove& m, const FieldDesc& to, Table& s
     case Move::Memo:
     case Move::TextToMemo: {
       std::string text = src.get(m.from).text();
-      if (m.how == Move::TextToMemo) text = rtrim(std::move(text));
+      if (m.how == Move::TextToMemo) text.resize(text::rtrim(text).size());
       const std::string stored = into.memo(text);
       std::memcpy(out, stored.data(), width);
       return;

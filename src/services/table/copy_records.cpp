@@ -9,20 +9,13 @@
 #include "services/table/dbf_field.h"
 #include "services/table/workspace.h"
 #include "services/value/error.h"
+#include "services/value/text.h"
 
 namespace kova::table {
 namespace {
 
 // Records per staged write: about 4 MB.
 constexpr size_t kBatchBytes = 4u << 20;
-
-std::string upper_trimmed(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 bool holds(Workspace& ws, int n, const Expression& cond) {
   ExprContext& ctx = ws.expr_context();
@@ -79,9 +72,9 @@ std::vector<int> choose_fields(const Table& t, const std::vector<std::string>& n
     return chosen;
   }
   for (const std::string& raw : names) {
-    std::string name = upper_trimmed(raw);
+    std::string name = text::upper_alltrim(raw);
     size_t arrow = name.find("->");
-    if (arrow != std::string::npos) name = upper_trimmed(std::string_view(name).substr(arrow + 2));
+    if (arrow != std::string::npos) name = text::upper_alltrim(std::string_view(name).substr(arrow + 2));
     int f = t.field_index(name);
     if (f < 0)
       throw RuntimeError(ErrorKind::UndefinedIdentifier, std::string(command) + " FIELDS _1", {Value::chr(raw)})

@@ -9,17 +9,16 @@
 #include "services/value/date.h"
 #include "services/value/error.h"
 #include "services/value/number.h"
+#include "services/value/text.h"
 
 namespace kova::table {
+using namespace std::string_view_literals;
 namespace {
 
 constexpr size_t kBlock = 4u << 20;
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\0')) s.remove_suffix(1);
-  return s;
-}
+// Blanks and tabs around a text cell, and the zeros that pad a stored field.
+std::string_view trim(std::string_view s) { return text::ltrim(text::rtrim(s, " \t\0"sv), " \t"); }
 
 std::string_view field_bytes(const FieldDesc& f, const char* record) {
   return std::string_view(record + f.offset, static_cast<size_t>(f.len));

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "services/value/error.h"
+#include "services/value/text.h"
 
 namespace kova::table {
 namespace {
@@ -25,11 +26,6 @@ void put32(std::string& s, size_t at, uint32_t v) {
 
 [[noreturn]] void refuse(const std::string& path, const std::string& why) {
   throw RuntimeError(ErrorKind::OpenError, why).with_subject(path);
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 std::string hex_byte(unsigned b) {
@@ -84,11 +80,9 @@ DbfHeader parse_header(std::string_view bytes, uint64_t file_size, const std::st
     const uint8_t* d = p + off;
     size_t nlen = 0;
     while (nlen < 11 && d[nlen] != 0) ++nlen;
-    std::string name(reinterpret_cast<const char*>(d), nlen);
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    while (!name.empty() && name.front() == ' ') name.erase(name.begin());
+    const std::string_view name = text::trim(std::string_view(reinterpret_cast<const char*>(d), nlen));
     FieldDesc f;
-    f.name = upper(name);
+    f.name = text::upper(name);
     size_t number = h.fields.size() + 1;
     if (f.name.empty()) refuse(path, "not a table: field " + std::to_string(number) + " has no name");
     char t = static_cast<char>(std::toupper(d[11]));
@@ -139,7 +133,7 @@ DbfHeader layout_header(const std::vector<FieldSpec>& specs, const std::string& 
   int offset = 1;
   for (const FieldSpec& s : specs) {
     FieldDesc f;
-    f.name = upper(s.name);
+    f.name = text::upper(s.name);
     while (!f.name.empty() && f.name.back() == ' ') f.name.pop_back();
     f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(s.type)));
     f.len = s.len;

@@ -14,15 +14,10 @@
 #include "services/value/date.h"
 #include "services/value/error.h"
 #include "services/value/number.h"
+#include "services/value/text.h"
 
 namespace kova::table {
 namespace {
-
-std::string trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return std::string(s);
-}
 
 struct KeyPart {
   int field;
@@ -75,9 +70,9 @@ std::vector<SortKey> parse_sort_keys(std::string_view text) {
     std::string_view part = text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
     SortKey k;
     size_t slash = part.find('/');
-    k.field = trim(part.substr(0, slash));
+    k.field = text::trim(part.substr(0, slash), " \t");
     if (slash != std::string_view::npos) {
-      for (char c : trim(part.substr(slash + 1))) {
+      for (char c : text::trim(part.substr(slash + 1), " \t")) {
         switch (std::toupper(static_cast<unsigned char>(c))) {
           case 'A': k.descending = false; break;
           case 'D': k.descending = true; break;

@@ -9,15 +9,14 @@
 #include "services/table/workspace.h"
 #include "services/value/error.h"
 #include "services/value/number.h"
+#include "services/value/text.h"
 
 namespace kova::table {
+using namespace std::string_view_literals;
 namespace {
 
-std::string trim(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  size_t i = s.find_first_not_of(' ');
-  return i == std::string::npos ? std::string() : s.substr(i);
-}
+// A structure entry's text without blanks around it and the zeros padding it.
+std::string entry_text(std::string_view s) { return std::string(text::ltrim(text::rtrim(s, " \0"sv))); }
 
 [[noreturn]] void bad_entry(const std::string& path, uint32_t recno, const std::string& name, const std::string& why) {
   std::string who = "structure entry " + std::to_string(recno) + (name.empty() ? "" : " (" + name + ")");
@@ -78,12 +77,12 @@ std::vector<FieldSpec> read_structure_table(Table& t, const std::string& new_pat
     auto number_of = [&](int f) -> double {
       if (f < 0) return 0;
       Value v = t.get(f);
-      return v.is_num() ? v.number() : number::val(trim(v.text())).number();
+      return v.is_num() ? v.number() : number::val(entry_text(v.text())).number();
     };
     FieldSpec s;
-    s.name = trim(t.get(name_f).text());
+    s.name = entry_text(t.get(name_f).text());
     for (char& c : s.name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const std::string type = trim(t.get(type_f).text());
+    const std::string type = entry_text(t.get(type_f).text());
     const double len = number_of(len_f), dec = number_of(dec_f);
     if (s.name.empty()) bad_entry(new_path, r, s.name, "the field has no name");
     if (type.size() != 1 || std::string("CNDLM").find(static_cast<char>(std::toupper(static_cast<unsigned char>(type[0])))) == std::string::npos)

@@ -9,6 +9,7 @@
 
 #include "services/table/dbf_field.h"
 #include "services/value/error.h"
+#include "services/value/text.h"
 
 namespace kova::table {
 namespace {
@@ -20,11 +21,6 @@ constexpr char kMovedMark[] = "KOVA-MOVED";
 bool moved_mark(const std::string& head) {
   return head.size() >= 12 + sizeof kMovedMark - 1 && static_cast<uint8_t>(head[0]) == 0 &&
          head.compare(12, sizeof kMovedMark - 1, kMovedMark) == 0;
-}
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
 }
 
 }  // namespace
@@ -59,7 +55,7 @@ std::string Table::memo_path_for(const std::string& dbf_path) {
                          ? dbf_path.substr(0, dot)
                          : dbf_path;
   std::string ext = dbf_path.substr(stem.size());
-  bool lower_case = !ext.empty() && ext != ".DBF" && lower(ext) == ext;
+  bool lower_case = !ext.empty() && ext != ".DBF" && text::lower(ext) == ext;
   return stem + (lower_case ? ".dbt" : ".DBT");
 }
 
@@ -168,22 +164,16 @@ namespace {
 
 // Field names are ASCII letters, digits and '_': an ASCII case fold does, and it
 // spares the locale's toupper on every REPLACE.
-bool same_name(const std::string& field, std::string_view name) {
-  auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
-  return field.size() == name.size() &&
-         std::equal(field.begin(), field.end(), name.begin(), [&](char a, char b) { return fold(a) == fold(b); });
-}
-
 }  // namespace
 
 int Table::field_index(std::string_view name) const {
   for (size_t i = 0; i < hdr_.fields.size(); ++i)
-    if (same_name(hdr_.fields[i].name, name)) return static_cast<int>(i);
+    if (text::iequal(hdr_.fields[i].name, name)) return static_cast<int>(i);
   return -1;
 }
 
 int Table::field_index(std::string_view name, int hint) const {
-  if (hint >= 0 && hint < field_count() && same_name(hdr_.fields[static_cast<size_t>(hint)].name, name)) return hint;
+  if (hint >= 0 && hint < field_count() && text::iequal(hdr_.fields[static_cast<size_t>(hint)].name, name)) return hint;
   return field_index(name);
 }
 

@@ -6,25 +6,9 @@
 #include <charconv>
 
 #include "services/value/error.h"
+#include "services/value/text.h"
 
 namespace kova::table {
-namespace {
-
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
-}  // namespace
-
 Workspace::Workspace(io::FileIO& io, Clock& clock) : io_(io), clock_(clock) {
   for (int n = 1; n <= kWorkAreas; ++n) areas_[static_cast<size_t>(n)] = std::make_unique<Area>(*this, n);
 }
@@ -72,7 +56,7 @@ void Workspace::select(int n) {
 }
 
 void Workspace::select(std::string_view alias) {
-  std::string_view t = trimmed(alias);
+  std::string_view t = text::trim(alias);
   if (t == "0") return select(0);
   int n = area_of(t);
   if (n == 0)
@@ -124,7 +108,7 @@ void Workspace::commit_all() {
 void Workspace::replace(std::string_view field, const Value& v) {
   size_t arrow = field.find("->");
   if (arrow == std::string_view::npos) return current().replace(field, v);
-  std::string_view alias = trimmed(field.substr(0, arrow));
+  std::string_view alias = text::trim(field.substr(0, arrow));
   int n = area_of(alias);
   if (n == 0)
     throw RuntimeError(ErrorKind::UndefinedIdentifier, "REPLACE _1", {Value::chr(std::string(field))})
@@ -142,7 +126,7 @@ void Workspace::layout_changed(int n) {
 }
 
 int Workspace::area_of(std::string_view alias) const {
-  std::string_view t = trimmed(alias);
+  std::string_view t = text::trim(alias);
   if (t.empty()) return 0;
   if (std::isdigit(static_cast<unsigned char>(t.front()))) {
     int n = 0;
@@ -152,7 +136,7 @@ int Workspace::area_of(std::string_view alias) const {
   }
   for (int n = 1; n <= kWorkAreas; ++n) {
     const Area& a = *areas_[static_cast<size_t>(n)];
-    if (a.used() && same_name(a.alias(), t)) return n;
+    if (a.used() && text::iequal(a.alias(), t)) return n;
   }
   // The letters A to J name areas 1 to 10 when no alias of that name is open.
   if (t.size() == 1) {
@@ -166,7 +150,7 @@ FieldRef Workspace::find_field(int n, std::string_view name) const {
   if (n < 1 || n > kWorkAreas) return {};
   const Area& a = *areas_[static_cast<size_t>(n)];
   if (!a.used()) return {};
-  return FieldRef{n, a.table().field_index(trimmed(name))};
+  return FieldRef{n, a.table().field_index(text::trim(name))};
 }
 
 uint64_t Workspace::layout_generation(int n) const {

@@ -6,15 +6,15 @@
 #include "services/value/error.h"
 #include "services/value/number.h"
 #include "services/value/picture_number.h"
+#include "services/value/text.h"
 
 namespace kova::picture {
 
 namespace {
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 void to_upper(std::string& s) {
-  for (char& c : s) c = upper(c);
+  for (char& c : s) c = text::upper(c);
 }
 
 bool is_placeholder(char c) {
@@ -38,7 +38,7 @@ std::string format_text(std::string_view value, std::string_view tmpl, bool inse
     if (!insert_literals) next = i;
     if (is_placeholder(t)) {
       const char c = next < value.size() ? value[next] : ' ';
-      out.push_back(t == '!' ? upper(c) : c);
+      out.push_back(t == '!' ? text::upper(c) : c);
       ++next;
     } else {
       out.push_back(t);
@@ -85,7 +85,7 @@ Picture parse(std::string_view pic) {
   // "@" letters up to the first blank; the template follows that blank.
   size_t i = 1;
   while (i < pic.size() && pic[i] != ' ') {
-    const char f = upper(pic[i++]);
+    const char f = text::upper(pic[i++]);
     p.functions.push_back(f);
     if (f == 'S') {
       int n = 0;

@@ -3,6 +3,7 @@
 #include "services/vars/vars.h"
 
 #include "services/files/dos_mask.h"
+#include "services/value/text.h"
 
 #include <algorithm>
 #include <set>
@@ -11,16 +12,8 @@ namespace kova {
 
 namespace {
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool has_lower(std::string_view s) {
   return std::any_of(s.begin(), s.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-}
-
-std::string upper_copy(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = upper(c);
-  return out;
 }
 
 // The name as a key: a view of the caller's text when it is already upper case,
@@ -31,10 +24,10 @@ class Key {
     if (!has_lower(name)) {
       view_ = name;
     } else if (name.size() <= sizeof small_) {
-      for (size_t i = 0; i < name.size(); ++i) small_[i] = upper(name[i]);
+      for (size_t i = 0; i < name.size(); ++i) small_[i] = text::upper(name[i]);
       view_ = std::string_view(small_, name.size());
     } else {
-      large_ = upper_copy(name);
+      large_ = text::upper(name);
       view_ = large_;
     }
   }
@@ -70,7 +63,7 @@ void Vars::set(std::string_view name, Value v) {
     *existing = std::move(v);
     return;
   }
-  frames_.back().insert_or_assign(upper_copy(name), std::move(v));
+  frames_.back().insert_or_assign(text::upper(name), std::move(v));
 }
 
 void Vars::declare_public(std::string_view name) {
@@ -80,7 +73,7 @@ void Vars::declare_public(std::string_view name) {
 }
 
 void Vars::declare_private(std::string_view name, Value v) {
-  frames_.back().insert_or_assign(upper_copy(name), std::move(v));
+  frames_.back().insert_or_assign(text::upper(name), std::move(v));
 }
 
 void Vars::push_frame() { frames_.emplace_back(); }
