@@ -7,6 +7,7 @@
 #include "log/femp_edit.h"
 #include "log/finder.h"
 #include "log/form_frame.h"
+#include "services/keys/key_codes.h"
 #include "services/runtime.h"
 #include "shell/colorset.h"
 #include "shell/helpers.h"
@@ -17,8 +18,6 @@ namespace kova {
 
 namespace {
 
-constexpr int kUp = 5, kDown = 24, kCtrlN = 14, kEnter = 13, kEsc = 27;
-constexpr int kF5 = -4, kF9 = -8;
 
 void draw_customer_form(Runtime& rt) {
   draw_form_frame(rt, {.title = "[ NEW CUSTOMER - FULL SCREEN EDIT ]", .help = false});
@@ -30,14 +29,14 @@ void draw_customer_form(Runtime& rt) {
 int dbchose(Runtime& rt, int mode, int /*column*/) {
   ProcFrame frame(rt, "DBCHOSE");
   if (mode >= 0 && mode <= 3) {
-    rt.keys.set_key(kUp, {});
-    rt.keys.set_key(kDown, {});
+    rt.keys.set_key(key::kUp, {});
+    rt.keys.set_key(key::kDown, {});
     shell::statline2(rt);
     return 1;
   }
   const int key = rt.keys.lastkey();
   table::Area& area = rt.db.current();
-  if (key <= kF5 && key >= kF9) {
+  if (key <= key::kF5 && key >= key::kF9) {
     finder(rt, 3);
     shell::statline2(rt);
     return 2;
@@ -47,7 +46,7 @@ int dbchose(Runtime& rt, int mode, int /*column*/) {
     shell::statline2(rt);
     return 2;
   }
-  if (key == kEsc || key == kEnter) return 0;
+  if (key == key::kEsc || key == key::kEnter) return 0;
   return 1;
 }
 
@@ -65,14 +64,14 @@ bool add_customer(Runtime& rt) {
       },
       [&next](table::Area& a) { next = next_number(a, "CUSTOMER"); });
   if (!added) return false;
-  rt.keys.keyboard(std::string(1, static_cast<char>(kDown)));
+  rt.keys.keyboard(std::string(1, static_cast<char>(key::kDown)));
   fempedit(rt);
   return true;
 }
 
 int dbchosez(Runtime& rt, int mode, int column) {
   if (mode >= 0 && mode <= 3) return dbchose(rt, mode, column);
-  if (rt.keys.lastkey() != kCtrlN) return dbchose(rt, mode, column);
+  if (rt.keys.lastkey() != key::kCtrlN) return dbchose(rt, mode, column);
   ProcFrame frame(rt, "DBCHOSEZ");
   const std::string screen = rt.screen.save();
   draw_customer_form(rt);

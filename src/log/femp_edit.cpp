@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "log/get_pic1.h"
+#include "services/keys/key_codes.h"
 #include "services/runtime.h"
 #include "shell/helpers.h"
 
@@ -75,7 +76,7 @@ std::string fempedit(Runtime& rt) {
   }
 
   const ReadResult result = rt.read();
-  if (!result.escaped && result.last_key != 27 && !area.eof()) write_back(rt, area, *fields);
+  if (!result.escaped && result.last_key != key::kEsc && !area.eof()) write_back(rt, area, *fields);
   return {};
 }
 

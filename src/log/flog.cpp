@@ -9,6 +9,7 @@
 #include "log/form_frame.h"
 #include "log/panels.h"
 #include "services/forms/dbedit.h"
+#include "services/keys/key_codes.h"
 #include "services/runtime.h"
 #include "shell/colorset.h"
 #include "shell/helpers.h"
@@ -19,12 +20,10 @@ namespace kova {
 
 namespace {
 
-constexpr int kUp = 5, kDown = 24, kEnter = 13, kCtrlN = 14, kCtrlU = 21, kEsc = 27;
-constexpr int kF2 = -1, kF3 = -2, kF5 = -4, kF9 = -8;
 
 void idle(Runtime& rt) {
-  rt.keys.set_key(kUp, {});
-  rt.keys.set_key(kDown, {});
+  rt.keys.set_key(key::kUp, {});
+  rt.keys.set_key(key::kDown, {});
   rt.screen.set_cursor(false);
   f_sholog(rt);
   shell::statline2(rt);
@@ -58,26 +57,26 @@ int flog_with(Runtime& rt, int mode, int /*column*/, const LogDetailBrowse& deta
   if (mode != dbedit_mode::kException) return dbedit_result::kContinue;
   const int key = rt.keys.lastkey();
   table::Area& headers = rt.db.current();
-  if (key <= kF5 && key >= kF9) {
+  if (key <= key::kF5 && key >= key::kF9) {
     finder(rt, 3);
     shell::statline2(rt);
     f_sholog(rt);
     return dbedit_result::kRepaint;
   }
-  if (key == kF3) {
+  if (key == key::kF3) {
     if (details) details(rt);
     return dbedit_result::kRepaint;
   }
-  if (key == kF2 || key == kEnter) return flog_edit_header(rt);
-  if (key == kCtrlN) return flog_new_log(rt);
-  if (key == kCtrlU) return headers.eof() ? dbedit_result::kContinue : flog_delete_recall(rt);
+  if (key == key::kF2 || key == key::kEnter) return flog_edit_header(rt);
+  if (key == key::kCtrlN) return flog_new_log(rt);
+  if (key == key::kCtrlU) return headers.eof() ? dbedit_result::kContinue : flog_delete_recall(rt);
   if (shell::isdata(key) && !headers.eof() && headers.lastrec() > 0) {
     finderx(rt);
     f_sholog(rt);
     shell::statline2(rt);
     return dbedit_result::kRepaint;
   }
-  if (key == kEsc) return dbedit_result::kQuit;
+  if (key == key::kEsc) return dbedit_result::kQuit;
   return dbedit_result::kContinue;
 }
 

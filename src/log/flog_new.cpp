@@ -12,6 +12,7 @@
 #include "log/item_entry.h"
 #include "log/logger.h"
 #include "log/panels.h"
+#include "services/keys/key_codes.h"
 #include "services/runtime.h"
 #include "shell/colorset.h"
 #include "shell/helpers.h"
@@ -21,7 +22,6 @@ namespace kova {
 
 namespace {
 
-constexpr int kDown = 24, kEsc = 27;
 // The form starts on the 16th field of LOGHEAD, PROMISED.
 constexpr int kDownsToPromised = 15;
 
@@ -63,7 +63,7 @@ bool choose_customer(Runtime& rt) {
   style.heading_sep = std::string(kLogHeadingSep);
   style.column_sep = std::string(kLogColumnSep);
   rt.dbedit(2, 1, 20, 78, names, [&rt](int mode, int column) { return dbchosez(rt, mode, column); }, style);
-  return rt.keys.lastkey() != kEsc && !rt.db.area(kCustomerArea).eof();
+  return rt.keys.lastkey() != key::kEsc && !rt.db.area(kCustomerArea).eof();
 }
 
 std::string text_of(const Value& v) { return v.is_text() ? v.text() : std::string(); }
@@ -123,9 +123,9 @@ void new_log(Runtime& rt) {
   if (!choose_customer(rt)) return;
   if (!append_header(rt)) return;
   draw_header_form_frame(rt);
-  rt.keys.keyboard(std::string(kDownsToPromised, static_cast<char>(kDown)));
+  rt.keys.keyboard(std::string(kDownsToPromised, static_cast<char>(key::kDown)));
   fempedit(rt);
-  if (rt.keys.lastkey() == kEsc || empty_text(rt.eval("B->LOG"))) return;
+  if (rt.keys.lastkey() == key::kEsc || empty_text(rt.eval("B->LOG"))) return;
   store_sums(rt, item_entry(rt, current_header(rt)));
 }
 

@@ -14,7 +14,9 @@
 #include "log/item_entry.h"
 #include "log/logger.h"
 #include "log/panels.h"
+#include "services/keys/key_codes.h"
 #include "services/runtime.h"
+#include "services/value/text.h"
 #include "shell/colorset.h"
 #include "shell/helpers.h"
 #include "shell/helpers_keys.h"
@@ -24,8 +26,6 @@ namespace kova {
 
 namespace {
 
-constexpr int kUp = 5, kDown = 24, kCtrlN = 14, kCtrlU = 21, kEnter = 13, kEsc = 27;
-constexpr int kF2 = -1, kF3 = -2, kF5 = -4, kF9 = -8;
 
 std::string text_field(table::Area& area, const char* name) {
   table::Table& t = area.table();
@@ -34,11 +34,6 @@ std::string text_field(table::Area& area, const char* name) {
 }
 
 bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
-
-std::string trimmed(const std::string& s) {
-  const size_t end = s.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : s.substr(0, end + 1);
-}
 
 void repaint_panel_and_status(Runtime& rt) {
   rt.screen.set_cursor(false);
@@ -156,19 +151,19 @@ std::vector<std::string> field_names(const table::Area& area) {
 int flogdet(Runtime& rt, int mode, int /*column*/) {
   ProcFrame frame(rt, "FLOGDET");
   if (mode >= dbedit_mode::kIdle && mode <= dbedit_mode::kEmpty) {
-    rt.keys.set_key(kUp, {});
-    rt.keys.set_key(kDown, {});
+    rt.keys.set_key(key::kUp, {});
+    rt.keys.set_key(key::kDown, {});
     repaint_panel_and_status(rt);
     return dbedit_result::kContinue;
   }
   if (mode != dbedit_mode::kException) return dbedit_result::kContinue;
   const int key = rt.keys.lastkey();
   table::Area& lines = rt.db.current();
-  if (key == kCtrlU) return lines.eof() ? dbedit_result::kContinue : toggle_line(rt);
-  if (key == kF3) return add_from_inventory(rt);
-  if (key == kCtrlN) return add_off_inventory(rt);
-  if (key == kF2 || key == kEnter) return edit_line(rt);
-  if (key <= kF5 && key >= kF9) {
+  if (key == key::kCtrlU) return lines.eof() ? dbedit_result::kContinue : toggle_line(rt);
+  if (key == key::kF3) return add_from_inventory(rt);
+  if (key == key::kCtrlN) return add_off_inventory(rt);
+  if (key == key::kF2 || key == key::kEnter) return edit_line(rt);
+  if (key <= key::kF5 && key >= key::kF9) {
     finder(rt, 3);
     shell::statline2(rt);
     f_shodet(rt);
@@ -180,7 +175,7 @@ int flogdet(Runtime& rt, int mode, int /*column*/) {
     shell::statline2(rt);
     return dbedit_result::kRepaint;
   }
-  if (key == kEsc) return dbedit_result::kQuit;
+  if (key == key::kEsc) return dbedit_result::kQuit;
   return dbedit_result::kContinue;
 }
 
@@ -208,7 +203,7 @@ void log_details(Runtime& rt) {
     lines.go_top();
   }
   if (lines.eof()) {
-    notice(rt, "No Detail Found For This Shipping Log Number: " + trimmed(log) + "!", {{3333, 2}});
+    notice(rt, "No Detail Found For This Shipping Log Number: " + std::string(text::rtrim(log)) + "!", {{3333, 2}});
     lines.go_top();
   }
 

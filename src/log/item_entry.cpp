@@ -12,6 +12,7 @@
 #include "log/fopendb.h"
 #include "log/form_frame.h"
 #include "log/logger.h"
+#include "services/keys/key_codes.h"
 #include "services/runtime.h"
 #include "shell/colorset.h"
 #include "shell/helpers.h"
@@ -21,7 +22,6 @@ namespace kova {
 
 namespace {
 
-constexpr int kEsc = 27;
 constexpr char kDown = 24;
 constexpr const char* kAmountPicture = "999999.999";
 // The item's own COST and PRICE fields are current while the box is shown, so the
@@ -96,7 +96,7 @@ bool ask_amounts(Runtime& rt, table::Area& items, Amounts& out) {
   rt.at_say_get(18, 12, "  Qty: ", kQtyVar, opts);
   const ReadResult r = rt.read();
   rt.screen.set_cursor(false);
-  if (r.escaped || r.last_key == kEsc) return false;
+  if (r.escaped || r.last_key == key::kEsc) return false;
   out = {*rt.vars.find("XTEMP1"), *rt.vars.find("XTEMP2"), *rt.vars.find("XTEMP3")};
   return true;
 }
@@ -160,7 +160,7 @@ ItemSums item_entry(Runtime& rt, const LogHeaderRef& header) {
     rt.dbedit(kLogBrowseTop, kLogBrowseLeft, kLogBrowseBottom, kLogBrowseRight, names,
               [&rt](int mode, int column) { return dbchose(rt, mode, column); }, style);
     // An empty inventory has no item to take, whatever key ended the chooser.
-    if (rt.keys.lastkey() == kEsc || items.eof()) break;
+    if (rt.keys.lastkey() == key::kEsc || items.eof()) break;
     const std::string screen = rt.screen.save();
     draw_amount_box(rt, items);
     Amounts amounts;

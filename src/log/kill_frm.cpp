@@ -1,10 +1,11 @@
 // KILL_FRM: one key read without waiting; Esc stops the report.
 #include "log/kill_frm.h"
 
+#include "services/keys/key_codes.h"
 #include "services/runtime.h"
 
 namespace kova {
 
-bool kill_frm(Runtime& rt) { return rt.keys.inkey() != 27; }
+bool kill_frm(Runtime& rt) { return rt.keys.inkey() != key::kEsc; }
 
 }  // namespace kova

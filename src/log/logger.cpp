@@ -7,6 +7,7 @@
 #include "log/fopendb.h"
 #include "log/panels.h"
 #include "services/forms/dbedit.h"
+#include "services/keys/key_codes.h"
 #include "services/runtime.h"
 #include "shell/colorset.h"
 #include "shell/helpers.h"
@@ -15,7 +16,6 @@ namespace kova {
 
 namespace {
 
-constexpr int kEsc = 27;
 
 std::vector<std::string> field_names(const table::Area& area) {
   std::vector<std::string> names;
@@ -41,7 +41,7 @@ int log_idle_keys(Runtime& rt, int mode, int column) {
     shell::statline2(rt);
     return dbedit_result::kContinue;
   }
-  if (mode == dbedit_mode::kException && rt.keys.lastkey() == kEsc) return dbedit_result::kQuit;
+  if (mode == dbedit_mode::kException && rt.keys.lastkey() == key::kEsc) return dbedit_result::kQuit;
   return dbedit_result::kContinue;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "services/expr/functions.h"
+#include "services/keys/key_codes.h"
 #include "services/runtime.h"
 #include "services/table/workspace.h"
 #include "services/value/error_system.h"
@@ -16,6 +17,7 @@
 #include "support/session/session.h"
 
 namespace kova::test {
+using namespace kova::key;
 
 inline void set_colour_variables(Runtime& rt) {
   const auto& names = colour_names();
@@ -42,8 +44,6 @@ struct OtherStation {
 // logical field; order 1 controls after open_customers().
 class CustomerTable : public ::testing::Test {
  protected:
-  static constexpr int kF5 = -4, kF6 = -5, kF7 = -6, kF8 = -7, kF9 = -8;
-  static constexpr int kEnter = 13, kEsc = 27, kDown = 24, kPgDn = 3, kCtrlN = 14;
 
   void SetUp() override { set_colour_variables(s.rt()); }
 

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "dbchose_fixture.h"
+#include "services/keys/key_codes.h"
 
 namespace kova::test {
+using namespace kova::key;
 namespace {
 
-constexpr int kEnter = 13, kEsc = 27, kDown = 24, kPgDn = 3;
 
 class Fempedit : public ::testing::Test {
  protected:

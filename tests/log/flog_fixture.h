@@ -7,13 +7,13 @@
 #include "log/flog.h"
 #include "log/logger.h"
 #include "log_fixture.h"
+#include "services/keys/key_codes.h"
 
 namespace kova::test {
+using namespace kova::key;
 
 class FlogTest : public LogTest {
  protected:
-  static constexpr int kEnter = 13, kEsc = 27, kPgDn = 3, kDown = 24, kCtrlN = 14, kCtrlU = 21;
-  static constexpr int kF2 = -1, kF3 = -2, kF5 = -4, kF6 = -5, kF7 = -6, kF8 = -7, kF9 = -8;
 
   void SetUp() override {
     LogTest::SetUp();

@@ -14,11 +14,11 @@
 #include "log/logger.h"
 #include "log_fixture.h"
 #include "services/forms/dbedit.h"
+#include "services/keys/key_codes.h"
 
 namespace kova::test {
+using namespace kova::key;
 
-inline constexpr int kF2 = -1, kF3 = -2, kF5 = -4, kF6 = -5, kF9 = -8;
-inline constexpr int kEnter = 13, kEsc = 27, kDown = 24, kPgDn = 3, kCtrlN = 14, kCtrlU = 21;
 
 struct Totals {
   double subtotal = 0, taxes = 0, weight = 0;

@@ -10,12 +10,13 @@
 #include "log/fopendb.h"
 #include "log_fixture.h"
 #include "services/forms/dbedit.h"
+#include "services/keys/key_codes.h"
 #include "services/value/error.h"
 
 namespace kova::test {
+using namespace kova::key;
 namespace {
 
-constexpr int kDown = 24, kEsc = 27;
 
 class Logger : public LogTest {
  protected:

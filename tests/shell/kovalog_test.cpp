@@ -53,7 +53,7 @@ TEST(Kovalog, EscAtTheMenuMovesTheBarToExitAndNoDoesNotLeave) {
   to_main_menu(s);
   s.key(27);  // Esc at the menu: the next pass starts on EXIT
   s.at_wait([&] { EXPECT_EQ(s.colour(11, 2), s.colour(11, 3)); });
-  s.keys({13});        // Enter on "5  EXIT"
+  s.keys({key::kEnter});  // Enter on "5  EXIT"
   s.keys("N");         // not leaving
   s.keys("5Y");
   EXPECT_FALSE(s.run([&] { code = kovalog(s.rt(), {}); })) << s.dump();

@@ -10,12 +10,12 @@
 #include "services/value/error.h"
 #include "services/value/number.h"
 #include "services/value/picture.h"
+#include "services/value/text.h"
 
 namespace kova {
 
 namespace {
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -63,7 +63,7 @@ GetBuffer::GetBuffer(const Value& start, std::string_view pic) : type_(start.typ
   functions_ = p.functions;
   scroll_ = p.scroll_width;
   if (type_ == Type::Date) tmpl_ = "99/99/99";
-  else if (type_ == Type::Logic) tmpl_ = (!p.tmpl.empty() && upper(p.tmpl[0]) == 'Y') ? "Y" : "L";
+  else if (type_ == Type::Logic) tmpl_ = (!p.tmpl.empty() && text::upper(p.tmpl[0]) == 'Y') ? "Y" : "L";
   else tmpl_ = p.tmpl.empty() ? default_template(start, p) : p.tmpl;
   if (type_ == Type::Num) num_format_ = start.format();
   fill(start);
@@ -93,7 +93,7 @@ void GetBuffer::fill(const Value& v) {
         if (!rmode) next = i;
         if (editable(static_cast<int>(i))) {
           char c = next < s.size() ? s[next] : ' ';
-          if (tmpl_[i] == '!' || functions_.find('!') != std::string::npos) c = upper(c);
+          if (tmpl_[i] == '!' || functions_.find('!') != std::string::npos) c = text::upper(c);
           buf_[i] = c;
           ++next;
         } else {
@@ -160,7 +160,7 @@ std::optional<char> GetBuffer::accept(char c, int i) const {
   const bool num = type_ == Type::Num;
   std::optional<char> out;
   if (type_ == Type::Logic) {
-    const char u = upper(c);
+    const char u = text::upper(c);
     if (u == 'Y' || u == 'T') out = t == 'Y' ? 'Y' : 'T';
     else if (u == 'N' || u == 'F') out = t == 'Y' ? 'N' : 'F';
     return out;
@@ -173,7 +173,7 @@ std::optional<char> GetBuffer::accept(char c, int i) const {
       if (is_digit(c) || c == ' ' || c == '-' || c == '+') out = c;
       break;
     case 'X': out = c; break;
-    case '!': out = upper(c); break;
+    case '!': out = text::upper(c); break;
     case 'A':
       if (is_letter(c)) out = c;
       break;
@@ -181,19 +181,19 @@ std::optional<char> GetBuffer::accept(char c, int i) const {
       if (is_letter(c) || is_digit(c)) out = c;
       break;
     case 'L': {
-      const char u = upper(c);
+      const char u = text::upper(c);
       if (u == 'T' || u == 'Y') out = 'T';
       else if (u == 'F' || u == 'N') out = 'F';
       break;
     }
     case 'Y': {
-      const char u = upper(c);
+      const char u = text::upper(c);
       if (u == 'Y' || u == 'N') out = u;
       break;
     }
     default: break;
   }
-  if (out && functions_.find('!') != std::string::npos) out = upper(*out);
+  if (out && functions_.find('!') != std::string::npos) out = text::upper(*out);
   return out;
 }
 
@@ -335,11 +335,11 @@ GetBuffer::Effect GetBuffer::key(int code, bool insert) {
     case key::kDel:
       delete_at(pos_);
       break;
-    case field_key::kCtrlY:
+    case key::kCtrlY:
       for (int i = pos_; i < width(); ++i)
         if (editable(i)) buf_[static_cast<size_t>(i)] = ' ';
       break;
-    case field_key::kCtrlT: {  // the word and the blanks after it
+    case key::kCtrlT: {  // the word and the blanks after it
       const int end = run_end(pos_);
       int n = 0;
       int i = pos_;

@@ -10,12 +10,6 @@
 
 namespace kova {
 
-// Editing keys inside a field that have no other name in the key table.
-namespace field_key {
-inline constexpr int kCtrlT = 20;  // deletes the word right of the cursor
-inline constexpr int kCtrlY = 25;  // empties from the cursor to the end
-}  // namespace field_key
-
 class GetBuffer {
  public:
   // What a key did to the field.

@@ -13,9 +13,6 @@
 namespace kova {
 namespace {
 
-constexpr int kCtrlT = 20;  // delete word right
-constexpr int kCtrlY = 25;  // delete line
-constexpr int kCtrlW = 23;  // save (the same code as Ctrl-End)
 constexpr int kLineFeed = 10;
 constexpr int kAbortRow = 0, kAbortCol = 60;  // the scoreboard corner
 
@@ -40,7 +37,7 @@ bool is_edit_key(int k) {
 // Keys a user function decides on before the editor acts: the customary configurable
 // keys and every key the editor has no use for.
 bool asks_user_function(int k) {
-  if (k == kCtrlY || k == kCtrlT || k == key::kIns || k == kCtrlW || k == key::kEsc) return true;
+  if (k == key::kCtrlY || k == key::kCtrlT || k == key::kIns || k == key::kCtrlW || k == key::kEsc) return true;
   return !is_move_key(k) && !is_edit_key(k);
 }
 
@@ -136,11 +133,11 @@ Editor::Outcome Editor::perform(int key) {
     move(key);
   } else if (key == key::kIns) {
     toggle_insert();
-  } else if (key == kCtrlW) {
+  } else if (key == key::kCtrlW) {
     return Outcome::Save;
   } else if (key == key::kEsc) {
     if (!changed_ || ask_abort()) return Outcome::Abort;
-  } else if (opt_.edit && (is_edit_key(key) || key == kCtrlY || key == kCtrlT)) {
+  } else if (opt_.edit && (is_edit_key(key) || key == key::kCtrlY || key == key::kCtrlT)) {
     edit(key);
   }
   return Outcome::Go;
@@ -254,8 +251,8 @@ void Editor::edit(int key) {
         return;
       }
       break;
-    case kCtrlY: cur_ = text_.erase_line(text_.line_of(cur_)); break;
-    case kCtrlT: cur_ = text_.erase_word(cur_); break;
+    case key::kCtrlY: cur_ = text_.erase_line(text_.line_of(cur_)); break;
+    case key::kCtrlT: cur_ = text_.erase_word(cur_); break;
     default: {
       const char c = static_cast<char>(key);
       cur_ = insert_mode() ? text_.insert(cur_, c) : text_.overwrite(cur_, c);
@@ -356,7 +353,7 @@ MemoeditResult Editor::run() {
     const Outcome outcome = dispatch(key);
     prev_key_ = key;
     // Saved without an edit: the text goes back byte for byte, as it came.
-    if (outcome == Outcome::Save) return {changed_ ? text_.str() : std::string(original_), kCtrlW, changed_};
+    if (outcome == Outcome::Save) return {changed_ ? text_.str() : std::string(original_), key::kCtrlW, changed_};
     if (outcome == Outcome::Abort) {
       // The answer to "Abort Edit?" is not what ended the editor: Esc was.
       keys_.set_lastkey(key::kEsc);

@@ -30,8 +30,47 @@ inline constexpr int kDel = 7;
 inline constexpr int kBackspace = 8;
 inline constexpr int kTab = 9;
 inline constexpr int kShiftTab = 271;
+inline constexpr int kF2 = -1;
+inline constexpr int kF3 = -2;
+inline constexpr int kF4 = -3;
+inline constexpr int kF5 = -4;
+inline constexpr int kF6 = -5;
+inline constexpr int kF7 = -6;
+inline constexpr int kF8 = -7;
+inline constexpr int kF9 = -8;
+inline constexpr int kF10 = -9;
 inline constexpr int kF11 = -40;
 inline constexpr int kF12 = -41;
+
+// Ctrl-A ... Ctrl-Z are 1 ... 26; several share their code with a cursor key above
+// (Ctrl-E is Up, Ctrl-X Down, Ctrl-W Ctrl-End).
+constexpr int ctrl_letter(char letter) { return (letter | 0x20) - 'a' + 1; }
+inline constexpr int kCtrlA = ctrl_letter('A');
+inline constexpr int kCtrlB = ctrl_letter('B');
+inline constexpr int kCtrlC = ctrl_letter('C');
+inline constexpr int kCtrlD = ctrl_letter('D');
+inline constexpr int kCtrlE = ctrl_letter('E');
+inline constexpr int kCtrlF = ctrl_letter('F');
+inline constexpr int kCtrlG = ctrl_letter('G');
+inline constexpr int kCtrlH = ctrl_letter('H');
+inline constexpr int kCtrlI = ctrl_letter('I');
+inline constexpr int kCtrlJ = ctrl_letter('J');
+inline constexpr int kCtrlK = ctrl_letter('K');
+inline constexpr int kCtrlL = ctrl_letter('L');
+inline constexpr int kCtrlM = ctrl_letter('M');
+inline constexpr int kCtrlN = ctrl_letter('N');
+inline constexpr int kCtrlO = ctrl_letter('O');
+inline constexpr int kCtrlP = ctrl_letter('P');
+inline constexpr int kCtrlQ = ctrl_letter('Q');
+inline constexpr int kCtrlR = ctrl_letter('R');
+inline constexpr int kCtrlS = ctrl_letter('S');
+inline constexpr int kCtrlT = ctrl_letter('T');
+inline constexpr int kCtrlU = ctrl_letter('U');
+inline constexpr int kCtrlV = ctrl_letter('V');
+inline constexpr int kCtrlW = ctrl_letter('W');
+inline constexpr int kCtrlX = ctrl_letter('X');
+inline constexpr int kCtrlY = ctrl_letter('Y');
+inline constexpr int kCtrlZ = ctrl_letter('Z');
 
 // F1 is 28; F2 ... F10 are -1 ... -9; F11 and F12 -40 and -41.
 constexpr int function_key(int n) {

@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"logical refuses x", "", Value::logic(true), ks({"x", kEnter}), Value::logic(true), "T"},
         Case{"logical with Y", "Y", Value::logic(false), ks({"t"}), Value::logic(true), "Y"},
         Case{"date slashes skipped", "", Value::date(kEmptyDate), ks({"031593"}), Value::date(date::from_ymd(1993, 3, 15)), "03/15/93"},
-        Case{"date blanks = empty", "", Value::date(date::from_ymd(1993, 3, 15)), ks({field_key::kCtrlY, kEnter}), Value::date(kEmptyDate), "  /  /  "},
+        Case{"date blanks = empty", "", Value::date(date::from_ymd(1993, 3, 15)), ks({key::kCtrlY, kEnter}), Value::date(kEmptyDate), "  /  /  "},
         Case{"number first digit empties", "9999999.99", k100, ks({"25", kEnter}), num(25, 10, 2), "     25.00"},
         Case{"number point", "9999999.99", k100, ks({"1.5", kEnter}), num(1.5, 10, 2), "      1.50"},
         Case{"number minus", "9999999.99", k100, ks({"-3", kEnter}), num(-3, 10, 2), "     -3.00"},
@@ -129,8 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"Ctrl-Right next word", ks({key::kCtrlRight, "X"}), "HELLO XORLD    "},
         EditCase{"Ctrl-Left word start", ks({key::kEnd, key::kCtrlLeft, "X"}), "HELLO XORLD    "},
         EditCase{"Ctrl-Left twice", ks({key::kEnd, key::kCtrlLeft, key::kCtrlLeft, "X"}), "XELLO WORLD    "},
-        EditCase{"Ctrl-Y to the end", ks({key::kCtrlRight, field_key::kCtrlY}), "HELLO          "},
-        EditCase{"Ctrl-T word right", ks({field_key::kCtrlT}), "WORLD          "},
+        EditCase{"Ctrl-Y to the end", ks({key::kCtrlRight, key::kCtrlY}), "HELLO          "},
+        EditCase{"Ctrl-T word right", ks({key::kCtrlT}), "WORLD          "},
         EditCase{"Ins inserts", ks({key::kIns, "AB"}), "ABHELLO WORLD  "},
         EditCase{"Ins twice overwrites again", ks({key::kIns, key::kIns, "AB"}), "ABLLO WORLD    "}));
 

@@ -18,7 +18,9 @@
 namespace kova {
 namespace {
 
-constexpr int kCtrlW = 23, kCtrlY = 25, kCtrlT = 20;
+using key::kCtrlT;
+using key::kCtrlW;
+using key::kCtrlY;
 
 struct MemoeditTest : ::testing::Test {
   VirtualClock clock{LocalTime{2026, 12, 22, 9, 0, 0, 0}};
@@ -242,7 +244,7 @@ TEST_F(MemoeditTest, UserFunctionCanTurnWrapOffAtStartAndTypeKeysAsData) {
     EXPECT_EQ(shown(5, 10, 20), "one two three four f");
     EXPECT_EQ(shown(6, 10, 5), "     ");
   });
-  script.keys({14, kCtrlW});
+  script.keys({key::kCtrlN, kCtrlW});
   EXPECT_EQ(edit("one two three four five six", opt).text, "\x0Ene two three four five six");
   EXPECT_EQ(init_calls, 2);
 }

@@ -135,7 +135,7 @@ TEST_F(ReadTest, RangeRefusesAChangedValueOutside) {
   h.script().key(key::kUp);
   h.script().keys({'2', '0', key::kEnter});
   expect_in("N");
-  h.script().keys({key::kHome, field_key::kCtrlY, '7', key::kEnter});
+  h.script().keys({key::kHome, key::kCtrlY, '7', key::kEnter});
   expect_in("M");
   h.script().key(key::kPgDn);
   h.run_read();
@@ -189,7 +189,7 @@ TEST_F(ReadTest, PasswordFieldFilledEndsTheReadAndWrongOnesStay) {
     EXPECT_EQ(h.term.text(14, 5, 8), "WRONGPW ");
     EXPECT_EQ(h.term.cursor_col(), 11);  // on the last position
   });
-  h.script().keys({key::kHome, field_key::kCtrlY});
+  h.script().keys({key::kHome, key::kCtrlY});
   h.script().keys("SECRET1");
   const ReadResult r = h.run_read();
   EXPECT_EQ(r.last_key, '1');
