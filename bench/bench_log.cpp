@@ -13,7 +13,7 @@
 #include "log/flog.h"
 #include "log/logger.h"
 #include "services/files/posix_io.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "services/table/ntx.h"
 #include "support/session/session.h"
 

@@ -10,7 +10,7 @@
 #include "services/files/dos_names.h"
 #include "services/files/posix_io.h"
 #include "services/keys/key_source.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "services/screen/ncurses_terminal.h"
 #include "log/logger.h"
 #include "reports/reports.h"

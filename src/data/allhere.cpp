@@ -2,7 +2,7 @@
 
 #include "data/allhere_support.h"
 #include "data/allhere_tables.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 
 namespace kova::data {
 

@@ -2,7 +2,7 @@
 
 #include "data/allhere_support.h"
 #include "data/cindex.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "services/value/error.h"
 #include "services/value/text.h"
 

@@ -1,6 +1,6 @@
 #include "data/allhere_support.h"
 
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "services/value/date.h"
 #include "services/value/error.h"
 #include "services/value/text.h"

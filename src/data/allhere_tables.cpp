@@ -4,7 +4,7 @@
 
 #include "data/allhere_support.h"
 #include "data/sample.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "services/table/structure.h"
 #include "services/value/error.h"
 #include "services/value/text.h"

@@ -5,7 +5,7 @@
 
 #include "data/allhere_support.h"
 #include "services/expr/expression.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "services/value/picture.h"
 #include "services/value/text.h"
 

@@ -5,7 +5,7 @@
 #include "errors/print_erro.h"
 #include "errors/show_err.h"
 #include "services/files/dos_error.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "services/value/error.h"
 
 namespace kova {

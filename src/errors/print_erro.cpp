@@ -6,7 +6,7 @@
 
 #include "services/forms/gets.h"
 #include "services/forms/read.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 
 namespace kova {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "errors/error_log.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "services/value/text.h"
 
 namespace kova {

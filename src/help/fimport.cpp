@@ -5,7 +5,7 @@
 #include <string>
 
 #include "services/keys/key_codes.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "shell/colorset.h"
 #include "shell/helpers.h"
 #include "shell/helpers_files.h"

@@ -8,7 +8,7 @@
 #include "log/finder.h"
 #include "log/form_frame.h"
 #include "services/keys/key_codes.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "shell/colorset.h"
 #include "shell/helpers.h"
 #include "shell/helpers_keys.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "services/table/ntx.h"
 #include "services/table/ntx_key.h"
 #include "shell/helpers.h"

@@ -6,7 +6,7 @@
 
 #include "log/get_pic1.h"
 #include "services/keys/key_codes.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "shell/helpers.h"
 
 namespace kova {

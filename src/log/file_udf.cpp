@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "shell/helpers.h"
 
 namespace kova {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "log/get_pic1.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "services/value/date.h"
 #include "services/value/number.h"
 #include "shell/colorset.h"

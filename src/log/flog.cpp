@@ -10,7 +10,7 @@
 #include "log/panels.h"
 #include "services/forms/dbedit.h"
 #include "services/keys/key_codes.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "shell/colorset.h"
 #include "shell/helpers.h"
 #include "shell/helpers_keys.h"

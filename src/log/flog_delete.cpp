@@ -6,7 +6,7 @@
 #include "log/flog.h"
 #include "log/fopendb.h"
 #include "log/panels.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "shell/helpers.h"
 
 namespace kova {

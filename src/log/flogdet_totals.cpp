@@ -5,7 +5,7 @@
 
 #include "log/femp_edit.h"
 #include "log/fopendb.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 
 namespace kova {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "services/value/error.h"
 #include "shell/helpers.h"
 #include "shell/use_net.h"

@@ -1,7 +1,7 @@
 // The full-screen forms' frame.
 #include "log/form_frame.h"
 
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "shell/colorset.h"
 #include "shell/helpers_screen.h"
 

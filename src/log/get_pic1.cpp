@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "services/value/number.h"
 #include "shell/helpers.h"
 

@@ -13,7 +13,7 @@
 #include "log/form_frame.h"
 #include "log/logger.h"
 #include "services/keys/key_codes.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "shell/colorset.h"
 #include "shell/helpers.h"
 #include "shell/helpers_screen.h"

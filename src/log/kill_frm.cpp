@@ -2,7 +2,7 @@
 #include "log/kill_frm.h"
 
 #include "services/keys/key_codes.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 
 namespace kova {
 

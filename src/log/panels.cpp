@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "shell/colorset.h"
 #include "shell/helpers_screen.h"
 

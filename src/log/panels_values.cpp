@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "log/panels.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "services/value/date.h"
 #include "services/value/text.h"
 #include "shell/colorset.h"

@@ -9,7 +9,7 @@
 #include "printer/pdriver_files.h"
 #include "services/forms/dbedit.h"
 #include "services/keys/key_codes.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "shell/colorset.h"
 #include "shell/helpers.h"
 #include "shell/helpers_screen.h"

@@ -5,7 +5,7 @@
 
 #include "log/femp_edit.h"
 #include "log/get_pic1.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "shell/helpers.h"
 
 namespace kova {

@@ -4,7 +4,7 @@
 
 #include "services/expr/expression.h"
 #include "services/files/file_bytes.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "services/value/error.h"
 #include "services/vars/savefile.h"
 

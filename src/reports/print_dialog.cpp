@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "reports/setprnt.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "services/table/ntx.h"
 #include "shell/helpers.h"
 

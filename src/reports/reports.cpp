@@ -8,7 +8,7 @@
 #include "reports/report_entries.h"
 #include "reports/setprnt.h"
 #include "services/keys/key_codes.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "shell/colorset.h"
 #include "shell/settings.h"
 

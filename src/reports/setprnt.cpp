@@ -1,6 +1,6 @@
 #include "reports/setprnt.h"
 
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "shell/helpers.h"
 
 namespace kova {

@@ -1,6 +1,6 @@
 #include "shell/cartoon.h"
 
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "shell/colorset.h"
 
 namespace kova {

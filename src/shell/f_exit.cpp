@@ -1,7 +1,7 @@
 #include "shell/f_exit.h"
 
 #include "services/forms/menu.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "services/value/error.h"
 #include "shell/colorset.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "services/value/date.h"
 #include "shell/artwork.h"
 #include "shell/colorset.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "services/value/text.h"
 
 namespace kova::shell {

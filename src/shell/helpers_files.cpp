@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "services/value/error.h"
 #include "services/value/text.h"
 #include "shell/helpers.h"

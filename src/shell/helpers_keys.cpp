@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "services/keys/key_codes.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 
 namespace kova::shell {
 

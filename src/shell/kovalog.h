@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 
 namespace kova {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "shell/artwork.h"
 
 namespace kova {

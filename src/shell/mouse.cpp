@@ -2,7 +2,7 @@
 // event routines, and the click map.
 #include "shell/mouse.h"
 
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "services/value/error.h"
 
 namespace kova::shell {

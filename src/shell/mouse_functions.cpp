@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "services/value/error.h"
 #include "shell/mouse.h"
 

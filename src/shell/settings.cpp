@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "services/value/error.h"
 #include "services/vars/savefile.h"
 #include "shell/colorset.h"

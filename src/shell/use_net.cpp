@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "services/value/error.h"
 #include "services/value/error_system.h"
 #include "shell/colorset.h"

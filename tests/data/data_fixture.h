@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "services/value/value.h"
 #include "support/session/session.h"
 

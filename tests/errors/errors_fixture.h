@@ -9,7 +9,7 @@
 #include <string>
 
 #include "errors/handlers.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "services/value/error.h"
 #include "support/session/session.h"
 

@@ -9,7 +9,7 @@
 
 #include "services/expr/functions.h"
 #include "services/keys/key_codes.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "services/table/workspace.h"
 #include "services/value/error_system.h"
 #include "services/vars/vars.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "log/f_append.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "support/session/session.h"
 
 namespace kova::test {

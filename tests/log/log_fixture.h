@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "data/layouts.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "services/screen/color.h"
 #include "support/session/session.h"
 

@@ -9,7 +9,7 @@
 
 #include "data/allhere_tables.h"
 #include "printer/pdriver_files.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "services/screen/color.h"
 #include "services/vars/savefile.h"
 #include "shell/settings.h"

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "services/screen/color.h"
 #include "shell/settings.h"
 #include "support/session/session.h"

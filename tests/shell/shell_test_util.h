@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "services/screen/color.h"
 
 namespace kova::test {

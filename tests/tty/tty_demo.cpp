@@ -11,7 +11,7 @@
 #include "services/files/clock.h"
 #include "services/files/posix_io.h"
 #include "services/keys/key_codes.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "services/screen/ncurses_terminal.h"
 #include "services/table/table.h"
 

@@ -1,7 +1,7 @@
 // The browser's view of a work area over a small real table: moves and their counts,
 // the ends, emptiness under a filter and SET DELETED, column values through
 // expressions (relations included), and DBEDIT through the Runtime.
-#include "services/browse_area.h"
+#include "services/runtime/browse_area.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "services/keys/key_codes.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "services/value/error.h"
 #include "support/session/session.h"
 

@@ -1,4 +1,4 @@
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -16,7 +16,7 @@
 #include "services/files/io.h"
 #include "services/keys/key_source.h"
 #include "services/print/tone.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "services/screen/headless_terminal.h"
 #include "services/table/dbf_format.h"
 #include "support/temp_dir.h"

@@ -3,9 +3,9 @@
 // UPDATED() and READINSERT() for expressions.
 #include <memory>
 
-#include "services/browse_area.h"
 #include "services/expr/expression.h"
-#include "services/runtime.h"
+#include "services/runtime/browse_area.h"
+#include "services/runtime/runtime.h"
 #include "services/value/error.h"
 #include "services/value/text.h"
 

@@ -1,4 +1,4 @@
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 
 #include "services/expr/expression.h"
 #include "services/print/run_command.h"

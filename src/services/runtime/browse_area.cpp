@@ -1,4 +1,4 @@
-#include "services/browse_area.h"
+#include "services/runtime/browse_area.h"
 
 #include <memory>
 

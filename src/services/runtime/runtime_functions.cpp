@@ -1,7 +1,7 @@
 // FILE(), ADIR() and MEMOREAD() for expressions.
 #include <algorithm>
 
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "services/value/error.h"
 
 namespace kova {
