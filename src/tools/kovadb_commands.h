@@ -17,6 +17,9 @@ const std::vector<TableCommand>& copy_commands();
 // users DIR list|add|remove|passwd|exclude: the user table the sign-in reads.
 const std::vector<TableCommand>& user_commands();
 
+// export TABLE and import TABLE FROM FILE.csv: RFC 4180 CSV in UTF-8.
+const std::vector<TableCommand>& csv_commands();
+
 // The table commands followed by the others, in the order usage lists them.
 std::vector<TableCommand> all_commands();
 

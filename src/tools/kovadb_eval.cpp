@@ -50,6 +50,7 @@ std::vector<TableCommand> all_commands() {
   std::vector<TableCommand> all = table_commands();
   for (const TableCommand& c : copy_commands()) all.push_back(c);
   for (const TableCommand& c : eval_commands()) all.push_back(c);
+  for (const TableCommand& c : csv_commands()) all.push_back(c);
   for (const TableCommand& c : user_commands()) all.push_back(c);
   return all;
 }

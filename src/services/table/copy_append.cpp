@@ -261,6 +261,16 @@ uint64_t append_from_text(Workspace& ws, const std::string& file, const AppendOp
 
 }  // namespace
 
+uint64_t append_records(Workspace& ws, const std::function<bool()>& more,
+                        const std::function<void(const std::vector<FieldDesc>& fields, char* record,
+                                                 const MemoWriter& memo)>& fill) {
+  ws.current().table();
+  Staging staging(ws);
+  const MemoWriter memo = [&](std::string_view text) { return staging.memo(text); };
+  while (more()) fill(staging.fields(), staging.add_record(), memo);
+  return staging.commit();
+}
+
 uint64_t append_from(Workspace& ws, const std::string& path, const AppendOptions& opts) {
   ws.current().table();
   if (opts.form == DataForm::Table) return append_from_table(ws, path, opts);

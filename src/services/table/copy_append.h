@@ -3,9 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "services/table/copy_text.h"
+#include "services/table/dbf_format.h"
 
 namespace kova::table {
 
@@ -24,5 +28,17 @@ struct AppendOptions {
 // number too wide for its field) raises its error naming the record or line, and
 // no record of the source is added. Returns the number of records added.
 uint64_t append_from(Workspace& ws, const std::string& path, const AppendOptions& opts = {});
+
+// Stores a memo text for the record being made; returns the field's stored bytes.
+using MemoWriter = std::function<std::string(std::string_view text)>;
+
+// Records made by the caller, appended to the current area's table the way APPEND
+// FROM appends: while `more()` says so, `fill` gets a blank record (its R bytes, the
+// deleted flag first, laid out as `fields`) to write the stored bytes into. All or
+// nothing under the file lock of a shared table, every open index taking the new
+// records; anything thrown by `more` or `fill` adds no record. Returns the number added.
+uint64_t append_records(Workspace& ws, const std::function<bool()>& more,
+                        const std::function<void(const std::vector<FieldDesc>& fields, char* record,
+                                                 const MemoWriter& memo)>& fill);
 
 }  // namespace kova::table
