@@ -184,13 +184,17 @@ TEST(KilledWriter, InTheMiddleOfTheRebuildOfAStaleIndex) {
   LogFiles files;
   constexpr uint32_t kRecords = 5 + 2000;
   {
-    // Pages of keys the index has never seen, appended by a program that kept no index.
+    // Pages of keys the index has never seen: records appended with the index, their
+    // names then changed by a program that kept no index.
     Station s(*files.io, files.clock);
-    ASSERT_TRUE(s.ws.use(files.pristine.file("LOG.DBF"), table::UseOptions{{}, "", true}));
+    ASSERT_TRUE(s.ws.use(files.pristine.file("LOG.DBF"), table::UseOptions{{files.pristine.file("LNAME.NTX")}, "", true}));
     table::Area& a = s.ws.current();
-    for (int i = 1; i <= 2000; ++i) {
-      ASSERT_TRUE(a.append_blank());
-      a.replace("NAME", Value::chr(writer_name(4000 - i)));
+    for (int i = 1; i <= 2000; ++i) ASSERT_TRUE(a.append_blank());
+    s.ws.close_all();
+    ASSERT_TRUE(s.ws.use(files.pristine.file("LOG.DBF"), table::UseOptions{{}, "", true}));
+    for (uint32_t r = 6; r <= kRecords; ++r) {
+      a.go_to(r);
+      a.replace("NAME", Value::chr(writer_name(static_cast<int>(4000 - r))));
     }
   }
   files.restore();

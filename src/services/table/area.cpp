@@ -153,11 +153,11 @@ bool Area::append_blank() {
   Table& t = table();
   // The blank keys go in before the header counts the record: a program stopped in
   // between leaves at most an entry for a record nobody counts, which the next append
-  // of that number takes over, never a counted record missing from an index.
+  // of that number removes, never a counted record missing from an index.
   std::function<void()> list_keys;
   if (!indexes_.empty())
     list_keys = [&] {
-      for (auto& ix : indexes_) ix->file->insert(key_of_current(*ix), t.recno());
+      for (auto& ix : indexes_) ix->file->insert_appended(key_of_current(*ix), t.recno());
     };
   bool ok = t.append_blank(list_keys);
   ws_.set_neterr(!ok);

@@ -117,14 +117,17 @@ class Area {
   // False (and NETERR) when another station holds the file; the new record is
   // current and, on a shared table, locked.
   bool append_blank();
-  // Bulk appends (APPEND FROM), in two steps around the count. index_staged() lists
-  // the keys of staged records (R bytes each, numbered from `first`) before the header
-  // counts them, so that a writer stopped in between leaves no counted record out of
-  // an index. index_appended() after the count rebuilds every open index instead when
-  // the keys were not listed (a large append, on a table opened exclusively or under
-  // our file lock), and puts the pointer on the last record.
+  // Bulk appends (APPEND FROM), in steps around the count. Before the header counts
+  // the staged records, index_staged() lists the keys of some (R bytes each, numbered
+  // from `first`), or index_rebuilt_with_staged() rebuilds every open index from the
+  // counted records and the `staged` ones after them (a large append, on a table
+  // opened exclusively or under our file lock): a writer stopped before the count then
+  // leaves entries for uncounted numbers, which the next append removes, and never a
+  // counted record out of an index. index_appended() after the count puts the pointer
+  // on the last record.
   void index_staged(uint32_t first, std::string_view records);
-  void index_appended(uint32_t first, uint32_t last, bool keys_listed);
+  void index_rebuilt_with_staged(uint32_t staged);
+  void index_appended(uint32_t last);
   void delete_record();
   void recall();
   // Need exclusive use ("exclusive required"); the open indexes are rebuilt.
@@ -165,9 +168,13 @@ class Area {
   // indexes (area_index.cpp)
   std::string key_of_current(OpenIndex& ix);
   std::unique_ptr<OpenIndex> open_index(const std::string& path);
-  std::unique_ptr<OpenIndex> build_index(Expression key, const std::string& path, bool unique,
+  // Lists records 1 to the count, then `staged` records past it.
+  std::unique_ptr<OpenIndex> build_index(Expression key, const std::string& path, bool unique, uint32_t staged,
                                          const IndexProgress& progress);
-  void rebuild_indexes(const IndexProgress& progress);
+  void rebuild_indexes(const IndexProgress& progress, uint32_t staged = 0);
+  // An index opened on a table that counts records it never took account of (appended
+  // by a program without it) has them listed now, or is refused when it cannot be.
+  void cover_counted(OpenIndex& ix);
   // PACK and ZAP: the table change between emptying the indexes and rebuilding them.
   void renumber_records(const std::function<void()>& change);
   std::vector<std::string> keys_of_current();

@@ -52,11 +52,34 @@ std::unique_ptr<Area::OpenIndex> Area::open_index(const std::string& path) {
   ix->spec = ix->file->key_spec();
   ix->key = compile_in(ix->key_text, Place::IndexKey);
   ix->cursor = std::make_unique<NtxCursor>(*ix->file);
+  cover_counted(*ix);
   return ix;
 }
 
+void Area::cover_counted(OpenIndex& ix) {
+  Table& t = table();
+  // The count first: the coverage only grows while the table does, so a count read
+  // before it that is still above it names records that were never listed.
+  const uint32_t count = t.record_count();
+  const uint32_t top = ix.file->records_covered();
+  if (top == NtxFile::kCoverageUnknown || top >= count) return;
+  const std::string range = "records " + std::to_string(top + 1) + " to " + std::to_string(count);
+  if (t.read_only())
+    throw RuntimeError(ErrorKind::IndexCorrupted, "the index lacks " + range + ", appended without it: rebuild it")
+        .with_subject(ix.file->path());
+  NtxEntries missing(ix.spec.length);
+  missing.reserve(count - top);
+  const uint32_t was = t.recno();
+  for (uint32_t r = top + 1; r <= count; ++r) {
+    if (!read_record(r)) break;
+    missing.add(key_of_current(ix), r);
+  }
+  ix.file->cover(missing, count);
+  read_record(was);
+}
+
 std::unique_ptr<Area::OpenIndex> Area::build_index(Expression key, const std::string& path, bool unique,
-                                                   const IndexProgress& progress) {
+                                                   uint32_t staged, const IndexProgress& progress) {
   Table& t = table();
   ExprContext& ctx = ws_.expr_context();
   const uint32_t count = t.record_count();
@@ -75,7 +98,8 @@ std::unique_ptr<Area::OpenIndex> Area::build_index(Expression key, const std::st
   ix->key_text = ix->key.text();
   ix->spec = key_spec_for(sample);
   NtxEntries entries(ix->spec.length);
-  entries.reserve(count);
+  entries.reserve(count + staged);
+  uint32_t covered = 0;
   {
     // One pass in record order: read the records in large blocks.
     t.set_read_ahead(true);
@@ -83,11 +107,27 @@ std::unique_ptr<Area::OpenIndex> Area::build_index(Expression key, const std::st
       Table& t;
       ~ReadAheadOff() { t.set_read_ahead(false); }
     } off{t};
+    uint32_t listed = 0;
     for (uint32_t r = 1; r <= count; ++r) {
       if (!read_record(r)) break;  // the file was cut short: index what is there
       entries.add(key_of_current(*ix), r);
+      listed = r;
       if (progress) progress(r, count);
     }
+    // Records staged past the count, read in blocks of about a megabyte.
+    const uint32_t len = t.header().record_len;
+    const uint32_t block = std::max<uint32_t>(1, (1u << 20) / len);
+    std::string records;
+    for (uint32_t done = 0; done < staged && listed == count; done += block) {
+      const uint32_t n = std::min(block, staged - done);
+      t.read_staged(count + done + 1, n, records);
+      for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t r = count + done + 1 + i;
+        t.show_staged(r, std::string_view(records).substr(static_cast<size_t>(i) * len, len));
+        entries.add(key_of_current(*ix), r);
+      }
+    }
+    covered = listed == count ? count + staged : listed;
   }
   if (count == 0 && progress) progress(0, 0);
 
@@ -95,6 +135,7 @@ std::unique_ptr<Area::OpenIndex> Area::build_index(Expression key, const std::st
   spec.key = ix->spec;
   spec.unique = unique;
   spec.key_text = ix->key_text;
+  spec.records = covered;
   NtxOptions o;
   o.shared = t.shared();
   o.clock = &ws_.clock();
@@ -173,12 +214,12 @@ void Area::index_on(std::string_view key, const std::string& path, bool unique, 
       if (on) t.unlock_file();
     }
   } release{t, lock_here};
-  indexes_.push_back(build_index(std::move(compiled), file, unique, progress));
+  indexes_.push_back(build_index(std::move(compiled), file, unique, 0, progress));
   order_ = 1;
   go_top();
 }
 
-void Area::rebuild_indexes(const IndexProgress& progress) {
+void Area::rebuild_indexes(const IndexProgress& progress, uint32_t staged) {
   cursor_synced_ = false;
   size_t done = 0;
   try {
@@ -188,7 +229,7 @@ void Area::rebuild_indexes(const IndexProgress& progress) {
       const bool unique = slot->file->unique();
       const std::string path = slot->file->path();
       slot.reset();  // our own handle would hold the file against the rebuild
-      slot = build_index(std::move(key), path, unique, progress);
+      slot = build_index(std::move(key), path, unique, staged, progress);
     }
   } catch (...) {
     // Only the indexes rebuilt so far are known to match the table (after a PACK the

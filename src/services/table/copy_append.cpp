@@ -1,6 +1,6 @@
 // APPEND FROM a table or a text file: records are staged past the end of the current
-// table in large writes under its file lock, counted by one header write at the end,
-// and their keys then go into the open indexes.
+// table in large writes under its file lock, their keys go into the open indexes, and
+// one header write at the end counts them.
 #include "services/table/copy_append.h"
 
 #include <algorithm>
@@ -73,9 +73,10 @@ class Staging {
 
   uint64_t commit() {
     flush();
+    if (!keys_listed_) area_.index_rebuilt_with_staged(staged_);
     t_.commit_staged(staged_);
     done_ = true;
-    if (staged_ > 0) area_.index_appended(first_, first_ + staged_ - 1, keys_listed_);
+    if (staged_ > 0) area_.index_appended(first_ + staged_ - 1);
     release();
     return staged_;
   }
@@ -87,7 +88,7 @@ class Staging {
     t_.stage_records(staged_, batch_);
     const uint32_t n = static_cast<uint32_t>(batch_.size() / t_.header().record_len);
     // Keys go in before the count; once the append has grown large the indexes are
-    // rebuilt after it instead (the entries listed so far are rebuilt with them).
+    // rebuilt with the staged records instead (the entries listed so far with them).
     if (keys_listed_ && area_.index_count() > 0) {
       const uint32_t added = staged_ + n;
       if (added >= kRebuildAt && added >= first_ / 2) keys_listed_ = false;

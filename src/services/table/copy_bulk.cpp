@@ -17,7 +17,10 @@ void Table::stage_records(uint32_t staged, std::string_view records) {
   drop_read_ahead();
   if (records.size() % hdr_.record_len != 0)
     throw RuntimeError(ErrorKind::OpenError, "records of the wrong length").with_subject(path_);
-  if (staged == 0) read_count();
+  if (staged == 0) {
+    read_count();
+    trim_uncounted();
+  }
   const uint64_t n = records.size() / hdr_.record_len;
   if (uint64_t{count_} + staged + n >= UINT32_MAX - 1)
     throw RuntimeError(ErrorKind::OpenError, "the table holds the most records it can").with_subject(path_);
@@ -64,6 +67,14 @@ uint32_t Table::append_memo(std::string_view text) {
   if (text.empty()) return 0;
   if (!memo_) throw RuntimeError(ErrorKind::OpenError, "memo file").with_subject(memo_path_for(path_));
   return memo_->append(text);
+}
+
+void Table::read_staged(uint32_t recno, uint32_t n, std::string& out) {
+  out.resize(static_cast<size_t>(n) * hdr_.record_len);
+  size_t got = 0;
+  io::Status st = io_.read_at(h_, out.data(), out.size(), hdr_.record_offset(recno), got);
+  if (!st.ok()) fail("read", st);
+  if (got != out.size()) throw RuntimeError(ErrorKind::OpenError, "staged records cut short").with_subject(path_);
 }
 
 void Table::show_staged(uint32_t recno, std::string_view record) {

@@ -116,13 +116,12 @@ DbfHeader parse_header(std::string_view bytes, uint64_t file_size, const std::st
          " bytes its fields need");
   if (h.version == kVersionPlain && h.has_memo()) note("the table has memo fields but a signature without memo");
 
+  // What lies past the counted records is the check's to name, as it is when asked:
+  // the next append removes what a writer that died left there.
   uint64_t whole = (file_size - h.header_len) / h.record_len;
   if (h.count > whole)
     note("the header counts " + std::to_string(h.count) + " records but the file holds only " +
          std::to_string(whole) + " whole records");
-  else if (file_size > h.header_len + static_cast<uint64_t>(h.count) * h.record_len + 1)
-    note("the file has " + std::to_string(file_size - h.header_len - uint64_t{h.count} * h.record_len - 1) +
-         " bytes after the last record and its end mark");
   return h;
 }
 

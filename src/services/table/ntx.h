@@ -38,6 +38,8 @@ struct NtxBuildSpec {
   bool unique = false;    // only the first record of each key is indexed
   std::string key_text;   // the key expression, up to 256 characters
   uint32_t page_size = 4096;
+  // The records the entries were taken from (1 to `records`), counted or not yet.
+  uint32_t records = 0;
 };
 
 // The (key, record number) pairs an index is built from, in any order.
@@ -80,6 +82,19 @@ class NtxFile {
   // Adds an entry; false when it is there already or, for a unique index, when the key
   // is there already (that record then stays out of the index).
   bool insert(std::string_view key, uint32_t recno);
+  // The same for a record being appended, numbered one past the table's count: first
+  // removes every entry for that number or a higher one (left by an append that died
+  // before counting its records), so that a number used again never finds another
+  // record's key; then records the number as taken account of.
+  bool insert_appended(std::string_view key, uint32_t recno);
+  // The highest record number the index has taken account of (every record up to it
+  // is listed, or left out of a unique index for its key); kCoverageUnknown for a file
+  // that does not say.
+  static constexpr uint32_t kCoverageUnknown = 0xFFFFFFFFu;
+  uint32_t records_covered();
+  // Lists records that were counted without being listed (appended by a program that
+  // did not keep this index) and raises the coverage to `top`.
+  void cover(const NtxEntries& missing, uint32_t top);
   // Removes exactly that entry; false when it is not there.
   bool remove(std::string_view key, uint32_t recno);
   // A record's key changed: removes (old_key, recno) and adds (new_key, recno) in one
@@ -109,6 +124,8 @@ class NtxFile {
   bool edge(ntx::Path& path, bool rightmost);
   void descend(const uint8_t* key, uint32_t recno, ntx::Path& path);
   bool add_entry(const std::string& key, uint32_t recno);
+  // Every entry for record `from` or a higher one, in key order.
+  NtxEntries entries_from(uint32_t from);
   bool drop_entry(const std::string& key, uint32_t recno);
   void insert_at(ntx::Path& path, size_t depth, const uint8_t* entry);
   void drop_empty(ntx::Path& path);

@@ -203,6 +203,7 @@ std::unique_ptr<NtxFile> NtxFile::build(io::FileIO& io, const std::string& path,
     hdr.key = spec.key;
     hdr.unique = spec.unique;
     hdr.key_text = spec.key_text;
+    hdr.top = spec.records;
     pager->set_header(hdr);
     pager->truncate_file();
 

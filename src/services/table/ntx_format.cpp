@@ -11,11 +11,11 @@ bool valid_key_type(uint8_t t) { return t == 'C' || t == 'N' || t == 'D' || t ==
 
 // The header checksum covers the fixed fields around the key text, not the text: the
 // visual index builder cuts the text back by writing zeros into the file itself.
-uint32_t header_checksum(const uint8_t* in) {
+uint32_t header_checksum(const uint8_t* in, size_t checksum_at = kOffChecksum) {
   uint8_t fields[kOffKeyText + (kOffChecksum - kOffAfterText)];
   std::memcpy(fields, in, kOffKeyText);
-  std::memcpy(fields + kOffKeyText, in + kOffAfterText, kOffChecksum - kOffAfterText);
-  return checksum(fields, sizeof fields, 0x4e5458u);
+  std::memcpy(fields + kOffKeyText, in + kOffAfterText, checksum_at - kOffAfterText);
+  return checksum(fields, kOffKeyText + (checksum_at - kOffAfterText), 0x4e5458u);
 }
 
 }  // namespace
@@ -55,6 +55,7 @@ void encode_header(const Header& h, uint8_t* out) {
   put32(out + 304, h.free_count);
   put32(out + kOffJournal, h.journal);
   put64(out + 312, h.entries);
+  put32(out + kOffTop, h.top);
   put32(out + kOffChecksum, header_checksum(out));
 }
 
@@ -64,9 +65,12 @@ std::optional<Header> decode_header(const uint8_t* in, size_t got, std::string& 
   auto bad = [&](const char* text) -> std::optional<Header> { why = text; return std::nullopt; };
   if (got < kHeaderBytes) return bad("the header is cut short");
   if (std::memcmp(in, kMagic, 4) != 0) return bad("no index signature");
-  if (get16(in + 4) != kVersion) return bad("unknown index version");
-  if (get32(in + kOffChecksum) != header_checksum(in)) return bad("header checksum mismatch");
+  const uint16_t version = get16(in + 4);
+  if (version != kVersion && version != kVersionWithoutTop) return bad("unknown index version");
+  const size_t checksum_at = version == kVersion ? kOffChecksum : kOffChecksumV1;
+  if (get32(in + checksum_at) != header_checksum(in, checksum_at)) return bad("header checksum mismatch");
   Header h;
+  h.top = version == kVersion ? get32(in + kOffTop) : kTopUnknown;
   h.page_size = get16(in + 6);
   if (h.page_size < kMinPageSize || h.page_size > kMaxPageSize || !std::has_single_bit(h.page_size))
     return bad("bad page size");

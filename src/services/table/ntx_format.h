@@ -12,7 +12,9 @@
 namespace kova::table::ntx {
 
 inline constexpr char kMagic[4] = {'K', 'N', 'T', 'X'};
-inline constexpr uint16_t kVersion = 1;
+inline constexpr uint16_t kVersion = 2;
+// Files of version 1 have no record coverage (see Header::top) and the checksum at 320.
+inline constexpr uint16_t kVersionWithoutTop = 1;
 inline constexpr uint32_t kMinPageSize = 1024;
 inline constexpr uint32_t kMaxPageSize = 32768;
 inline constexpr uint32_t kMaxHeight = 40;
@@ -25,8 +27,10 @@ inline constexpr size_t kOffKeyText = 22;      // zero-terminated key expression
 inline constexpr size_t kKeyTextMax = 256;     // characters, without the terminator
 inline constexpr size_t kOffAfterText = 288;   // room for the text and the 10 bytes cut
 inline constexpr size_t kOffJournal = 308;    // an unfinished change's journal page
-inline constexpr size_t kOffChecksum = 320;
-inline constexpr size_t kHeaderBytes = 324;    // what one header read fetches
+inline constexpr size_t kOffTop = 320;         // the highest record number taken account of
+inline constexpr size_t kOffChecksum = 324;
+inline constexpr size_t kOffChecksumV1 = 320;
+inline constexpr size_t kHeaderBytes = 328;    // what one header read fetches
 
 // Tree page offsets.
 inline constexpr size_t kPageHeaderBytes = 24;
@@ -47,7 +51,13 @@ struct Header {
   // While a change writes its pages: the page, past the pages in use, that lists the
   // former bytes of every page it overwrites (0 = no change under way).
   uint32_t journal = 0;
+  // The highest record number the index has taken account of: every record up to it
+  // was listed (or, in a unique index, left out for its key), so an entry for a number
+  // above the table's count belongs to an append that has not counted it yet or never
+  // will. kTopUnknown in a file written before the field existed.
+  uint32_t top = 0;
 };
+inline constexpr uint32_t kTopUnknown = 0xFFFFFFFFu;
 
 // Writes the header into the first kHeaderBytes of `out` (the checksum last).
 void encode_header(const Header& h, uint8_t* out);

@@ -143,6 +143,7 @@ void Table::load_header(bool& moved) {
   notes_.clear();
   hdr_ = parse_header(head, size, path_, &notes_);
   count_ = static_cast<uint32_t>(std::min<uint64_t>(hdr_.count, (size - hdr_.header_len) / hdr_.record_len));
+  size_ = size;
 }
 
 uint32_t Table::read_count() {
@@ -157,7 +158,24 @@ uint32_t Table::read_count() {
   hdr_.count = claimed;
   uint64_t whole = size > hdr_.header_len ? (size - hdr_.header_len) / hdr_.record_len : 0;
   count_ = static_cast<uint32_t>(std::min<uint64_t>(claimed, whole));
+  size_ = size;
   return count_;
+}
+
+void Table::trim_uncounted() {
+  if (!shared() && tail_checked_) return;  // nobody else appends to an exclusive table
+  if (!shared()) read_count();
+  tail_checked_ = true;
+  // A header that counts more than the file holds is a damage for the check to name,
+  // not a tail to cut.
+  if (hdr_.count != count_) return;
+  const uint64_t end = hdr_.record_offset(count_ + 1);
+  if (size_ <= end + 1) return;
+  io::Status st = io_.truncate(h_, end);
+  const char mark = static_cast<char>(kEndOfFile);
+  if (st.ok()) st = io_.write_at(h_, &mark, 1, end);
+  if (!st.ok()) fail("write", st);
+  size_ = end + 1;
 }
 
 namespace {
@@ -408,6 +426,7 @@ bool Table::append_blank(const std::function<void()>& before_count) {
 
   // Nobody else appends to an exclusive table: its count is the one we keep.
   uint32_t n = shared() ? read_count() : count_;
+  trim_uncounted();
   if (n >= UINT32_MAX - 1) throw RuntimeError(ErrorKind::OpenError, "the table holds the most records it can").with_subject(path_);
   uint32_t r = n + 1;
   if (shared() && !locks_->holds_file()) {

@@ -45,6 +45,7 @@ class Table {
 
   const std::string& path() const { return path_; }
   bool shared() const { return mode_ == OpenMode::Shared; }
+  bool read_only() const { return read_only_; }
   const DbfHeader& header() const { return hdr_; }
   const std::vector<FieldDesc>& fields() const { return hdr_.fields; }
   int field_count() const { return static_cast<int>(hdr_.fields.size()); }
@@ -113,6 +114,9 @@ class Table {
   // Makes a staged record current from its bytes, so that index keys can be worked
   // out before the count includes it; the next move reads from the file again.
   void show_staged(uint32_t recno, std::string_view record);
+  // Reads `n` staged records from record `recno` on into `out` (index builds that
+  // list them before the count does).
+  void read_staged(uint32_t recno, uint32_t n, std::string& out);
 
   // Need the table open exclusively ("exclusive required"). Both rebuild the table in
   // a new file and rename it over the old one; ZAP also empties the memo file.
@@ -145,6 +149,9 @@ class Table {
                               std::unique_ptr<Table>& out, bool& moved);
   void load_header(bool& moved);
   uint32_t read_count();
+  // Under the append lock: cuts off what an append that died left past the counted
+  // records (staged records never counted) and puts the end mark back.
+  void trim_uncounted();
   void write_record_bytes(uint32_t recno, size_t from, const std::string& bytes);
   void write_record_bytes(uint32_t recno, size_t from, const char* bytes, size_t len);
   // The stored bytes of a value for a field of `record` (a memo text goes to the memo
@@ -167,6 +174,8 @@ class Table {
   std::unique_ptr<TableLocks> locks_;
   std::unique_ptr<MemoFile> memo_;
   uint32_t count_ = 0;  // whole records present, as last read
+  uint64_t size_ = 0;   // the file's size, as last read with the count
+  bool tail_checked_ = false;  // an exclusive table's tail was trimmed once
   uint32_t recno_ = 0;
   bool phantom_ = true;
   bool changed_ = false;  // written since opened: the update date is due at close

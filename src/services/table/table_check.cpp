@@ -25,8 +25,23 @@ std::vector<std::string> Table::check(size_t max_faults) {
     size_t got = 0;
     st = io_.read_at(h_, &mark, 1, end, got);
     if (!st.ok()) fail("read", st);
-    if (got == 0) add("the end-of-file mark 0x1A after the last record is missing");
-    else if (mark != static_cast<char>(kEndOfFile)) add("the byte after the last record is not the end-of-file mark 0x1A");
+    const bool marked = got == 1 && mark == static_cast<char>(kEndOfFile);
+    const uint64_t past = size - end - (marked ? 1 : 0);  // bytes after the records and any mark
+    if (got == 0) {
+      add("the end-of-file mark 0x1A after the last record is missing");
+    } else if (past > (marked ? 0u : 1u)) {
+      // An append writes its records (and a mark behind them) before the count: one
+      // that died leaves them there, counted by no one.
+      const uint64_t records = past / hdr_.record_len;
+      std::string text = "the file has " + std::to_string(past) + " bytes after the last record" +
+                         (marked ? std::string(" and its end mark") : std::string(" where its end mark 0x1A should be"));
+      if (records > 0 && !marked)
+        text += ": " + std::to_string(records) + (records == 1 ? " record" : " records") +
+                " of an append that did not finish, counted by no reader";
+      add(text + "; the next append or a pack removes them");
+    } else if (!marked) {
+      add("the byte after the last record is not the end-of-file mark 0x1A");
+    }
   }
   if (hdr_.has_memo() && !memo_) add("the memo file " + memo_path_for(path_) + " is not open");
 

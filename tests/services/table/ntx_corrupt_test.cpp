@@ -172,7 +172,7 @@ TEST_F(Damaged, ResealedHeaderFields) {
   };
   const Fault faults[] = {
       {"signature", [](uint8_t* b) { b[0] = 'X'; }, "no index signature"},
-      {"version", at16(4, 2), "unknown index version"},
+      {"version", at16(4, 3), "unknown index version"},
       {"page size below the least", at16(6, 512), "bad page size"},
       {"page size not a power of two", at16(6, 3072), "bad page size"},
       {"key type", [](uint8_t* b) { b[20] = 'X'; }, "bad key type"},
