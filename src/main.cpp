@@ -13,6 +13,7 @@
 #include "services/runtime/runtime.h"
 #include "services/screen/ncurses_terminal.h"
 #include "log/logger.h"
+#include "printer/config.h"
 #include "reports/reports.h"
 #include "shell/kovalog.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     kova::MainMenuEntries entries;
     entries.logger = kova::logger;
     entries.reports = kova::reports;
+    entries.config = kova::config;
     return kova::kovalog(rt, words, entries);
   } catch (const kova::TerminalError& e) {
     std::fprintf(stderr, "kovalog: %s\n", e.what());

@@ -17,6 +17,7 @@
 #include "shell/login.h"
 #include "shell/logo.h"
 #include "shell/mouse.h"
+#include "shell/port_settings.h"
 #include "shell/settings.h"
 #include "shell/use_net.h"
 
@@ -151,6 +152,7 @@ bool start_up(Runtime& rt, MouseKeys& mouse, const std::vector<std::string>& wor
   }
 
   run_allhere(rt, false);
+  shell::load_port_settings(rt);
   headscrn(rt);
   load_shippers(rt);
   rt.db.select(1);

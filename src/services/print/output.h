@@ -56,6 +56,9 @@ class Output {
   // The new paper starts at PROW() = PCOL() = 0, unless this is the printer-error
   // handler redirecting the job, which then goes on at its place.
   void set_printer(std::string_view name);
+  // The port settings of the data directory, under those of the environment. A port
+  // in use is routed again at once; the job it had is ended first.
+  void set_shared_port_settings(print::PortSettings settings);
   // How long a printer command may take nothing of its job before it counts as failed
   // (30 seconds unless changed); applies from the next SET PRINTER TO.
   void set_printer_patience_ms(int64_t ms) { routing_.stall_ms = ms; }
@@ -104,6 +107,7 @@ class Output {
   io::FileIO& fs_;
   const files::DosNames& names_;
   files::EnvLookup env_;
+  print::PortSettings shared_ports_;
   print::RouteContext routing_;
   PrinterErrorHandler on_printer_error_;
   bool handling_printer_error_ = false;

@@ -15,6 +15,12 @@ void Output::set_printer(std::string_view name) {
   if (!handling_printer_error_) prow_ = pcol_ = 0;
 }
 
+void Output::set_shared_port_settings(print::PortSettings settings) {
+  shared_ports_ = std::move(settings);
+  routing_.shared = &shared_ports_;
+  if (printer_.is_port) set_printer(printer_.name);
+}
+
 void Output::printer_write(std::string_view bytes) {
   track_printer(bytes);
   deliver(std::string(bytes));

@@ -25,6 +25,10 @@ std::unique_ptr<PrinterSink> file_sink_for(std::string_view dos_name, bool appen
 
 std::unique_ptr<PrinterSink> port_sink(const std::string& port, const RouteContext& ctx) {
   std::optional<std::string> setting = ctx.env ? ctx.env("KOVA_" + port) : std::nullopt;
+  if ((!setting || text::trim(*setting, " \t").empty()) && ctx.shared != nullptr) {
+    auto it = ctx.shared->find(port);
+    if (it != ctx.shared->end()) setting = it->second;
+  }
   std::string_view value = setting ? text::trim(*setting, " \t") : std::string_view();
   if (value.empty() && port == "PRN") return port_sink("LPT1", ctx);
   if (value.empty()) return file_sink_for(port + ".PRN", true, ctx.names);
@@ -54,6 +58,24 @@ std::string print_file_name(std::string_view text) {
   size_t base = last_sep == std::string::npos ? 0 : last_sep + 1;
   if (name.find('.', base) == std::string::npos) name += ".PRN";
   return name;
+}
+
+PortSettings parse_port_settings(std::string_view text) {
+  PortSettings out;
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    line = text::trim(line, " \t\r");
+    if (line.empty() || line.front() == '#' || line.front() == ';') continue;
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos) continue;
+    std::string name = text::upper(text::trim(line.substr(0, eq), " \t"));
+    if (name.rfind("KOVA_", 0) == 0) name.erase(0, 5);
+    if (name != "LPT1" && name != "LPT2" && name != "LPT3" && name != "PRN") continue;
+    out[name] = std::string(text::trim(line.substr(eq + 1), " \t"));
+  }
+  return out;
 }
 
 PrinterRoute route_printer(std::string_view text, const RouteContext& ctx) {
