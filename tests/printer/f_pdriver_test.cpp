@@ -2,6 +2,8 @@
 // a driver the default, adding, editing, deleting and recalling drivers.
 #include "printer/f_pdriver.h"
 
+#include <filesystem>
+
 #include "other_station.h"
 #include "printer/fempedit5.h"
 #include "printer/pdriver.h"
@@ -159,6 +161,39 @@ TEST(Fempedit5, OnlyCharacterFieldsAndTheSecondColumnFromTheTwentySecond) {
   s.rt().db.current().go_to(1);
   EXPECT_EQ(s.rt().eval("F1").text(), "new1");
   EXPECT_EQ(s.rt().eval("QTY").number(), 7);
+}
+
+}  // namespace
+}  // namespace kova::test
+
+namespace kova::test {
+namespace {
+
+// A suite installed under \KOVA\ keeps its drivers there: the browser opens that
+// table and Enter saves that directory's PDRIVER.CFG, not one beside the program.
+TEST(DriverPlaces, TheKovaDirectoryIsLookedUpFirst) {
+  Session s;  // drive C:, and so "\", is the session's directory
+  const std::string root = s.dir().path();
+  std::filesystem::create_directories(root + "/KOVA");
+  s.dir().write("KOVA/MENU.BAT", "@echo off\r\n");
+  {
+    ProcFrame seeding(s.rt(), "ALLHERE");
+    data::make_printer_selection(s.rt());
+    data::make_printer_drivers(s.rt());
+  }
+  ASSERT_TRUE(std::filesystem::exists(root + "/KOVA/PDRIVER.DBF"));
+  EXPECT_EQ(driver_table_name(s.rt()), "\\kova\\pdriver.dbf");
+  EXPECT_EQ(default_printer_file(s.rt()), "\\KOVA\\PDRIVER.CFG");
+  s.key(key::kDown);   // first run: into the browser; the laser record
+  s.key(key::kEnter);
+  s.key(key::kEsc);
+  s.key(key::kEsc);
+  EXPECT_FALSE(s.run([&] { pdriver(s.rt()); })) << s.dump();
+  std::map<std::string, std::string> saved;
+  for (auto& [name, value] : savefile::decode(TempDir::read(root + "/KOVA/PDRIVER.CFG"), "PDRIVER.CFG"))
+    saved[name] = value.text();
+  EXPECT_EQ(saved.at("PD_NAME"), "HP Laser & Compatibles");
+  EXPECT_FALSE(std::filesystem::exists(s.dir().file("PDRIVER.CFG")));
 }
 
 }  // namespace

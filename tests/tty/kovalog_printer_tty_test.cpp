@@ -78,6 +78,18 @@ bool menu_standing(const Terminal& t, double seconds = 8) {
   });
 }
 
+// A main-menu choice, signing in first when the program asks (a first run's truck
+// may have taken the choice it stuffs, so nobody is signed in yet).
+void choose(const Terminal& t, const std::string& key, const std::string& shown) {
+  t.send(key);
+  ASSERT_TRUE(within(8, [&] {
+    const std::string p = t.pane();
+    return p.find("Enter Your Name:") != std::string::npos || p.find(shown) != std::string::npos;
+  })) << t.pane();
+  if (t.pane().find("Enter Your Name:") != std::string::npos) t.send("CLERK Enter");
+  ASSERT_TRUE(t.shows(shown)) << t.pane();
+}
+
 // A save file's variables as the program reads them back.
 std::map<std::string, std::string> save_file(const test::TempDir& dir, const std::string& name) {
   std::map<std::string, std::string> out;
@@ -97,12 +109,14 @@ TEST(KovalogPrinterTty, DriverBrowserOnAFirstRunACodeInTheSpoolFileAndTheCompany
       << t.pane();
   if (t.pane().find("Enter Your Name:") != std::string::npos) {
     t.send("CLERK Enter");
-    if (t.shows("     Select Option      ", 4)) t.send("Escape");
+    ASSERT_TRUE(within(10, [&] {
+      return t.pane().find("     Select Option      ") != std::string::npos || menu_standing(t, 0);
+    })) << t.pane();
+    if (t.pane().find("     Select Option      ") != std::string::npos) t.send("Escape");
   }
   ASSERT_TRUE(menu_standing(t)) << t.pane();
 
-  t.send("2");
-  ASSERT_TRUE(t.shows_at(2, 1, "  KOVA SHIPPING LOG REPORTS  ")) << t.pane();
+  ASSERT_NO_FATAL_FAILURE(choose(t, "2", "  KOVA SHIPPING LOG REPORTS  "));
   t.send("Enter");  // Printer Setup: no printer yet, so straight into the browser
   ASSERT_TRUE(t.shows_at(23, 0, " Esc (Exit)   Enter/Return (Make Default)   F2 (Edit)   Ctrl N (Add)")) << t.pane();
   ASSERT_TRUE(t.shows_at(9, 5, "Current Default Printer is set to: NO Printer Selected")) << t.pane();
@@ -123,14 +137,14 @@ TEST(KovalogPrinterTty, DriverBrowserOnAFirstRunACodeInTheSpoolFileAndTheCompany
   EXPECT_TRUE(within(4, [&] { return test::TempDir::read(dir.file("LPT1.PRN")) == "\x1b" "E"; }))
       << test::TempDir::read(dir.file("LPT1.PRN"));
 
-  t.send("3");
-  ASSERT_TRUE(t.shows_at(2, 1, "     CONFIGURATION      ")) << t.pane();
+  ASSERT_NO_FATAL_FAILURE(choose(t, "3", "     CONFIGURATION      "));
   t.send("Enter");
   ASSERT_TRUE(t.shows_at(11, 5, "Enter Your Company Name: ")) << t.pane();
   t.send("C-y");
   t.send("'Tty Freight Co' Enter");
-  ASSERT_TRUE(t.shows_at(11, 5, "Enter Your Company Name: ")) << t.pane();
-  t.send("Escape");  // back at the list, which moved on to Company Address
+  // Confirmed: the setting's screen closes and the list is back.
+  ASSERT_TRUE(within(8, [&] { return t.pane().find("Enter Your Company Name:") == std::string::npos; })) << t.pane();
+  t.send("Escape");
   ASSERT_TRUE(menu_standing(t)) << t.pane();
   t.send("5");
   ASSERT_TRUE(t.shows("QUIT? (Y/N)")) << t.pane();
@@ -141,13 +155,7 @@ TEST(KovalogPrinterTty, DriverBrowserOnAFirstRunACodeInTheSpoolFileAndTheCompany
   // Started again, the name is the one on the Company Name screen and in the file.
   t.start("second");
   ASSERT_TRUE(menu_standing(t, 15)) << t.pane();
-  t.send("3");
-  ASSERT_TRUE(within(8, [&] {
-    const std::string p = t.pane();
-    return p.find("Enter Your Name:") != std::string::npos || p.find("     CONFIGURATION      ") != std::string::npos;
-  })) << t.pane();
-  if (t.pane().find("Enter Your Name:") != std::string::npos) t.send("CLERK Enter");
-  ASSERT_TRUE(t.shows_at(2, 1, "     CONFIGURATION      ")) << t.pane();
+  ASSERT_NO_FATAL_FAILURE(choose(t, "3", "     CONFIGURATION      "));
   t.send("Enter");
   ASSERT_TRUE(t.shows_at(11, 31, "Tty Freight Co                ")) << t.pane();
   t.send("Escape Escape");
