@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "shell/colorset.h"
 #include "shell/settings.h"
 

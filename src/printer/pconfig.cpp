@@ -8,7 +8,7 @@
 #include "printer/config.h"
 #include "printer/pconfig_screens.h"
 #include "services/keys/key_codes.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "shell/colorset.h"
 #include "shell/helpers.h"
 #include "shell/helpers_screen.h"

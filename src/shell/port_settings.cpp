@@ -3,7 +3,7 @@
 #include <string>
 
 #include "services/files/file_bytes.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 
 namespace kova::shell {
 

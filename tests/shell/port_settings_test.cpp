@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "support/session/session.h"
 
 namespace kova {
