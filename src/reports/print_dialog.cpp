@@ -6,6 +6,7 @@
 #include "reports/setprnt.h"
 #include "services/runtime/runtime.h"
 #include "services/table/ntx.h"
+#include "services/value/text.h"
 #include "shell/helpers.h"
 
 namespace kova {
@@ -28,12 +29,6 @@ bool in_list(std::string_view list, std::string_view ext) {
   return false;
 }
 
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 // Host paths of every table, memo and index file a work area holds open.
 std::vector<std::string> open_files(Runtime& rt) {
   std::vector<std::string> paths;
@@ -51,9 +46,9 @@ std::vector<std::string> open_files(Runtime& rt) {
 bool names_open_file(Runtime& rt, std::string_view name) {
   files::HostName host;
   if (!rt.names.resolve(print::print_file_name(name), host).ok()) return false;
-  const std::string wanted = lower(host.path);
+  const std::string wanted = text::lower(host.path);
   const std::vector<std::string> paths = open_files(rt);
-  return std::any_of(paths.begin(), paths.end(), [&](const std::string& p) { return lower(p) == wanted; });
+  return std::any_of(paths.begin(), paths.end(), [&](const std::string& p) { return text::lower(p) == wanted; });
 }
 
 }  // namespace

@@ -83,14 +83,44 @@ TEST_F(Config, ConfirmingTheCompanyNameSavesItTrimmedAndMovesTheListOn) {
   EXPECT_EQ(var_text("D_NAME"), "Acme Freight");
 }
 
+TEST_F(Config, EachTextSettingIsSavedTrimmedAndNoLongerThanItsField) {
+  for (const char* dir : {"POSDIR", "ARDIR"}) std::filesystem::create_directories(s.dir().file(dir));
+  s.dir().write("POSDIR/TERMS.DBF", "");
+  s.dir().write("ARDIR/CUSTOMER.DBF", "");
+  const struct {
+    int option;
+    std::vector<std::string> typed;  // one per field, each after Ctrl-Y, ended by Enter
+    std::map<std::string, std::string> saved;
+  } cases[] = {
+      {1, {std::string(35, 'N')}, {{"D_NAME", std::string(30, 'N')}}},
+      {2, {" 9 Dock Rd", "Suite 4 ", "Portland, OR 97201"},
+       {{"D_ADDR1", "9 Dock Rd"}, {"D_ADDR2", "Suite 4"}, {"D_CITY", "Portland, OR 97201"}}},
+      {3, {"(503)555-0199"}, {{"D_TELE", "(503)555-0199"}}},
+      {6, {"POSDIR\\"}, {{"D_POSLOC", "POSDIR\\"}}},
+      {7, {"ARDIR\\"}, {{"D_CUSLOC", "ARDIR\\"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    run_option(c.option, [&] {
+      for (const std::string& t : c.typed) {
+        s.key(kCtrlY);
+        s.keys(t);
+        if (t.size() < 30) s.key(key::kEnter);  // a full field moves on by itself
+      }
+    });
+    for (const auto& [var, value] : c.saved) EXPECT_EQ(saved_text(var), value) << var;
+  }
+}
+
 TEST_F(Config, EscOnAnySettingScreenLeavesTheSettingsAsTheFileHasThem) {
   const struct {
     int option;
     std::vector<int> keys;  // before the Esc
   } cases[] = {
-      {1, {'X', 'Y'}},           {2, {'A', key::kEnter, 'B'}}, {3, {'9'}},  {4, {key::kDown}},
-      {5, {kCtrlY}},             {8, {'Q', kCtrlY}},           {9, {key::kDown}}, {10, {}},
-      {11, {key::kRight}},       {14, {key::kRight}},
+      {1, {'X', 'Y'}},     {2, {'A', key::kEnter, 'B'}}, {3, {'9'}},         {4, {key::kDown}},
+      {5, {kCtrlY}},       {6, {kCtrlY, 'Z'}},           {7, {'Z'}},         {8, {'Q', kCtrlY}},
+      {9, {key::kDown}},   {10, {}},                     {11, {key::kRight}}, {12, {key::kRight}},
+      {13, {key::kRight}}, {14, {key::kRight}},
   };
   auto shippers = std::make_shared<Array>();
   for (const char* code : {"PICKUP", "DELIVER", "UPS"}) shippers->push_back(Value::chr(code));
@@ -102,11 +132,11 @@ TEST_F(Config, EscOnAnySettingScreenLeavesTheSettingsAsTheFileHasThem) {
       s.key(key::kEsc);
       s.at_wait([&] { EXPECT_EQ(highlighted_item(), std::min(c.option + 1, 14)) << s.dump(); });
     });
-    for (const char* var : {"D_NAME", "D_ADDR1", "D_ADDR2", "D_TELE", "D_SHIPPER", "D_INVLOC", "D_DBLOC", "D_PRINT",
-                            "D_PORT"})
+    for (const char* var : {"D_NAME", "D_ADDR1", "D_ADDR2", "D_CITY", "D_TELE", "D_SHIPPER", "D_INVLOC", "D_POSLOC",
+                            "D_CUSLOC", "D_DBLOC", "D_PRINT", "D_PORT"})
       EXPECT_EQ(var_text(var), saved_text(var)) << var;
-    EXPECT_TRUE(same_value(*s.rt().vars.find("D_VISUAL"), saved("D_VISUAL")));
-    EXPECT_TRUE(same_value(*s.rt().vars.find("D_INTEN"), saved("D_INTEN")));
+    for (const char* var : {"D_VISUAL", "D_AINDEX", "D_COLOR", "D_INTEN"})
+      EXPECT_TRUE(same_value(*s.rt().vars.find(var), saved(var))) << var;
   }
 }
 
