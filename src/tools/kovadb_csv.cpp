@@ -17,7 +17,7 @@
 #include "services/table/dbf_field.h"
 #include "services/value/date.h"
 #include "services/value/error.h"
-#include "shell/helpers.h"
+#include "services/value/text.h"
 
 namespace kova::tools {
 namespace {
@@ -52,32 +52,24 @@ void append_cell(std::string& out, std::string_view bytes, const HostText& host)
   if (quote) out += '"';
 }
 
-std::string_view trimmed(std::string_view s) {
-  const size_t a = s.find_first_not_of(' ');
-  if (a == std::string_view::npos) return {};
-  return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
 void append_value(std::string& out, table::Table& t, int i, const HostText& host) {
   const table::FieldDesc& f = t.fields()[static_cast<size_t>(i)];
   const RawField raw = t.raw(i);
   const std::string_view stored(raw.bytes, static_cast<size_t>(raw.len));
   switch (f.type) {
     case 'C': {
-      std::string_view text = stored.substr(0, stored.find_last_not_of(' ') + 1);
-      if (stored.find_first_not_of(' ') == std::string_view::npos) text = {};
-      append_cell(out, text, host);
+      append_cell(out, text::rtrim(stored), host);
       return;
     }
     case 'N': {
       // Digits, sign and point need no quotes; all asterisks (how other tools store
       // an empty number) is no value.
-      const std::string_view n = trimmed(stored);
+      const std::string_view n = text::trim(stored);
       if (n.find('*') == std::string_view::npos) out += n;
       return;
     }
     case 'D':
-      if (trimmed(stored).size() == 8) {
+      if (text::trim(stored).size() == 8) {
         out.append(stored.substr(0, 4)).append(1, '-').append(stored.substr(4, 2)).append(1, '-');
         out.append(stored.substr(6, 2));
       }
@@ -99,7 +91,7 @@ std::vector<std::string> split_names(const std::string& list) {
   size_t at = 0;
   while (at <= list.size()) {
     const size_t comma = std::min(list.find(',', at), list.size());
-    names.push_back(shell::alltrim(list.substr(at, comma - at)));
+    names.push_back(text::alltrim(list.substr(at, comma - at)));
     at = comma + 1;
   }
   return names;
@@ -279,12 +271,11 @@ std::string to_table_text(std::string_view utf8, const std::string& where) {
 // One value stored into its field's bytes (blank on entry).
 void store_value(const table::FieldDesc& f, const std::string& value, char* out, const table::MemoWriter& memo,
                  const std::string& where) {
-  const std::string_view v = trimmed(value);
+  const std::string_view v = text::trim(value);
   switch (f.type) {
     case 'C': {
-      const std::string text = to_table_text(value, where);
-      std::string_view kept = std::string_view(text).substr(0, text.find_last_not_of(' ') + 1);
-      if (text.find_first_not_of(' ') == std::string::npos) kept = {};
+      const std::string bytes = to_table_text(value, where);
+      const std::string_view kept = text::rtrim(bytes);
       if (kept.size() > static_cast<size_t>(f.len))
         throw CsvFault(where + ": a text of " + std::to_string(kept.size()) + " characters is wider than the field (" +
                        std::to_string(f.len) + ")");
@@ -324,7 +315,7 @@ void store_value(const table::FieldDesc& f, const std::string& value, char* out,
     }
     case 'L': {
       if (v.empty()) return;
-      const std::string u = shell::upper_alltrim(v);
+      const std::string u = text::upper_alltrim(v);
       if (u == "TRUE" || u == "T" || u == "Y" || u == "YES") out[0] = 'T';
       else if (u == "FALSE" || u == "F" || u == "N" || u == "NO") out[0] = 'F';
       else throw CsvFault(where + ": \"" + std::string(v) + "\" is not true or false");
@@ -361,12 +352,12 @@ int cmd_import(const Args& args, std::istream&, std::ostream& out, std::ostream&
     std::vector<int> column_field(header.size(), -1);
     int deleted_column = -1;
     for (size_t k = 0; k < header.size(); ++k) {
-      const std::string name = shell::alltrim(header[k]);
+      const std::string name = text::alltrim(header[k]);
       if (name == kDeletedColumn) {
         deleted_column = static_cast<int>(k);
         continue;
       }
-      const int f = t.field_index(shell::upper_alltrim(name));
+      const int f = t.field_index(text::upper_alltrim(name));
       if (f < 0)
         throw CsvFault(csv.where() + ": column " + std::to_string(k + 1) + " \"" + name + "\" is no field of the table");
       for (size_t j = 0; j < k; ++j)
@@ -383,7 +374,7 @@ int cmd_import(const Args& args, std::istream&, std::ostream& out, std::ostream&
           for (size_t k = 0; k < row.size(); ++k) {
             const std::string where = csv.where() + ", column " + std::to_string(k + 1);
             if (static_cast<int>(k) == deleted_column) {
-              const std::string u = shell::upper_alltrim(row[k]);
+              const std::string u = text::upper_alltrim(row[k]);
               if (u == "TRUE" || u == "T") record[0] = '*';
               else if (!u.empty() && u != "FALSE" && u != "F")
                 throw CsvFault(where + " (" + std::string(kDeletedColumn) + "): \"" + row[k] + "\" is not true or false");

@@ -16,7 +16,7 @@
 #include "kovadb_station.h"
 #include "services/table/table.h"
 #include "services/value/error.h"
-#include "shell/helpers.h"
+#include "services/value/text.h"
 #include "shell/login.h"
 
 namespace kova::tools {
@@ -37,7 +37,7 @@ std::string user_table_path(const std::string& dir) {
   std::string base = dir.empty() ? "." : dir;
   if (DIR* d = ::opendir(base.c_str())) {
     while (dirent* e = ::readdir(d)) {
-      if (shell::upper_alltrim(e->d_name) == shell::kUserTable) {
+      if (text::iequal(e->d_name, shell::kUserTable)) {
         std::string found = base + "/" + e->d_name;
         ::closedir(d);
         return found;
@@ -87,12 +87,12 @@ bool user_fields(table::Table& t, UserFields& f, std::ostream& err) {
 
 int width(table::Table& t, int field) { return t.fields()[static_cast<size_t>(field)].len; }
 
-std::string text_at(table::Table& t, int field) { return shell::alltrim(t.get(field).text()); }
+std::string text_at(table::Table& t, int field) { return text::alltrim(t.get(field).text()); }
 
 // A record this program's sign-in reads: PROGRAM empty or naming this program.
 bool for_us(table::Table& t, const UserFields& f) {
   const std::string program = t.get(f.program).text();
-  return shell::alltrim(program).empty() || program.starts_with(shell::kProgramTag);
+  return text::alltrim(program).empty() || program.starts_with(shell::kProgramTag);
 }
 
 // The first live record of this program for NAME (case-blind), or 0.
@@ -100,7 +100,7 @@ uint32_t find_user(table::Area& a, const UserFields& f, const std::string& name)
   table::Table& t = a.table();
   for (uint32_t r = 1; r <= a.lastrec(); ++r) {
     a.go_to(r);
-    if (!a.deleted() && for_us(t, f) && shell::upper_alltrim(text_at(t, f.name)) == shell::upper_alltrim(name)) return r;
+    if (!a.deleted() && for_us(t, f) && text::iequal(text_at(t, f.name), text::alltrim(name))) return r;
   }
   return 0;
 }
@@ -261,7 +261,7 @@ int add_user(KovadbStation& s, const UserFields& f, const std::string& name, std
   }
   a.replace({{"NAME", Value::chr(name)},
              {"PASSWORD", Value::chr(shell::en_crypt(pw))},
-             {"PROGRAM", Value::chr(std::string(shell::alltrim(shell::kProgramTag)))},
+             {"PROGRAM", Value::chr(std::string(text::alltrim(shell::kProgramTag)))},
              {"EXCLUDE", Value::chr("")}});
   a.commit();
   out << "added " << name << "\n";
