@@ -5,8 +5,9 @@ BUILD   := build
 ASAN    := build-asan
 FUZZ    := build-fuzz
 FUZZ_SECONDS ?= 20
+PREFIX  ?= /usr/local
 
-.PHONY: all build asan fuzz test test-release test-asan test-fuzz bench run soak clean deps
+.PHONY: all build asan fuzz test test-release test-asan test-fuzz bench run soak clean deps install package
 
 all: build asan
 
@@ -67,6 +68,16 @@ soak:
 run: build
 	mkdir -p data
 	cd data && ../$(BUILD)/kovalog
+
+# Installs the Release build under PREFIX (default /usr/local), staged under DESTDIR
+# when it is set: make install DESTDIR=/tmp/stage PREFIX=/usr
+install: build
+	scripts/install.sh $(BUILD) $(PREFIX)
+
+# A Debian package of the Release build (build/kovalog_*.deb), made by CPack.
+package: build
+	@scripts/deps.sh package
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(ASAN) $(FUZZ)

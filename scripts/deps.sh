@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes sure the build and test dependencies are installed. Installs the missing
 # Debian packages when running as root with apt-get; otherwise prints the command.
-# Usage: scripts/deps.sh [build|test|bench]
+# Usage: scripts/deps.sh [build|test|bench|package]
 set -euo pipefail
 what=${1:-test}
 
@@ -10,6 +10,7 @@ case "$what" in
   test)  need+=(clang libclang-rt-14-dev tmux python3-dbfread) ;;
   bench) need+=(libbenchmark-dev sqlite3 dbview gdal-bin) ;;
   build) need+=(libbenchmark-dev) ;;
+  package) need+=(dpkg-dev) ;;
 esac
 
 missing=()

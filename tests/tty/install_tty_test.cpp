@@ -1,0 +1,75 @@
+// The program as an office installs it: `make install` staged under a scratch
+// DESTDIR, the installed kovalog run in tmux on a first run in an empty directory, and
+// the installed kovadb on the tables it made. An install where nothing can be written
+// says so and copies nothing. Skipped where tmux is missing.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+
+#include "pane_util.h"
+#include "support/temp_dir.h"
+
+namespace kova {
+namespace {
+
+bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+// Runs the install script as `make install` does; its exit code and what it said.
+int install(const std::string& destdir, const std::string& prefix, std::string& said) {
+  said = run("DESTDIR=" + quoted(destdir) + " " + quoted(KOVA_SOURCE_DIR "/scripts/install.sh") + " " +
+             quoted(KOVA_BUILD_DIR) + " " + quoted(prefix) + " 2>&1; echo \"CODE=$?\"");
+  const size_t at = said.rfind("CODE=");
+  return at == std::string::npos ? -1 : std::stoi(said.substr(at + 5));
+}
+
+TEST(Install, TheInstalledProgramRunsAFirstRunAndKovadbReadsItsTables) {
+  if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+  test::TempDir stage, data;
+  std::string said;
+  ASSERT_EQ(install(stage.path(), "/opt/kova", said), 0) << said;
+  const std::string root = stage.path() + "/opt/kova";
+  for (const char* f : {"/bin/kovalog", "/bin/kovadb", "/share/man/man1/kovalog.1", "/share/man/man1/kovadb.1"})
+    EXPECT_TRUE(exists(root + f)) << f << "\n" << said;
+  EXPECT_TRUE(exists(root + "/share/kovalog")) << said;
+
+  const std::string socket = "kova-install-" + std::to_string(getpid());
+  const std::string tmux = "tmux -L " + socket;
+  const std::string conf = data.write("tmux.conf", "set -sg escape-time 10\n");
+  run(tmux + " -f " + quoted(conf) + " new-session -d -s kova -x 80 -y 25 -c " + quoted(data.path()) + " " +
+      quoted("env TERM=tmux-256color " + root + "/bin/kovalog; echo EXIT=$?; exec sleep 60"));
+  auto pane = [&] { return run(tmux + " capture-pane -p -t kova 2>/dev/null"); };
+  const bool menu = within(20, [&] {
+    const std::string p = pane();
+    return p.find("Enter Your Name:") != std::string::npos || p.find("5  EXIT") != std::string::npos;
+  });
+  EXPECT_TRUE(menu) << pane();
+  // The sign-in of a first run (when it came) is left with Esc; then 5 and Y leave.
+  if (pane().find("Enter Your Name:") != std::string::npos) run(tmux + " send-keys -t kova Escape");
+  within(3, [&] { return pane().find("Enter Your Name:") == std::string::npos; });
+  run(tmux + " send-keys -t kova 5");
+  EXPECT_TRUE(within(5, [&] { return pane().find("QUIT? (Y/N)") != std::string::npos; })) << pane();
+  run(tmux + " send-keys -t kova Y");
+  EXPECT_EQ(shown_exit_code(pane, 10), 0) << pane();
+  run(tmux + " kill-server 2>/dev/null");
+
+  const std::string checked =
+      run(quoted(root + "/bin/kovadb") + " check " + quoted(data.file("LOGHEAD.DBF")) + " 2>&1; echo CODE=$?");
+  EXPECT_NE(checked.find("CODE=0"), std::string::npos) << checked;
+}
+
+TEST(Install, AnInstallWhereNothingCanBeWrittenSaysSoAndCopiesNothing) {
+  // /proc takes no new entries, whoever asks (root included).
+  std::string said;
+  EXPECT_EQ(install("/proc/kova-stage", "/usr", said), 1) << said;
+  EXPECT_NE(said.find("cannot write to /proc"), std::string::npos) << said;
+  EXPECT_NE(said.find("nothing was installed"), std::string::npos) << said;
+  EXPECT_EQ(said.find("Installing:"), std::string::npos) << said;
+  std::string relative;
+  EXPECT_EQ(install("", "usr/local", relative), 1);
+  EXPECT_NE(relative.find("PREFIX must be an absolute path"), std::string::npos) << relative;
+}
+
+}  // namespace
+}  // namespace kova
