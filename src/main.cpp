@@ -16,6 +16,7 @@
 #include "printer/config.h"
 #include "reports/reports.h"
 #include "shell/kovalog.h"
+#include "utilities/misc.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> words(argv + 1, argv + argc);
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     entries.logger = kova::logger;
     entries.reports = kova::reports;
     entries.config = kova::config;
+    entries.misc = [](kova::Runtime& r) { kova::utilities::misc(r); };
     return kova::kovalog(rt, words, entries);
   } catch (const kova::TerminalError& e) {
     std::fprintf(stderr, "kovalog: %s\n", e.what());

@@ -1,0 +1,99 @@
+#include "utilities/misc.h"
+
+#include <string>
+
+#include "services/keys/key_codes.h"
+#include "services/runtime.h"
+#include "shell/colorset.h"
+#include "utilities/browseit.h"
+#include "utilities/fcopy2.h"
+#include "utilities/fdelete.h"
+#include "utilities/fsort.h"
+#include "utilities/packit.h"
+
+namespace kova::utilities {
+
+namespace {
+
+void draw_menu_frame(Runtime& rt) {
+  use_colour(rt, "BLUE");
+  rt.screen.clear_rect(1, 0, 24, 21);
+  rt.screen.box(1, 0, 24, 21, BoxLine::Double);
+  const std::string connector = '\xC7' + std::string(20, '\xC4') + '\xB6';
+  rt.screen.say(3, 0, connector);
+  rt.screen.say(22, 0, connector);
+  use_colour(rt, "INVERSE2");
+  rt.screen.say(2, 1, "   MISC ROUTINES    ");
+  use_colour(rt, "INVERSE1");
+  rt.screen.say(23, 1, "   Select Option    ");
+}
+
+void run_hook(Runtime& rt, const std::function<void(Runtime&)>& hook) {
+  if (hook) hook(rt);
+}
+
+void run_entry(Runtime& rt, int opt1, const UtilityHooks& hooks) {
+  using namespace misc_entry;
+  switch (opt1) {
+    case kAppend: fappend(rt); break;
+    case kBrowse: browseit(rt, hooks); break;
+    case kCopy: fcopy2(rt); break;
+    case kCreate: run_hook(rt, hooks.create_table); break;
+    case kDelete: fdelete(rt); break;
+    case kErase: f_erase(rt); break;
+    case kExitToDos: run_hook(rt, hooks.exit_to_dos); break;
+    case kIndex: findex(rt); break;
+    case kListFields: run_hook(rt, hooks.list_fields); break;
+    case kPack: packit(rt); break;
+    case kModify: run_hook(rt, hooks.modify_table); break;
+    case kRecall: frecall(rt); break;
+    case kRun: run_hook(rt, hooks.run_command); break;
+    case kEditor: run_hook(rt, hooks.editor); break;
+    case kSort: fsort(rt); break;
+    case kTypeFile: run_hook(rt, hooks.type_file); break;
+    case kZap: fzap(rt); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void bkdoor(Runtime& rt, int opt1, const UtilityHooks& hooks) {
+  ProcFrame frame(rt, "BKDOOR");
+  rt.screen.set_cursor(false);
+  if (opt1 == misc_entry::kReturn) return;
+  const std::string screen = rt.screen.save();
+  run_entry(rt, opt1, hooks);
+  rt.screen.restore(screen);
+}
+
+void misc(Runtime& rt, const UtilityHooks& hooks) {
+  ProcFrame frame(rt, "MISC");
+  rt.vars.declare_public("OPT1");
+  rt.vars.set("OPT1", Value::num(misc_entry::kBrowse));
+  draw_menu_frame(rt);
+  const Value* texts = rt.vars.find("ARRMISC");
+  const ArrayPtr items = texts && texts->is_array() ? texts->array_ptr() : std::make_shared<Array>();
+  for (;;) {
+    use_colour(rt, "WHITE");
+    if (hooks.help) rt.keys.set_key(key::kF1, hooks.help);
+    AchoiceArgs args;
+    args.top = 4;
+    args.left = 3;
+    args.bottom = 21;
+    args.right = 19;
+    args.items = items;
+    const Value* opt1 = rt.vars.find("OPT1");
+    args.initial_item = opt1 && opt1->is_num() ? static_cast<int>(opt1->number()) : misc_entry::kBrowse;
+    args.initial_row = 0;
+    const int choice = rt.achoice(args);
+    rt.vars.set("OPT1", Value::num(choice));
+    if (choice == 0 || choice == misc_entry::kReturn) break;
+    bkdoor(rt, choice, hooks);
+    rt.db.close_all();
+    rt.db.select(1);
+  }
+  use_colour(rt, "WHITE");
+}
+
+}  // namespace kova::utilities

@@ -1,0 +1,44 @@
+// MISC, the Utilities menu of the main menu's fourth entry, and BKDOOR, which runs
+// the chosen utility on top of it and leaves no trace of it on the screen.
+#pragma once
+
+#include <functional>
+
+#include "services/keys/keyboard.h"
+
+namespace kova {
+class Runtime;
+}
+
+namespace kova::utilities {
+
+// What the utilities take from other parts of the program. An entry left empty
+// returns at once (its part is not in this build).
+struct UtilityHooks {
+  std::function<void(Runtime&)> create_table;   // 4  CREATE DATABASE
+  std::function<void(Runtime&)> exit_to_dos;    // 7  EXIT TO DOS
+  std::function<void(Runtime&)> list_fields;    // 9  LIST FIELDS
+  std::function<void(Runtime&)> modify_table;   // 11 MODIFY DATABASE
+  std::function<void(Runtime&)> run_command;    // 14 RUN (DOS COMMAND)
+  std::function<void(Runtime&)> editor;         // 15 SIMPLE EDITOR
+  std::function<void(Runtime&)> type_file;      // 17 TYPE (PRINT) FILE
+  // F1 in the menu and the browser (KOVAHELP) and F2 in the browser's memo editor
+  // (FIMPORT); unbound when empty.
+  Keyboard::KeyProc help;
+  Keyboard::KeyProc text_import;
+};
+
+// The menu entries in dispatch order (ARRMISC's order).
+namespace misc_entry {
+inline constexpr int kAppend = 1, kBrowse = 2, kCopy = 3, kCreate = 4, kDelete = 5, kErase = 6, kExitToDos = 7,
+                     kIndex = 8, kListFields = 9, kPack = 10, kModify = 11, kRecall = 12, kReturn = 13, kRun = 14,
+                     kEditor = 15, kSort = 16, kTypeFile = 17, kZap = 18;
+}
+
+// MISC: the menu until Esc or "RETURN TO MENU"; every table closed and area 1
+// selected after each utility.
+void misc(Runtime& rt, const UtilityHooks& hooks = {});
+// BKDOOR(OPT1): the utility of the entry, inside a save and restore of the screen.
+void bkdoor(Runtime& rt, int opt1, const UtilityHooks& hooks = {});
+
+}  // namespace kova::utilities

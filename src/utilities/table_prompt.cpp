@@ -1,0 +1,146 @@
+#include "utilities/table_prompt.h"
+
+#include "services/expr/expression.h"
+#include "services/runtime.h"
+#include "shell/colorset.h"
+#include "shell/helpers.h"
+#include "shell/helpers_files.h"
+#include "shell/helpers_screen.h"
+#include "shell/use_net.h"
+#include "utilities/file_picker.h"
+#include "utilities/util_common.h"
+
+namespace kova::utilities {
+
+namespace {
+
+constexpr size_t kNameWidth = 50, kWideName = 70, kFilterWidth = 80;
+
+void no_databases_box(Runtime& rt) {
+  const std::string under = rt.screen.save(14, 15, 16, 54);
+  use_colour(rt, "BLUE");
+  rt.screen.clear_rect(14, 15, 16, 54);
+  rt.screen.box(14, 15, 16, 54);
+  say_in(rt, "WBLINK", 15, 17, "No Databases in Current Directory...");
+  set_text(rt, "THEDB", std::string(kWideName, ' '));
+  shell::ttone(rt, 2323, 1);
+  rt.keys.inkey(3);
+  rt.screen.restore(14, 15, 16, 54, under);
+}
+
+}  // namespace
+
+Value fdbf1(Runtime& rt) {
+  ProcFrame frame(rt, "FDBF1");
+  const std::string typed = upper(shell::alltrim(text_var(rt, "THEDB")));
+  set_text(rt, "THEDB", typed);
+  if (!typed.empty() && (rt.files.file(typed) || rt.files.file(typed + ".DBF"))) return Value::logic(true);
+  if (!typed.empty() && !rt.files.file(typed)) {
+    set_text(rt, "THEDB", fit(typed, kWideName));
+    return Value::logic(false);
+  }
+  const std::string mask = typed.empty() ? text_var(rt, "D_DBLOC") + "*.DBF" : typed;
+  if (typed.empty() && !rt.files.file(mask)) {
+    no_databases_box(rt);
+    return Value::chr("");
+  }
+  const std::string chosen = pick_file(rt, rt.files.adir(mask));
+  if (chosen.empty()) {
+    // Esc in the picker ends the prompt; the caller sees Esc as the last key.
+    rt.gets.clear_gets();
+    return Value::logic(true);
+  }
+  set_text(rt, "THEDB", before_dot(chosen));
+  return Value::logic(true);
+}
+
+bool read_text_field(Runtime& rt, const TextField& f) {
+  GetOptions opts;
+  opts.picture = f.picture;
+  opts.valid_call = f.valid;
+  const uint8_t field_attr = rt.screen.attr(ColorSlot::Enhanced);
+  rt.at_say_get(f.row, f.col, f.say, "M->" + f.var, opts);
+  const ReadResult r = rt.read();
+  rt.gets.clear_gets();
+  // A check may have rewritten the variable (the picker fills in the chosen name).
+  const std::string value = text_var(rt, f.var);
+  size_t width = value.size();
+  if (f.picture.starts_with("@S") || f.picture.starts_with("@!S")) {
+    const size_t digits = f.picture.find_first_of("0123456789");
+    if (digits != std::string::npos) width = static_cast<size_t>(std::stoi(f.picture.substr(digits)));
+  }
+  rt.screen.put(f.row, f.col + static_cast<int>(f.say.size()) + 1, fit(value, width), field_attr);
+  return !r.escaped && rt.keys.lastkey() != 27;
+}
+
+std::optional<std::string> ask_table(Runtime& rt, const TablePrompt& p) {
+  set_text(rt, "THEDB", std::string(kNameWidth, ' '));
+  rt.vars.declare_private("DUMMY", Value::logic(true));
+  rt.screen.set_cursor(true);
+  const bool entered = read_text_field(
+      rt, {p.row, p.col, p.prompt, "THEDB", "@S" + std::to_string(p.width), [&rt] { return fdbf1(rt); }});
+  std::string name = text_var(rt, "D_DBLOC") + shell::alltrim(text_var(rt, "THEDB"));
+  if (p.upper) name = upper(name);
+  set_text(rt, "THEDB", name);
+  if (!entered) return std::nullopt;
+  if (!rt.files.file(name) && !rt.files.file(name + ".DBF")) return std::nullopt;
+  if (!shell::isdbf(rt, name)) return std::nullopt;
+  return name;
+}
+
+bool f_ck_fil(Runtime& rt, std::string_view parm) {
+  ProcFrame frame(rt, "F_CK_FIL");
+  const std::string name = before_dot(parm);
+  if (!shell::use_net(rt, name, true, 3)) {
+    refuse_on_row24(rt, "Someone using DATABASE: " + name + " EXCLUSIVELY!!!", true);
+    return false;
+  }
+  if (rt.files.file(name + ".NTX")) {
+    rt.db.current().set_index({rt.host_path(name + ".NTX")});
+    rt.db.current().go_top();
+  }
+  return true;
+}
+
+void fscroll1(Runtime& rt) {
+  ProcFrame frame(rt, "FSCROLL1");
+  use_colour(rt, "GREEN");
+  rt.screen.clear_rect(1, 1, 5, 78);
+  rt.screen.box(1, 1, 5, 78, BoxLine::Double);
+  use_colour(rt, "INVERSE");
+  center1(rt, "[ FIELD NAMES & TYPE ]", 1);
+  use_colour(rt, "MAGENTA");
+  table::Area& area = rt.db.current();
+  const table::Table& t = area.table();
+  int field = t.field_count() - 1;
+  int lines = 0;
+  while (field >= 0) {
+    rt.screen.scroll(2, 2, 4, 77, 1);
+    std::string line;
+    while (line.size() < 60 && field >= 0) {
+      const auto& f = t.fields()[static_cast<size_t>(field--)];
+      line += f.name + "{" + std::string(1, f.type) + "} " + '\xFE' + ' ';
+    }
+    if (++lines == 4) {
+      shell::ttone(rt, 232, 1);
+      rt.keys.inkey(4);
+      lines = 0;
+    }
+    rt.screen.say(4, 2, line);
+  }
+}
+
+bool filt(Runtime& rt) {
+  ProcFrame frame(rt, "FILT");
+  const std::string filter = shell::alltrim(text_var(rt, "FILTER"));
+  set_text(rt, "FILTER", filter);
+  if (filter.empty() || type_of(rt.expr(), filter) == "L") {
+    rt.db.current().set_filter(filter);
+    return true;
+  }
+  shell::ttone(rt, 121, 0.1);
+  set_text(rt, "FILTER", fit(filter, kFilterWidth));
+  return false;
+}
+
+}  // namespace kova::utilities

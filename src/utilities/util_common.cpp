@@ -1,0 +1,77 @@
+#include "utilities/util_common.h"
+
+#include "services/runtime.h"
+#include "shell/colorset.h"
+#include "shell/helpers.h"
+#include "shell/use_net.h"
+
+namespace kova::utilities {
+
+std::string text_var(Runtime& rt, std::string_view name) {
+  const Value* v = rt.vars.find(name);
+  return v && v->is_text() ? v->text() : std::string();
+}
+
+void set_text(Runtime& rt, std::string_view name, std::string value) { rt.vars.set(name, Value::chr(std::move(value))); }
+
+std::string fit(std::string_view text, size_t width) {
+  std::string out(text.substr(0, width));
+  out.resize(width, ' ');
+  return out;
+}
+
+std::string upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+void say_in(Runtime& rt, std::string_view colour, int row, int col, std::string_view text) {
+  use_colour(rt, colour);
+  rt.screen.say(row, col, text);
+}
+
+void say_row24(Runtime& rt, std::string_view text) {
+  rt.screen.clear_to_end_of_row(24, 0);
+  rt.screen.say(24, 0, text);
+}
+
+void busy_frame(Runtime& rt, int boxes) {
+  use_colour(rt, "BLUE");
+  for (int i = 0; i < boxes; ++i) rt.screen.box(16 - i, 19 - i, 18 + i, 61 + i);
+}
+
+void refuse_on_row24(Runtime& rt, std::string_view text, bool clear_after) {
+  say_row24(rt, text);
+  shell::ttone(rt, 2323, 3);
+  rt.keys.inkey(6);
+  if (clear_after) rt.screen.clear_to_end_of_row(24, 0);
+}
+
+void someone_in_file(Runtime& rt, std::string_view name) {
+  refuse_on_row24(rt, "Someone in the file: " + std::string(name) + ".DBF !!!");
+}
+
+std::string before_dot(std::string_view name) {
+  // A dot in the directory part ("..\DATA\") is not the extension's.
+  const size_t base = name.find_last_of("\\/:");
+  const size_t dot = name.find('.', base == std::string_view::npos ? 0 : base + 1);
+  return std::string(name.substr(0, dot));
+}
+
+bool open_for_reading(Runtime& rt, const std::string& name) {
+  rt.db.select(1);
+  if (!shell::use_net(rt, name, false, 3)) {
+    someone_in_file(rt, name);
+    return false;
+  }
+  const std::string index = before_dot(name) + ".NTX";
+  if (rt.files.file(index)) {
+    rt.db.current().set_index({rt.host_path(index)});
+    rt.db.current().go_top();
+  }
+  return true;
+}
+
+}  // namespace kova::utilities

@@ -1,0 +1,44 @@
+// What the utilities share on the screen and in their variables: texts of private
+// variables, a text in a colour, the busy frame, and the "Someone in the file" refusal.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kova {
+class Runtime;
+}
+
+namespace kova::utilities {
+
+// The text a variable holds ("" when it holds none).
+std::string text_var(Runtime& rt, std::string_view name);
+void set_text(Runtime& rt, std::string_view name, std::string value);
+// The text cut or padded to `width`, as the summary rows show names.
+std::string fit(std::string_view text, size_t width);
+// Upper case of the bytes a..z.
+std::string upper(std::string_view text);
+
+// SET COLOR TO the colour variable, then @ row, col SAY text.
+void say_in(Runtime& rt, std::string_view colour, int row, int col, std::string_view text);
+// Row 24 cleared and the text written at its column 0.
+void say_row24(Runtime& rt, std::string_view text);
+
+// The nested single boxes drawn in BLUE around the message row 17 while a copy (4
+// boxes) or an append (5 boxes) works.
+void busy_frame(Runtime& rt, int boxes);
+
+// The refusal of a table that another station holds: the text on row 24, the tone,
+// up to 6 seconds for a key, row 24 cleared again when `clear_after`.
+void refuse_on_row24(Runtime& rt, std::string_view text, bool clear_after = false);
+// "Someone in the file: " + name + ".DBF !!!".
+void someone_in_file(Runtime& rt, std::string_view name);
+
+// Opens the table shared in work area 1 with USE_NET's three attempts, with the index
+// of its name when there is one; false after the "Someone in the file" refusal.
+bool open_for_reading(Runtime& rt, const std::string& name);
+
+// The name up to the first "." of its file part (the name without extension).
+std::string before_dot(std::string_view name);
+
+}  // namespace kova::utilities
