@@ -28,13 +28,18 @@ void no_databases_box(Runtime& rt) {
   rt.screen.restore(14, 15, 16, 54, under);
 }
 
+// A file of exactly that name: a pattern names none.
+bool named_file(Runtime& rt, const std::string& name) {
+  return name.find_first_of("*?") == std::string::npos && rt.files.file(name);
+}
+
 }  // namespace
 
 Value fdbf1(Runtime& rt) {
   ProcFrame frame(rt, "FDBF1");
   const std::string typed = upper(shell::alltrim(text_var(rt, "THEDB")));
   set_text(rt, "THEDB", typed);
-  if (!typed.empty() && (rt.files.file(typed) || rt.files.file(typed + ".DBF"))) return Value::logic(true);
+  if (!typed.empty() && (named_file(rt, typed) || named_file(rt, typed + ".DBF"))) return Value::logic(true);
   if (!typed.empty() && !rt.files.file(typed)) {
     set_text(rt, "THEDB", fit(typed, kWideName));
     return Value::logic(false);
@@ -83,7 +88,7 @@ std::optional<std::string> ask_table(Runtime& rt, const TablePrompt& p) {
   if (p.upper) name = upper(name);
   set_text(rt, "THEDB", name);
   if (!entered) return std::nullopt;
-  if (!rt.files.file(name) && !rt.files.file(name + ".DBF")) return std::nullopt;
+  if (!named_file(rt, name) && !named_file(rt, name + ".DBF")) return std::nullopt;
   if (!shell::isdbf(rt, name)) return std::nullopt;
   return name;
 }
