@@ -27,7 +27,7 @@ std::string trimmed(std::string t) {
 std::string shown(const Value& v) {
   if (v.is_text()) return trimmed(v.text());
   if (v.is_num()) return std::to_string(v.number()).substr(0, std::to_string(v.number()).find('.') + 3);
-  if (v.is_date()) return date::dtos(v.day());
+  if (v.is_date()) return trimmed(date::dtos(v.day()));
   if (v.is_logic()) return v.truth() ? "T" : "F";
   return {};
 }

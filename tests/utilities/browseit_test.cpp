@@ -1,0 +1,174 @@
+// BROWSE DATABASES: the screen, the in-place edit, the record keys and the memo editor.
+#include <gtest/gtest.h>
+
+#include "util_fixture.h"
+#include "utilities/browseit.h"
+#include "utilities/misc.h"
+
+namespace kova::test {
+namespace {
+
+class Browse : public UtilTest {
+ protected:
+  void SetUp() override {
+    UtilTest::SetUp();
+    s.rt().db.set_deleted(false);
+  }
+  // Types the table's name; the browser then waits for keys.
+  void open(const char* name = "customer") {
+    s.keys(name);
+    s.key(kEnter);
+  }
+  bool browse() {
+    s.key(kEsc);
+    return run([&] { utilities::browseit(s.rt(), hooks); });
+  }
+  utilities::UtilityHooks hooks;
+};
+
+TEST_F(Browse, TheScreenShowsTheGridAndFindOnlyWithAnIndexOfTheTablesName) {
+  for (bool indexed : {true, false}) {
+    SCOPED_TRACE(indexed);
+    make_customer(indexed);
+    if (!indexed) std::remove(s.dir().file("CUSTOMER.NTX").c_str());
+    open();
+    s.at_wait([&] {
+      EXPECT_EQ(row(1).find("[ BROWSE CUSTOMER ]"), 30u) << s.dump();
+      EXPECT_EQ(text(22, 1, 52), " Esc(EXIT)   Ctrl N(ADD)   Ctrl U(DELETE)   F2(EDIT)");
+      EXPECT_EQ(text(22, 53, 11), indexed ? "   F5(FIND)" : std::string(11, ' '));
+      EXPECT_EQ(s.rt().screen.cell(22, 14).attr, colour_of("YELLOW"));
+      EXPECT_EQ(text(21, 0, 1), "\xC3");
+      EXPECT_EQ(text(2, 1, 6), "CUSTNO");
+      // Index order: BROWN, JONES, SMITH; record order without it.
+      EXPECT_EQ(text(4, 10, 5), indexed ? "BROWN" : "SMITH");
+    });
+    s.key(kDown);
+    s.at_wait([&] { EXPECT_EQ(text(24, 58, 4), indexed ? "2/3 " : "2/3 ") << s.dump(); });
+    ASSERT_TRUE(browse()) << s.dump();
+    s.rt().db.close_all();
+  }
+}
+
+TEST_F(Browse, ATypedCharacterStartsTheEditEnterStoresAndMovesRight) {
+  make_customer(false);
+  open();
+  s.key(kRight);  // NAME
+  s.keys("A");
+  s.at_wait([&] { EXPECT_EQ(text(4, 10, 6), "A     ") << s.dump(); });
+  s.keys("DAMS");
+  s.key(kEnter);
+  s.at_wait([&] {
+    EXPECT_EQ(text(4, 10, 5), "ADAMS") << s.dump();
+    EXPECT_EQ(s.cursor_col(), 33);  // on COST now
+  });
+  ASSERT_TRUE(browse()) << s.dump();
+  EXPECT_EQ(records("CUSTOMER.DBF")[0], "1.00|ADAMS|150.00|20200102|first");
+}
+
+TEST_F(Browse, UpEndsTheEditStoringTheValueAndEscLeavesItUnchanged) {
+  make_customer(false);
+  open();
+  s.key(kDown);
+  s.key(kDown);
+  s.key(kEnter);  // CUSTNO of BROWN
+  s.keys("9");
+  s.key(kUp);
+  s.at_wait([&] { EXPECT_EQ(s.cursor_row(), 5) << s.dump(); });  // JONES, above BROWN
+  s.keys("7");
+  s.key(kEsc);
+  ASSERT_TRUE(browse()) << s.dump();
+  const auto r = records("CUSTOMER.DBF");
+  EXPECT_EQ(r[2].substr(0, 5), "9.00|");
+  EXPECT_EQ(r[1].substr(0, 6), "*2.00|");
+}
+
+TEST_F(Browse, ChangingTheKeyFieldRepaintsWithTheRecordAtItsNewPlace) {
+  make_customer();
+  open();  // BROWN, JONES, SMITH
+  s.key(kRight);
+  s.keys("ZED");
+  s.key(kEnter);
+  s.at_wait([&] {
+    EXPECT_EQ(text(4, 10, 5), "JONES") << s.dump();
+    EXPECT_EQ(text(6, 10, 5), "ZED  ");
+  });
+  ASSERT_TRUE(browse()) << s.dump();
+  EXPECT_EQ(names_in_order("CUSTOMER.DBF", "CUSTOMER.NTX"), (std::vector<std::string>{"JONES", "SMITH", "ZED"}));
+}
+
+TEST_F(Browse, CtrlUTogglesTheMarkAndCtrlNKeepsABlankRecordAfterEsc) {
+  make_customer(false);
+  open();
+  s.key(kCtrlU);
+  s.at_wait([&] { EXPECT_EQ(text(24, 28, 9), "<DELETED>") << s.dump(); });
+  s.key(kCtrlU);
+  s.at_wait([&] { EXPECT_EQ(text(24, 28, 9), "         ") << s.dump(); });
+  s.key(kCtrlN);
+  s.at_wait([&] {
+    EXPECT_EQ(row(1).find("[ ADD A NEW RECORD - FULL SCREEN EDIT ]"), 20u) << s.dump();
+    EXPECT_EQ(text(24, 0, 52), " Press   Esc  to Abort,  PgUp/PgDn  to Save and Exit");
+  });
+  s.key(kEsc);
+  s.at_wait([&] { EXPECT_EQ(text(24, 58, 4), "4/4 ") << s.dump(); });
+  s.key(kF2);
+  s.at_wait([&] { EXPECT_EQ(row(1).find("[ FULL SCREEN EDIT ]"), 30u) << s.dump(); });
+  s.keys("44");
+  s.key(kPgDn);
+  ASSERT_TRUE(browse()) << s.dump();
+  const auto r = records("CUSTOMER.DBF");
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_EQ(r[0].substr(0, 1), "1");
+  EXPECT_EQ(r[3], "44.00||0.00||");
+}
+
+TEST_F(Browse, F5SeeksInTheIndex) {
+  make_customer();
+  open();
+  s.key(kF5);
+  s.keys("SMITH");
+  s.key(kEnter);
+  s.at_wait([&] { EXPECT_EQ(text(24, 58, 4), "1/3 ") << s.dump(); });
+  ASSERT_TRUE(browse()) << s.dump();
+}
+
+TEST_F(Browse, AMemoIsSavedWithCtrlWAndLeftAloneWithEsc) {
+  make_customer(false);
+  bool imported = false;
+  hooks.text_import = [&](const std::string&, int, const std::string&) { imported = true; };
+  open();
+  for (int i = 0; i < 4; ++i) s.key(kRight);  // NOTES
+  s.key(kEnter);
+  s.at_wait([&] {
+    EXPECT_EQ(row(21).find("[ Esc (ABORT)    Ctrl W (SAVE)    F1 (HELP)    F2 (IMPORT) ]"), 10u) << s.dump();
+    EXPECT_EQ(row(11).find("[ Edit Field: NOTES ]"), 29u);
+    EXPECT_EQ(text(12, 1, 5), "first");
+  });
+  s.key(kF2);
+  s.keys("new ");  // typed over "firs": the editor starts in overwrite mode
+  s.key(kCtrlW);
+  s.key(kDown);  // the pushed Right keeps NOTES, the last column
+  s.key(kEnter);
+  s.keys("lost");
+  s.key(kEsc);
+  s.keys("Y");
+  ASSERT_TRUE(browse()) << s.dump();
+  EXPECT_TRUE(imported);
+  const auto r = records("CUSTOMER.DBF");
+  EXPECT_EQ(r[0].substr(r[0].rfind('|') + 1), "new t");
+  EXPECT_EQ(r[1].substr(r[1].rfind('|') + 1), "");
+}
+
+TEST_F(Browse, ATableHeldExclusivelyElsewhereIsRefused) {
+  make_customer(false);
+  std::unique_ptr<table::Table> held;
+  table::OpenOptions o;
+  o.mode = table::OpenMode::Exclusive;
+  ASSERT_EQ(table::Table::open(s.rt().os.fs, s.clock(), s.dir().file("CUSTOMER.DBF"), o, held), table::OpenStatus::Ok);
+  open();
+  s.script().pause_ms(20'000);
+  s.at_wait([&] { EXPECT_EQ(row(24), "Someone in the file: CUSTOMER.DBF !!!") << s.dump(); });
+  EXPECT_TRUE(run([&] { utilities::browseit(s.rt(), hooks); })) << s.dump();
+}
+
+}  // namespace
+}  // namespace kova::test
