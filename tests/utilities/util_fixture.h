@@ -13,7 +13,7 @@
 namespace kova::test {
 
 inline constexpr int kEnter = 13, kEsc = 27, kUp = 5, kDown = 24, kRight = 4, kLeft = 19, kF2 = -1, kF5 = -4, kCtrlN = 14,
-                     kCtrlU = 21, kCtrlW = 23, kPgDn = 3;
+                     kCtrlU = 21, kHome = 1, kCtrlW = 23, kPgDn = 3;
 
 class UtilTest : public ::testing::Test {
  protected:

@@ -124,11 +124,16 @@ ReadResult read(Screen& screen, Keyboard& keys, Gets& gets, std::string_view wai
       if (!store()) continue;
       if (changed_here && field.range && !in_range(field.get(), *field.range)) continue;
       if (field.valid) {
+        const Value before_valid = field.get();
         const Value ok = field.valid();
         if (cleared()) {
           leave = Leave::Cleared;
           break;
         }
+        // A VALID that rewrites its variable (clears a refused entry, fills in a
+        // choice) shows what it wrote.
+        const Value after_valid = field.get();
+        if (!same_value(after_valid, before_valid)) buf.reload(after_valid);
         if (!(ok.is_logic() && ok.truth())) continue;
       }
       leave = want;

@@ -124,6 +124,24 @@ TEST_F(ReadTest, ValidFalseOrNotLogicalKeepsTheCursorUntilEsc) {
   EXPECT_EQ(h.vars["A"].text(), "ok ");
 }
 
+TEST_F(ReadTest, AValidThatRewritesItsVariableShowsTheNewValue) {
+  h.add("K", Value::chr("abc"), 2, 10);
+  std::vector<Get> list = h.gets.take();
+  int calls = 0;
+  list[0].valid = [&]() -> Value {
+    // Refused: the entry is cleared; then accepted with a name filled in.
+    h.vars["K"] = Value::chr(++calls == 1 ? "   " : "XYZ");
+    return Value::logic(calls > 1);
+  };
+  for (auto& g : list) h.gets.add(h.screen, std::move(g));
+  h.script().key(key::kEnter);
+  h.script().at_wait([&] { EXPECT_EQ(h.screen.text(2, 10, 3), "   "); });
+  h.script().key(key::kEnter);
+  h.run_read();
+  EXPECT_EQ(h.screen.text(2, 10, 3), "XYZ");
+  EXPECT_EQ(h.vars["K"].text(), "XYZ");
+}
+
 TEST_F(ReadTest, RangeRefusesAChangedValueOutside) {
   h.vars["N"] = Value::num(50, 3, 0);  // out of range at the start: not tested unchanged
   Get g = h.get("N", 1, 1);
