@@ -165,9 +165,14 @@ TEST_F(Browse, ATableHeldExclusivelyElsewhereIsRefused) {
   o.mode = table::OpenMode::Exclusive;
   ASSERT_EQ(table::Table::open(s.rt().os.fs, s.clock(), s.dir().file("CUSTOMER.DBF"), o, held), table::OpenStatus::Ok);
   open();
-  s.script().pause_ms(20'000);
-  s.at_wait([&] { EXPECT_EQ(row(24), "Someone in the file: CUSTOMER.DBF !!!") << s.dump(); });
+  s.keys("   ");  // each count-down box takes a key
+  bool seen = false;
+  s.at_wait([&] {
+    seen = true;
+    EXPECT_EQ(row(24), "Someone in the file: CUSTOMER.DBF !!!") << s.dump();
+  });
   EXPECT_TRUE(run([&] { utilities::browseit(s.rt(), hooks); })) << s.dump();
+  EXPECT_TRUE(seen);
 }
 
 }  // namespace
