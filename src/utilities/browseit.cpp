@@ -9,7 +9,6 @@
 #include "shell/helpers.h"
 #include "shell/helpers_screen.h"
 #include "shell/use_net.h"
-#include "utilities/misc.h"
 #include "utilities/table_prompt.h"
 #include "utilities/util_common.h"
 
@@ -39,7 +38,7 @@ void draw_browse_screen(Runtime& rt, const std::string& table, bool indexed) {
 
 }  // namespace
 
-void browseit(Runtime& rt, const UtilityHooks& hooks) {
+void browseit(Runtime& rt) {
   ProcFrame frame(rt, "BROWSEIT");
   rt.vars.declare_private("THEDB");
   use_colour(rt, "BLUE");
@@ -74,7 +73,7 @@ void browseit(Runtime& rt, const UtilityHooks& hooks) {
   style.heading_sep = "\xC4\xD2\xC4";
   style.column_sep = " \xBA ";
   style.footing_sep = "\xC4\xD0\xC4";
-  rt.dbedit(2, 1, 21, 78, fields, [&](int mode, int column) { return dbfunct(rt, column, mode, hooks); }, style);
+  rt.dbedit(2, 1, 21, 78, fields, [&rt](int mode, int column) { return dbfunct(rt, column, mode); }, style);
 }
 
 }  // namespace kova::utilities

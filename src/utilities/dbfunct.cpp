@@ -2,6 +2,7 @@
 // recall, the seeks, and the in-place edit of a cell or a memo.
 #include <string>
 
+#include "help/fimport.h"
 #include "log/f_append.h"
 #include "log/femp_edit.h"
 #include "log/file_udf.h"
@@ -14,7 +15,6 @@
 #include "shell/helpers_keys.h"
 #include "shell/helpers_screen.h"
 #include "utilities/browseit.h"
-#include "utilities/misc.h"
 #include "utilities/util_common.h"
 
 namespace kova::utilities {
@@ -61,7 +61,7 @@ void unbind_moves(Runtime& rt) {
   rt.keys.set_key(key::kDown, {});
 }
 
-void edit_memo(Runtime& rt, const std::string& field, const UtilityHooks& hooks) {
+void edit_memo(Runtime& rt, const std::string& field) {
   const std::string under = rt.screen.save(10, 0, 22, 79);
   use_colour(rt, "BLUE");
   rt.screen.clear_rect(11, 0, 21, 79);
@@ -74,7 +74,7 @@ void edit_memo(Runtime& rt, const std::string& field, const UtilityHooks& hooks)
   unbind_moves(rt);
   use_colour(rt, "WHITE");
   rt.screen.clear_to_end_of_row(24, 0);
-  if (hooks.text_import) rt.keys.set_key(kF2, hooks.text_import);
+  rt.keys.set_key(kF2, help::fimport_key(rt));
   const Value old = rt.eval(field);
   MemoeditOptions opts;
   opts.user_function = [&rt](int mode, int line, int column) { return file_udf(rt, mode, line, column); };
@@ -122,7 +122,7 @@ void push_move(Runtime& rt, int ended) {
   else if (shell::function_key_number(ended) != 0) push(ended);
 }
 
-int edit_in_place(Runtime& rt, const std::string& e_field, int key_in, const UtilityHooks& hooks) {
+int edit_in_place(Runtime& rt, const std::string& e_field, int key_in) {
   table::Area& area = rt.db.current();
   const std::string ntx_expr = area.index_key(0);
   const Value ntx_eval = ntx_expr.empty() ? Value() : rt.eval(ntx_expr);
@@ -138,7 +138,7 @@ int edit_in_place(Runtime& rt, const std::string& e_field, int key_in, const Uti
   const int index = area.table().field_index(t_field);
   const bool memo = index >= 0 && area.table().fields()[static_cast<size_t>(index)].type == 'M';
   if (memo) {
-    edit_memo(rt, e_field, hooks);
+    edit_memo(rt, e_field);
   } else if (e_field.find("->") == std::string::npos) {
     edit_cell(rt, t_field);
   } else {
@@ -162,7 +162,7 @@ bool is_vertical_move(int k) {
 
 }  // namespace
 
-int dbfunct(Runtime& rt, int column, int mode, const UtilityHooks& hooks) {
+int dbfunct(Runtime& rt, int column, int mode) {
   ProcFrame frame(rt, "DBFUNCT");
   const int key_in = rt.keys.lastkey();
   rt.vars.set("KEYSTROKE", Value::num(key_in));
@@ -213,7 +213,7 @@ int dbfunct(Runtime& rt, int column, int mode, const UtilityHooks& hooks) {
     return dbedit_result::kContinue;
   }
   if ((key_in == key::kEnter || shell::isdata(key_in)) && !area.eof() && area.lastrec() > 0 && !e_field.empty())
-    return edit_in_place(rt, e_field, key_in, hooks);
+    return edit_in_place(rt, e_field, key_in);
   return dbedit_result::kContinue;
 }
 

@@ -36,7 +36,7 @@ void run_entry(Runtime& rt, int opt1, const UtilityHooks& hooks) {
   using namespace misc_entry;
   switch (opt1) {
     case kAppend: fappend(rt); break;
-    case kBrowse: browseit(rt, hooks); break;
+    case kBrowse: browseit(rt); break;
     case kCopy: fcopy2(rt); break;
     case kCreate: run_hook(rt, hooks.create_table); break;
     case kDelete: fdelete(rt); break;

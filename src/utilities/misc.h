@@ -22,10 +22,8 @@ struct UtilityHooks {
   std::function<void(Runtime&)> run_command;    // 14 RUN (DOS COMMAND)
   std::function<void(Runtime&)> editor;         // 15 SIMPLE EDITOR
   std::function<void(Runtime&)> type_file;      // 17 TYPE (PRINT) FILE
-  // F1 in the menu and the browser (KOVAHELP) and F2 in the browser's memo editor
-  // (FIMPORT); unbound when empty.
+  // F1 in the menu and the browser (KOVAHELP); unbound when empty.
   Keyboard::KeyProc help;
-  Keyboard::KeyProc text_import;
 };
 
 // The menu entries in dispatch order (ARRMISC's order).

@@ -1,9 +1,10 @@
 // BROWSE DATABASES: the screen, the in-place edit, the record keys and the memo editor.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "util_fixture.h"
 #include "utilities/browseit.h"
-#include "utilities/misc.h"
 
 namespace kova::test {
 namespace {
@@ -21,9 +22,8 @@ class Browse : public UtilTest {
   }
   bool browse() {
     s.key(kEsc);
-    return run([&] { utilities::browseit(s.rt(), hooks); });
+    return run([&] { utilities::browseit(s.rt()); });
   }
-  utilities::UtilityHooks hooks;
 };
 
 TEST_F(Browse, TheScreenShowsTheGridAndFindOnlyWithAnIndexOfTheTablesName) {
@@ -133,8 +133,7 @@ TEST_F(Browse, F5SeeksInTheIndex) {
 
 TEST_F(Browse, AMemoIsSavedWithCtrlWAndLeftAloneWithEsc) {
   make_customer(false);
-  bool imported = false;
-  hooks.text_import = [&](const std::string&, int, const std::string&) { imported = true; };
+  std::ofstream(s.dir().file("ADD.TXT")) << "add ";
   open();
   for (int i = 0; i < 4; ++i) s.key(kRight);  // NOTES
   s.key(kEnter);
@@ -143,8 +142,10 @@ TEST_F(Browse, AMemoIsSavedWithCtrlWAndLeftAloneWithEsc) {
     EXPECT_EQ(row(11).find("[ Edit Field: NOTES ]"), 29u);
     EXPECT_EQ(text(12, 1, 5), "first");
   });
-  s.key(kF2);
-  s.keys("new ");  // typed over "firs": the editor starts in overwrite mode
+  s.key(kF2);  // FIMPORT merges the file at the cursor, in insert mode
+  s.at_wait([&] { EXPECT_EQ(text(14, 5, 17), "Enter FILE NAME: ") << s.dump(); });
+  s.keys("add.txt");
+  s.key(kEnter);
   s.key(kCtrlW);
   s.key(kDown);  // the pushed Right keeps NOTES, the last column
   s.key(kEnter);
@@ -152,9 +153,8 @@ TEST_F(Browse, AMemoIsSavedWithCtrlWAndLeftAloneWithEsc) {
   s.key(kEsc);
   s.keys("Y");
   ASSERT_TRUE(browse()) << s.dump();
-  EXPECT_TRUE(imported);
   const auto r = records("CUSTOMER.DBF");
-  EXPECT_EQ(r[0].substr(r[0].rfind('|') + 1), "new t");
+  EXPECT_EQ(r[0].substr(r[0].rfind('|') + 1), "add first");
   EXPECT_EQ(r[1].substr(r[1].rfind('|') + 1), "");
 }
 
@@ -171,7 +171,7 @@ TEST_F(Browse, ATableHeldExclusivelyElsewhereIsRefused) {
     seen = true;
     EXPECT_EQ(row(24), "Someone in the file: CUSTOMER.DBF !!!") << s.dump();
   });
-  EXPECT_TRUE(run([&] { utilities::browseit(s.rt(), hooks); })) << s.dump();
+  EXPECT_TRUE(run([&] { utilities::browseit(s.rt()); })) << s.dump();
   EXPECT_TRUE(seen);
 }
 
