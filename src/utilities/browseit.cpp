@@ -55,11 +55,8 @@ void browseit(Runtime& rt) {
   const std::string table = before_dot(*name);
   set_text(rt, "THEDB", table);
   table::Area& area = rt.db.current();
-  const bool indexed = rt.files.file(table + ".NTX");
-  if (indexed) {
-    area.set_index({rt.host_path(table + ".NTX")});
-    area.go_top();
-  }
+  const bool indexed = has_own_index(rt, table);
+  open_indexes(rt, table);
   std::vector<std::string> fields;
   auto arrfields = std::make_shared<Array>();
   for (int i = 1; i <= area.fcount(); ++i) {

@@ -100,10 +100,7 @@ bool f_ck_fil(Runtime& rt, std::string_view parm) {
     refuse_on_row24(rt, "Someone using DATABASE: " + name + " EXCLUSIVELY!!!", true);
     return false;
   }
-  if (rt.files.file(name + ".NTX")) {
-    rt.db.current().set_index({rt.host_path(name + ".NTX")});
-    rt.db.current().go_top();
-  }
+  open_indexes(rt, name);
   return true;
 }
 

@@ -1,5 +1,8 @@
 #include "utilities/util_common.h"
 
+#include <vector>
+
+#include "data/layouts.h"
 #include "services/runtime.h"
 #include "shell/colorset.h"
 #include "shell/helpers.h"
@@ -60,17 +63,45 @@ std::string before_dot(std::string_view name) {
   return std::string(name.substr(0, dot));
 }
 
+namespace {
+
+// The layout of a table of the program's own by its file name ("CUSTOMER.DBF").
+const data::TableLayout* layout_of(std::string_view file) {
+  for (const data::TableLayout* t : data::created_tables())
+    if (t->file == file) return t;
+  if (data::kovahelp().file == file) return &data::kovahelp();
+  return nullptr;
+}
+
+}  // namespace
+
+bool has_own_index(Runtime& rt, const std::string& table) { return rt.files.file(table + ".NTX"); }
+
+void open_indexes(Runtime& rt, const std::string& table) {
+  std::vector<std::string> paths;
+  if (has_own_index(rt, table)) paths.push_back(rt.host_path(table + ".NTX"));
+  const size_t base = table.find_last_of("\\/:");
+  const std::string dir = base == std::string::npos ? std::string() : table.substr(0, base + 1);
+  const std::string file = upper(table.substr(dir.size())) + ".DBF";
+  if (const data::TableLayout* layout = layout_of(file)) {
+    for (const data::IndexSpec& ix : layout->indexes) {
+      const std::string name = dir + std::string(ix.file);
+      if (upper(name) == upper(table + ".NTX") || !rt.files.file(name)) continue;
+      paths.push_back(rt.host_path(name));
+    }
+  }
+  if (paths.empty()) return;
+  rt.db.current().set_index(paths);
+  rt.db.current().go_top();
+}
+
 bool open_for_reading(Runtime& rt, const std::string& name) {
   rt.db.select(1);
   if (!shell::use_net(rt, name, false, 3)) {
     someone_in_file(rt, name);
     return false;
   }
-  const std::string index = before_dot(name) + ".NTX";
-  if (rt.files.file(index)) {
-    rt.db.current().set_index({rt.host_path(index)});
-    rt.db.current().go_top();
-  }
+  open_indexes(rt, before_dot(name));
   return true;
 }
 

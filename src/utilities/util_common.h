@@ -34,6 +34,13 @@ void refuse_on_row24(Runtime& rt, std::string_view text, bool clear_after = fals
 // "Someone in the file: " + name + ".DBF !!!".
 void someone_in_file(Runtime& rt, std::string_view name);
 
+// Opens the index of the table's name (controlling) and, for a table of the program's
+// own, the other indexes it keeps beside it, so that changes made here keep every
+// one of them current; then goes to the top. `table` is the name without extension.
+void open_indexes(Runtime& rt, const std::string& table);
+// Whether open_indexes() finds an index of the table's own name.
+bool has_own_index(Runtime& rt, const std::string& table);
+
 // Opens the table shared in work area 1 with USE_NET's three attempts, with the index
 // of its name when there is one; false after the "Someone in the file" refusal.
 bool open_for_reading(Runtime& rt, const std::string& name);

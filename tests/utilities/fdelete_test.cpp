@@ -63,8 +63,14 @@ TEST_F(Remove, AnEmptyConditionOrEscChangesNothing) {
   EXPECT_EQ(records("CUSTOMER.DBF")[0].substr(0, 1), "1");
 }
 
-TEST_F(Remove, PackRunsOnlyAfterYesAndRebuildsTheIndex) {
+TEST_F(Remove, PackRunsOnlyAfterYesAndRebuildsTheIndexes) {
   make_customer();
+  // An index the program keeps for its CUSTOMER table beside the one of its name.
+  s.rt().db.select(40);
+  s.use("CUSTOMER.DBF");
+  s.rt().db.current().index_on("STR(CUSTNO,5)", s.dir().file("CUSTNAME.NTX"), false);
+  s.rt().db.close_current();
+  s.rt().db.select(1);
   s.keys("customer");
   s.key(kEnter);
   s.keys("x");  // only Y or N can be typed
@@ -78,7 +84,8 @@ TEST_F(Remove, PackRunsOnlyAfterYesAndRebuildsTheIndex) {
   EXPECT_EQ(records("CUSTOMER.DBF").size(), 3u);
   pack_or_zap(false, "Y");
   EXPECT_EQ(names_in_order("CUSTOMER.DBF", "CUSTOMER.NTX"), (std::vector<std::string>{"BROWN", "SMITH"}));
-  const std::string check = kovadb(s, "check CUSTOMER.DBF CUSTOMER.NTX");
+  EXPECT_EQ(names_in_order("CUSTOMER.DBF", "CUSTNAME.NTX"), (std::vector<std::string>{"SMITH", "BROWN"}));
+  const std::string check = kovadb(s, "check CUSTOMER.DBF CUSTOMER.NTX CUSTNAME.NTX");
   EXPECT_EQ(check.substr(check.size() - 2), "=0") << check;
 }
 

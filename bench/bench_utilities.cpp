@@ -1,0 +1,132 @@
+// The table utilities on 100,000 LOGHEAD records beside the engine's own command line:
+// PACK DATABASE against `kovadb pack`, INDEX A DATABASE against `kovadb index`, and
+// COPY TO an SDF file against `kovadb dump --sdf`, in wall time per run.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "bench/loghead_gen.h"
+#include "services/runtime.h"
+#include "shell/settings.h"
+#include "support/session/session.h"
+#include "utilities/fcopy2.h"
+#include "utilities/fsort.h"
+#include "utilities/packit.h"
+
+namespace {
+
+using namespace kova;
+namespace fs = std::filesystem;
+
+constexpr uint64_t kSeed = 20240315;
+
+uint32_t record_count() {
+  const char* n = std::getenv("KOVA_BENCH_RECORDS");
+  return n ? static_cast<uint32_t>(std::strtoul(n, nullptr, 10)) : 100000u;
+}
+
+// LOGHEAD.DBF with every tenth record marked deleted, made once, in a folder of its own.
+struct Master {
+  std::string dir;
+  Master() {
+    dir = (fs::temp_directory_path() / ("kova-bench-util-" + std::to_string(::getpid()))).string();
+    fs::create_directories(dir);
+    bench::generate_loghead(dir, record_count(), kSeed);
+    test::Session s;
+    Runtime& rt = s.rt();
+    rt.db.use(dir + "/LOGHEAD.DBF", {.exclusive = true});
+    table::Area& a = rt.db.current();
+    for (uint32_t r = 10; r <= a.lastrec(); r += 10) {
+      a.go_to(r);
+      a.delete_record();
+    }
+    rt.db.close_all();
+  }
+  ~Master() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+Master& master() {
+  static Master m;
+  return m;
+}
+
+// A station in a fresh folder holding a copy of the master table.
+struct Station {
+  test::Session s;
+  Station() {
+    fs::copy_file(master().dir + "/LOGHEAD.DBF", s.dir().file("LOGHEAD.DBF"), fs::copy_options::overwrite_existing);
+    public_vars(s.rt());
+    s.rt().vars.set("D_DBLOC", Value::chr(""));
+    s.rt().menu_settings = {true, 24, true};
+  }
+  void fresh_copy() {
+    fs::copy_file(master().dir + "/LOGHEAD.DBF", s.dir().file("LOGHEAD.DBF"), fs::copy_options::overwrite_existing);
+    std::error_code ec;
+    fs::remove(s.dir().file("LOGHEAD.NTX"), ec);
+    fs::remove(s.dir().file("OUT.TXT"), ec);
+  }
+  void kovadb(const std::string& args) {
+    const std::string cmd = "cd '" + s.dir().path() + "' && '" KOVADB_PATH "' " + args + " >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0) throw std::runtime_error("kovadb " + args + " failed");
+  }
+};
+
+template <typename Prepare, typename Work>
+void timed(benchmark::State& state, Station& st, Prepare prepare, Work work) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    st.fresh_copy();
+    prepare();
+    state.ResumeTiming();
+    work();
+  }
+  state.counters["records"] = record_count();
+}
+
+void BM_PackUtility(benchmark::State& state) {
+  Station st;
+  timed(state, st, [&] { st.s.keys("loghead\rY"); }, [&] { st.s.run([&] { utilities::packit(st.s.rt()); }); });
+}
+void BM_PackKovadb(benchmark::State& state) {
+  Station st;
+  timed(state, st, [] {}, [&] { st.kovadb("pack LOGHEAD.DBF"); });
+}
+
+void BM_IndexUtility(benchmark::State& state) {
+  Station st;
+  timed(state, st, [&] { st.s.keys("loghead\r\rSHIPNAME\r"); },
+        [&] { st.s.run([&] { utilities::findex(st.s.rt()); }); });
+}
+void BM_IndexKovadb(benchmark::State& state) {
+  Station st;
+  timed(state, st, [] {}, [&] { st.kovadb("index LOGHEAD.DBF SHIPNAME LOGHEAD.NTX"); });
+}
+
+void BM_CopySdfUtility(benchmark::State& state) {
+  Station st;
+  timed(state, st, [&] {
+    st.s.keys("loghead\r");
+    st.s.key(4);  // Right: SDF
+    st.s.keys("\rout.txt\r\r");
+  }, [&] { st.s.run([&] { utilities::fcopy2(st.s.rt()); }); });
+}
+void BM_CopySdfKovadb(benchmark::State& state) {
+  Station st;
+  timed(state, st, [] {}, [&] { st.kovadb("dump LOGHEAD.DBF --sdf > OUT.TXT"); });
+}
+
+BENCHMARK(BM_PackUtility)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PackKovadb)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_IndexUtility)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_IndexKovadb)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_CopySdfUtility)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_CopySdfKovadb)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
