@@ -70,8 +70,8 @@ struct Station {
     fs::remove(s.dir().file("LOGHEAD.NTX"), ec);
     fs::remove(s.dir().file("OUT.TXT"), ec);
   }
-  void kovadb(const std::string& args) {
-    const std::string cmd = "cd '" + s.dir().path() + "' && '" KOVADB_PATH "' " + args + " >/dev/null 2>&1";
+  void kovadb(const std::string& args, const std::string& out = "/dev/null") {
+    const std::string cmd = "cd '" + s.dir().path() + "' && '" KOVADB_PATH "' " + args + " >" + out + " 2>/dev/null";
     if (std::system(cmd.c_str()) != 0) throw std::runtime_error("kovadb " + args + " failed");
   }
 };
@@ -88,23 +88,38 @@ void timed(benchmark::State& state, Station& st, Prepare prepare, Work work) {
   state.counters["records"] = record_count();
 }
 
+// The size of what a run wrote, so that a run that did nothing shows.
+void written(benchmark::State& state, Station& st, const char* file) {
+  std::error_code ec;
+  const auto size = fs::file_size(st.s.dir().file(file), ec);
+  state.counters["bytes_written"] = ec ? 0.0 : static_cast<double>(size);
+}
+
 void BM_PackUtility(benchmark::State& state) {
   Station st;
   timed(state, st, [&] { st.s.keys("loghead\rY"); }, [&] { st.s.run([&] { utilities::packit(st.s.rt()); }); });
+  written(state, st, "LOGHEAD.DBF");
 }
 void BM_PackKovadb(benchmark::State& state) {
   Station st;
   timed(state, st, [] {}, [&] { st.kovadb("pack LOGHEAD.DBF"); });
+  written(state, st, "LOGHEAD.DBF");
 }
 
 void BM_IndexUtility(benchmark::State& state) {
   Station st;
-  timed(state, st, [&] { st.s.keys("loghead\r\rSHIPNAME\r"); },
+  timed(state, st, [&] {
+    st.s.keys("loghead\r");
+    st.s.script().pause_ms(60'000);  // past the field list's pauses
+    st.s.keys("\rSHIPNAME\r");
+  },
         [&] { st.s.run([&] { utilities::findex(st.s.rt()); }); });
+  written(state, st, "LOGHEAD.NTX");
 }
 void BM_IndexKovadb(benchmark::State& state) {
   Station st;
   timed(state, st, [] {}, [&] { st.kovadb("index LOGHEAD.DBF SHIPNAME LOGHEAD.NTX"); });
+  written(state, st, "LOGHEAD.NTX");
 }
 
 void BM_CopySdfUtility(benchmark::State& state) {
@@ -112,20 +127,24 @@ void BM_CopySdfUtility(benchmark::State& state) {
   timed(state, st, [&] {
     st.s.keys("loghead\r");
     st.s.key(4);  // Right: SDF
-    st.s.keys("\rout.txt\r\r");
+    st.s.keys("\rout.txt\r");
+    st.s.script().pause_ms(60'000);  // past the field list's pauses
+    st.s.keys("\r");
   }, [&] { st.s.run([&] { utilities::fcopy2(st.s.rt()); }); });
+  written(state, st, "OUT.TXT");
 }
 void BM_CopySdfKovadb(benchmark::State& state) {
   Station st;
-  timed(state, st, [] {}, [&] { st.kovadb("dump LOGHEAD.DBF --sdf > OUT.TXT"); });
+  timed(state, st, [] {}, [&] { st.kovadb("dump LOGHEAD.DBF --sdf", "OUT.TXT"); });
+  written(state, st, "OUT.TXT");
 }
 
-BENCHMARK(BM_PackUtility)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_PackKovadb)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_IndexUtility)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_IndexKovadb)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_CopySdfUtility)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_CopySdfKovadb)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PackUtility)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_PackKovadb)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_IndexUtility)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_IndexKovadb)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_CopySdfUtility)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_CopySdfKovadb)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 
