@@ -166,6 +166,7 @@ TEST_F(Append, TextFilesAreAllOrNothing) {
   const Case cases[] = {
       {3, "GOOD.TXT", "8,\"KING \"K\"\",1.5,20210304\r\n9,\"LEE\",2,", 2},
       {3, "BADDATE.TXT", "8,\"KING\",1.5,20210304\r\n9,\"LEE\",2,2021XX04\r\n", 0},
+      {2, "SDF.TXT", "    7SDF                     2.25        \r\n    6NOEND               12345.0020220101", 2},
       {2, "WIDE.TXT", "    8KING                    1.50        \r\n    9ZED                 99999999        ", 0},
   };
   size_t total = 3;
@@ -183,6 +184,8 @@ TEST_F(Append, TextFilesAreAllOrNothing) {
     EXPECT_EQ(records("CUSTOMER.DBF").size(), total);
   }
   EXPECT_EQ(records("CUSTOMER.DBF")[3], "8.00|KING \"K\"|1.50|20210304|");
+  EXPECT_EQ(records("CUSTOMER.DBF")[5], "7.00|SDF|2.25||");
+  EXPECT_EQ(records("CUSTOMER.DBF")[6], "6.00|NOEND|12345.00|20220101|");  // no line end after the last
 }
 
 }  // namespace
