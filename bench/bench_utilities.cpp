@@ -8,7 +8,7 @@
 #include <string>
 
 #include "bench/loghead_gen.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "shell/settings.h"
 #include "support/session/session.h"
 #include "utilities/fcopy2.h"

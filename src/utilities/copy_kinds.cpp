@@ -1,6 +1,6 @@
 #include "utilities/copy_kinds.h"
 
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "utilities/util_common.h"
 
 namespace kova::utilities {

@@ -9,7 +9,7 @@
 #include "log/finder.h"
 #include "log/get_pic1.h"
 #include "services/keys/key_codes.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "shell/colorset.h"
 #include "shell/helpers.h"
 #include "shell/helpers_keys.h"
@@ -21,8 +21,7 @@ namespace kova::utilities {
 
 namespace {
 
-constexpr int kCtrlN = 14, kCtrlU = 21, kCtrlW = 23;
-constexpr int kF2 = -1, kF5 = -4, kF9 = -8;
+using key::kCtrlN, key::kCtrlU, key::kCtrlW, key::kF2, key::kF5, key::kF9;
 
 // Unlocks the area however the write ends, so no station is kept waiting on us.
 struct UnlockAfter {

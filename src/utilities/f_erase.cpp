@@ -3,7 +3,8 @@
 // and take that station's new records with it).
 #include <string>
 
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
+#include "services/value/text.h"
 #include "services/table/file_use.h"
 #include "shell/colorset.h"
 #include "shell/helpers.h"
@@ -23,7 +24,7 @@ constexpr size_t kNameWidth = 50;
 bool held_elsewhere(Runtime& rt, const std::string& name) {
   if (table::open_elsewhere(rt.os.fs, rt.host_path(name))) return true;
   const std::string plain = before_dot(name);
-  const std::string ext = upper(name.substr(plain.size()));
+  const std::string ext = text::upper(name.substr(plain.size()));
   if (ext != ".DBT" && ext != ".NTX") return false;
   const std::string table = plain + ".DBF";
   return rt.files.file(table) && table::open_elsewhere(rt.os.fs, rt.host_path(table));

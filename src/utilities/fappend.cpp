@@ -1,7 +1,8 @@
 // FAPPEND: the append screen and the engine's APPEND FROM into a shared table.
 #include <string>
 
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
+#include "services/value/text.h"
 #include "services/table/copy_append.h"
 #include "services/value/error.h"
 #include "shell/colorset.h"
@@ -63,7 +64,7 @@ void fappend(Runtime& rt) {
   if (!read_text_field(rt, {10, 5, "Enter " + kind_word(kind) + " Name To Append Data FROM: ", "THEDB", "@S24",
                             [&rt] { return Value::logic(shell::okfile(rt)); }}))
     return;
-  const std::string source = upper(shell::alltrim(text_var(rt, "THEDB")));
+  const std::string source = text::upper(shell::alltrim(text_var(rt, "THEDB")));
   if (source.empty()) return;
   say_in(rt, "YELLOW", 6, col, "From ");
   say_in(rt, "CYAN", 6, rt.screen.col(), source);

@@ -4,7 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
+#include "services/value/text.h"
 #include "services/table/copy.h"
 #include "services/table/file_use.h"
 #include "shell/colorset.h"
@@ -103,7 +104,7 @@ void fcopy2(Runtime& rt) {
   use_colour(rt, "WHITE");
   if (!read_text_field(rt, {10, 5, "Enter " + kind_word(kind) + " Name To Copy Data TO: ", "THEDB", "@S24", {}}))
     return;
-  const std::string target = upper(shell::alltrim(text_var(rt, "THEDB")));
+  const std::string target = text::upper(shell::alltrim(text_var(rt, "THEDB")));
   if (target.empty()) return;
   const std::string target_file = with_default_extension(target, kind);
   if (target_refused(rt, *source, target_file)) return;

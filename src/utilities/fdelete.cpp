@@ -3,7 +3,7 @@
 #include <string>
 
 #include "log/femp_edit.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "shell/colorset.h"
 #include "shell/helpers.h"
 #include "shell/helpers_screen.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "services/value/date.h"
 #include "shell/colorset.h"
 #include "shell/helpers_screen.h"

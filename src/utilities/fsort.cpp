@@ -4,7 +4,8 @@
 #include <string>
 
 #include "services/expr/expression.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
+#include "services/value/text.h"
 #include "services/table/ntx_key.h"
 #include "services/table/file_use.h"
 #include "services/table/sort.h"
@@ -89,12 +90,12 @@ void fsort(Runtime& rt) {
   use_colour(rt, "WHITE");
   rt.screen.set_cursor(true);
   auto new_name_ok = [&rt, &plain, &source] {
-    const std::string typed = upper(shell::alltrim(text_var(rt, "NDX")));
+    const std::string typed = text::upper(shell::alltrim(text_var(rt, "NDX")));
     const std::string file = has_extension(typed) ? typed : typed + ".DBF";
     return Value::logic(typed != plain && typed != *source && !rt.files.file(file));
   };
   if (!read_text_field(rt, {18, 12, "Enter Name of Sorted File: ", "NDX", "@S30", new_name_ok})) return;
-  const std::string target = upper(shell::alltrim(text_var(rt, "NDX")));
+  const std::string target = text::upper(shell::alltrim(text_var(rt, "NDX")));
   if (target.empty()) return;
   say_in(rt, "YELLOW", 18, 39, fit(target, 33));
   use_colour(rt, "WHITE");
@@ -121,7 +122,7 @@ void findex(Runtime& rt) {
   draw_frame(rt, 19, "[ INDEX A DATABASE ]");
   rt.screen.set_cursor(true);
   auto index_name_ok = [&rt] {
-    const std::string typed = upper(shell::alltrim(text_var(rt, "NDX")));
+    const std::string typed = text::upper(shell::alltrim(text_var(rt, "NDX")));
     return Value::logic(typed.find(".NTX") != std::string::npos || !has_extension(typed));
   };
   if (!read_text_field(rt, {17, 12, "Enter Name of Index File: ", "NDX", "@S30", index_name_ok})) return;

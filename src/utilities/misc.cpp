@@ -3,7 +3,7 @@
 #include <string>
 
 #include "services/keys/key_codes.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "shell/colorset.h"
 #include "utilities/browseit.h"
 #include "utilities/fcopy2.h"

@@ -1,7 +1,8 @@
 #include "utilities/table_prompt.h"
 
 #include "services/expr/expression.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
+#include "services/value/text.h"
 #include "shell/colorset.h"
 #include "shell/helpers.h"
 #include "shell/helpers_files.h"
@@ -37,7 +38,7 @@ bool named_file(Runtime& rt, const std::string& name) {
 
 Value fdbf1(Runtime& rt) {
   ProcFrame frame(rt, "FDBF1");
-  const std::string typed = upper(shell::alltrim(text_var(rt, "THEDB")));
+  const std::string typed = text::upper(shell::alltrim(text_var(rt, "THEDB")));
   set_text(rt, "THEDB", typed);
   if (!typed.empty() && (named_file(rt, typed) || named_file(rt, typed + ".DBF"))) return Value::logic(true);
   if (!typed.empty() && !rt.files.file(typed)) {
@@ -85,7 +86,7 @@ std::optional<std::string> ask_table(Runtime& rt, const TablePrompt& p) {
   const bool entered = read_text_field(
       rt, {p.row, p.col, p.prompt, "THEDB", "@S" + std::to_string(p.width), [&rt] { return fdbf1(rt); }});
   std::string name = text_var(rt, "D_DBLOC") + shell::alltrim(text_var(rt, "THEDB"));
-  if (p.upper) name = upper(name);
+  if (p.upper) name = text::upper(name);
   set_text(rt, "THEDB", name);
   if (!entered) return std::nullopt;
   if (!named_file(rt, name) && !named_file(rt, name + ".DBF")) return std::nullopt;

@@ -3,7 +3,8 @@
 #include <vector>
 
 #include "data/layouts.h"
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
+#include "services/value/text.h"
 #include "shell/colorset.h"
 #include "shell/helpers.h"
 #include "shell/use_net.h"
@@ -20,13 +21,6 @@ void set_text(Runtime& rt, std::string_view name, std::string value) { rt.vars.s
 std::string fit(std::string_view text, size_t width) {
   std::string out(text.substr(0, width));
   out.resize(width, ' ');
-  return out;
-}
-
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return out;
 }
 
@@ -82,11 +76,11 @@ void open_indexes(Runtime& rt, const std::string& table) {
   if (has_own_index(rt, table)) paths.push_back(rt.host_path(table + ".NTX"));
   const size_t base = table.find_last_of("\\/:");
   const std::string dir = base == std::string::npos ? std::string() : table.substr(0, base + 1);
-  const std::string file = upper(table.substr(dir.size())) + ".DBF";
+  const std::string file = text::upper(table.substr(dir.size())) + ".DBF";
   if (const data::TableLayout* layout = layout_of(file)) {
     for (const data::IndexSpec& ix : layout->indexes) {
       const std::string name = dir + std::string(ix.file);
-      if (upper(name) == upper(table + ".NTX") || !rt.files.file(name)) continue;
+      if (text::upper(name) == text::upper(table + ".NTX") || !rt.files.file(name)) continue;
       paths.push_back(rt.host_path(name));
     }
   }

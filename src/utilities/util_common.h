@@ -16,8 +16,6 @@ std::string text_var(Runtime& rt, std::string_view name);
 void set_text(Runtime& rt, std::string_view name, std::string value);
 // The text cut or padded to `width`, as the summary rows show names.
 std::string fit(std::string_view text, size_t width);
-// Upper case of the bytes a..z.
-std::string upper(std::string_view text);
 
 // SET COLOR TO the colour variable, then @ row, col SAY text.
 void say_in(Runtime& rt, std::string_view colour, int row, int col, std::string_view text);

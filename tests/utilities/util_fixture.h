@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "services/runtime.h"
+#include "services/runtime/runtime.h"
 #include "support/session/session.h"
 
 namespace kova::test {
