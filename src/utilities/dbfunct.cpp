@@ -163,7 +163,12 @@ bool is_vertical_move(int k) {
 
 int dbfunct(Runtime& rt, int column, int mode) {
   ProcFrame frame(rt, "DBFUNCT");
-  const int key_in = rt.keys.lastkey();
+  int key_in = rt.keys.lastkey();
+  // F2 to F8 pushed back through the keyboard buffer arrive as the bytes 255 to 249.
+  if (key_in >= 249 && key_in <= 255) {
+    key_in -= 256;
+    rt.keys.set_lastkey(key_in);
+  }
   rt.vars.set("KEYSTROKE", Value::num(key_in));
   const Value* names = rt.vars.find("ARRFIELDS");
   std::string e_field;

@@ -121,13 +121,17 @@ TEST_F(Browse, CtrlUTogglesTheMarkAndCtrlNKeepsABlankRecordAfterEsc) {
   EXPECT_EQ(r[3], "44.00||0.00||");
 }
 
-TEST_F(Browse, F5SeeksInTheIndex) {
+TEST_F(Browse, F5SeeksInTheIndexAndAFunctionKeyEndsAnEditToActAsItself) {
   make_customer();
   open();
   s.key(kF5);
   s.keys("SMITH");
   s.key(kEnter);
   s.at_wait([&] { EXPECT_EQ(text(24, 58, 4), "1/3 ") << s.dump(); });
+  s.key(kEnter);  // an in-place edit, ended by F2: the full-screen form opens
+  s.key(kF2);
+  s.at_wait([&] { EXPECT_EQ(row(1).find("[ FULL SCREEN EDIT ]"), 30u) << s.dump(); });
+  s.key(kEsc);
   ASSERT_TRUE(browse()) << s.dump();
 }
 
