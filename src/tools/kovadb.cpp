@@ -1,5 +1,6 @@
 // kovadb, the table engine's command line: `kovadb COMMAND ARGS...`. Each command
 // lives in its own file and is listed in kovadb_commands.h.
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -11,12 +12,18 @@
 int main(int argc, char** argv) {
   using namespace kova::tools;
   const std::vector<TableCommand> commands = all_commands();
-  if (argc >= 2) {
-    const std::string name = argv[1];
+  // --quiet, anywhere among the words, silences the progress lines of long commands.
+  std::vector<std::string> words;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--quiet") ::setenv("KOVADB_QUIET", "1", 1);
+    else words.push_back(argv[i]);
+  }
+  if (!words.empty()) {
+    const std::string name = words[0];
     for (const TableCommand& c : commands) {
       if (name != c.name) continue;
       try {
-        return c.run(Args(argv + 2, argv + argc), std::cin, std::cout, std::cerr);
+        return c.run(Args(words.begin() + 1, words.end()), std::cin, std::cout, std::cerr);
       } catch (const kova::RuntimeError& e) {
         // What a command does not report itself ends it here, told the same way.
         std::cerr << "kovadb: " << explain(e) << "\n";

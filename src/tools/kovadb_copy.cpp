@@ -5,6 +5,7 @@
 
 #include "kovadb_commands.h"
 #include "kovadb_common.h"
+#include "kovadb_progress.h"
 #include "services/expr/functions.h"
 #include "services/files/clock.h"
 #include "services/files/posix_io.h"
@@ -129,7 +130,9 @@ int cmd_index(const Args& args, std::istream&, std::ostream& out, std::ostream& 
   Station s;
   if (!s.use(args[0], {}, err)) return kFaults;
   table::Area& a = s.ws.current();
-  a.index_on(args[1], args[2], args.size() == 4);
+  ProgressLine progress(err, progress_wanted(err), "indexing " + args[0], "records");
+  a.index_on(args[1], args[2], args.size() == 4, [&](uint32_t r, uint32_t n) { progress.update(r, n); });
+  progress.finish();
   out << "indexed " << a.lastrec() << " records on " << a.index_key(1) << " into " << a.index_file(1)->path()
       << "\n";
   return 0;

@@ -10,6 +10,7 @@
 
 #include "kovadb_commands.h"
 #include "kovadb_common.h"
+#include "kovadb_progress.h"
 #include "kovadb_station.h"
 #include "services/screen/cp437.h"
 #include "services/table/copy_append.h"
@@ -126,7 +127,10 @@ int cmd_export(const Args& args, std::istream&, std::ostream& out, std::ostream&
   if (deleted) buf.append(",").append(kDeletedColumn);
   buf += "\r\n";
   constexpr size_t kFlushAt = 1u << 20;
+  ProgressLine progress(err, progress_wanted(err), "exporting " + name, "records");
+  const uint64_t total = t.record_count();
   table::scan_area(s.ws, s.ws.selected(), cond, {}, [&](table::Table& rec) {
+    progress.update(rec.recno(), total);
     for (size_t k = 0; k < chosen.size(); ++k) {
       if (k > 0) buf += ',';
       append_value(buf, rec, chosen[k], host);
@@ -140,6 +144,7 @@ int cmd_export(const Args& args, std::istream&, std::ostream& out, std::ostream&
   });
   out.write(buf.data(), static_cast<std::streamsize>(buf.size()));
   out.flush();
+  progress.finish();
   if (!out) {
     err << "kovadb: the output could not be written\n";
     return kFaults;
@@ -160,10 +165,16 @@ class CsvReader {
  public:
   explicit CsvReader(const std::string& path) : in_(path, std::ios::binary), path_(path) {
     buf_.resize(1u << 20);
+    in_.seekg(0, std::ios::end);
+    const auto end = in_.tellg();
+    size_ = end < 0 ? 0 : static_cast<uint64_t>(end);
+    in_.seekg(0);
   }
   bool is_open() const { return in_.is_open(); }
   const std::string& path() const { return path_; }
   uint64_t line() const { return record_line_; }
+  uint64_t bytes_read() const { return read_ - (len_ - pos_); }
+  uint64_t size() const { return size_; }
 
   // The next record's fields; false at the end of the file. Empty lines are skipped.
   bool next(std::vector<std::string>& fields) {
@@ -219,6 +230,7 @@ class CsvReader {
     if (pos_ == len_) {
       in_.read(buf_.data(), static_cast<std::streamsize>(buf_.size()));
       len_ = static_cast<size_t>(in_.gcount());
+      read_ += len_;
       pos_ = 0;
       if (len_ == 0) return kEnd;
       if (first_block_) {
@@ -233,6 +245,7 @@ class CsvReader {
   std::string path_;
   std::string buf_;
   size_t pos_ = 0, len_ = 0;
+  uint64_t read_ = 0, size_ = 0;
   bool first_block_ = true;
   uint64_t line_ = 1, record_line_ = 1;
 };
@@ -364,9 +377,14 @@ int cmd_import(const Args& args, std::istream&, std::ostream& out, std::ostream&
         if (column_field[j] == f) throw CsvFault(csv.where() + ": column \"" + name + "\" is named twice");
       column_field[k] = f;
     }
+    ProgressLine progress(err, progress_wanted(err), "importing " + args[2], "bytes");
+    const uint64_t size = csv.size();
     const uint64_t added = table::append_records(
         s.ws,
-        [&] { return csv.next(row); },
+        [&] {
+          progress.update(csv.bytes_read(), size);
+          return csv.next(row);
+        },
         [&](const std::vector<table::FieldDesc>& fields, char* record, const table::MemoWriter& memo) {
           if (row.size() != header.size())
             throw CsvFault(csv.where() + ": " + std::to_string(row.size()) + " values, the header names " +
@@ -384,6 +402,7 @@ int cmd_import(const Args& args, std::istream&, std::ostream& out, std::ostream&
             store_value(f, row[k], record + f.offset, memo, where + " (" + f.name + ")");
           }
         });
+    progress.finish();
     out << "imported " << added << " records into " << t.path() << "\n";
     return 0;
   } catch (const CsvFault& e) {
