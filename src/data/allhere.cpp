@@ -2,6 +2,7 @@
 
 #include "data/allhere_support.h"
 #include "data/allhere_tables.h"
+#include "data/shipped_forms.h"
 #include "services/runtime/runtime.h"
 
 namespace kova::data {
@@ -22,6 +23,7 @@ int allhere(Runtime& rt, const AllhereOptions& options) {
   make_printer_drivers(rt);
   const int rebuilt = rebuild_index_groups(rt, options.rebuild_all, options.open_table);
   make_start_batch(rt);
+  make_missing_forms(rt);
   rt.db.select(1);
   rt.db.close_current();
   return rebuilt;

@@ -1,4 +1,5 @@
 #include "data/allhere.h"
+#include "data/shipped_forms.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,19 @@ TEST_F(Allhere, FirstRunSavesSettingsAndPrinterSelectionWritesBatchFileAndQueues
   EXPECT_EQ(s.rt().keys.inkey(), 0);
   EXPECT_EQ(saved("KOVALOG.CFG", "D_NAME").text(), "ACME");
   EXPECT_EQ(test::TempDir::read(s.dir().file("KOVAL.BAT")), "EDITED\r\n");
+}
+
+TEST_F(Allhere, TheReportFormsArePutHereWhenAbsentAndNeverOverwritten) {
+  run();
+  for (const ShippedForm& form : shipped_forms()) {
+    SCOPED_TRACE(std::string(form.name));
+    EXPECT_EQ(test::TempDir::read(s.dir().file(std::string(form.name))), form.bytes);
+  }
+  s.rt().files.memowrit("LOGHEAD.FRM", "MINE");
+  s.rt().files.erase("LOGDET.FRM");
+  run();
+  EXPECT_EQ(test::TempDir::read(s.dir().file("LOGHEAD.FRM")), "MINE");
+  EXPECT_EQ(test::TempDir::read(s.dir().file("LOGDET.FRM")), shipped_forms()[1].bytes);
 }
 
 TEST_F(Allhere, PrinterFilesGoToKovaWhenItsMenuExists) {

@@ -49,12 +49,15 @@ TEST_F(ReportsMenu, TheFrameTheItemsAndTheKeyLine) {
 
 TEST_F(ReportsMenu, TheHighlightMovesOnAfterEachReportAndStaysOnTheLast) {
   // Down to "Shipping Log Header Reports", then Enter on each entry in turn.
+  // Each report leaves at the Esc that answers its first question.
   s.key(key::kDown);
   for (int expected = 3; expected <= 6; ++expected) {
     s.key(key::kEnter);
+    s.key(key::kEsc);
     s.at_wait([&, expected] { EXPECT_EQ(highlighted_item(s), expected) << s.dump(); });
   }
   s.key(key::kEnter);  // "View Reports On Screen"
+  s.key(key::kEsc);
   s.at_wait([&] { EXPECT_EQ(highlighted_item(s), 6) << s.dump(); });
   s.key(key::kEsc);
   EXPECT_FALSE(s.run([&] { reports(s.rt()); }));
@@ -64,6 +67,7 @@ TEST_F(ReportsMenu, EntryEmptiesTheSetupStringSoTheNextReportSendsNoCodes) {
   set_var("XPSTRING", Value::chr("\x1b" "E"));
   s.keys({key::kDown, key::kDown, key::kDown, key::kDown});
   s.key(key::kEnter);  // "Config Status"
+  s.key(key::kEsc);    // its printer-or-file question
   s.key(key::kEsc);
   EXPECT_FALSE(s.run([&] { reports(s.rt()); }));
   EXPECT_EQ(var_text("XPSTRING"), "");

@@ -84,6 +84,14 @@ const Keyboard::KeyProc* Keyboard::binding(int code) const {
 
 bool Keyboard::is_bound(int code) const { return binding(code) != nullptr; }
 
+bool Keyboard::call_bound(int code, std::string_view waiting_name, std::string_view readvar) {
+  const KeyProc* bound = binding(code);
+  if (!bound) return false;
+  KeyProc proc = *bound;
+  proc(std::string(waiting_name), 0, std::string(readvar));
+  return true;
+}
+
 bool Keyboard::set_key(int code, KeyProc proc) {
   for (auto it = bindings_.begin(); it != bindings_.end(); ++it) {
     if (it->first != code) continue;

@@ -51,6 +51,9 @@ class Keyboard {
   // nothing) when 32 other keys are bound already.
   bool set_key(int code, KeyProc proc);
   bool is_bound(int code) const;
+  // Runs the procedure bound to the key as a wait would, for the loops built on
+  // INKEY() that hand a key on (F1 for help); false when the key is not bound.
+  bool call_bound(int code, std::string_view waiting_name, std::string_view readvar);
   size_t bound_count() const { return bindings_.size(); }
 
   // The wait of READ, MENU TO, ACHOICE, DBEDIT and MEMOEDIT: a bound key runs its

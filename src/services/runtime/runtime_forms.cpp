@@ -22,7 +22,10 @@ std::pair<std::string, std::string> split_alias(std::string_view name) {
 }  // namespace
 
 Get Runtime::bind_get(std::string_view name) {
-  auto [alias, bare] = split_alias(name);
+  // Named copies rather than structured bindings: clang 14 cannot capture those.
+  const auto split = split_alias(name);
+  const auto alias = split.first;
+  const auto bare = split.second;
   Get g;
   g.name = bare;
   const bool memvar_only = alias == "M" || alias == "MEMVAR";

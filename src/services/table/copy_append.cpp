@@ -275,7 +275,7 @@ uint64_t append_records(Workspace& ws, const std::function<bool()>& more,
 uint64_t append_from(Workspace& ws, const std::string& path, const AppendOptions& opts) {
   ws.current().table();
   if (opts.form == DataForm::Table) return append_from_table(ws, path, opts);
-  const std::string file = with_extension(ws.io(), path, ".TXT");
+  const std::string file = opts.name_as_given ? path : with_extension(ws.io(), path, ".TXT");
   io::FileInfo info;
   if (!ws.io().stat(file, info).ok()) throw RuntimeError(ErrorKind::OpenError).with_subject(file).with_os_error(ENOENT);
   if (compile_condition(opts.for_cond)) {

@@ -19,6 +19,7 @@ struct AppendOptions {
   std::string for_cond;  // FOR condition on the source's fields; empty for all
   DataForm form = DataForm::Table;
   char quote = '"';      // DELIMITED WITH c
+  bool name_as_given = false;  // no ".TXT" or ".DBF" added to a name without extension
 };
 
 // APPEND FROM: host path of the source (".DBF" added for a table, ".TXT" for text

@@ -1,0 +1,19 @@
+// Installing the shipped report forms beside the tables.
+#include "data/shipped_forms.h"
+
+#include "data/allhere_support.h"
+#include "services/runtime/runtime.h"
+
+namespace kova::data {
+
+void make_missing_forms(Runtime& rt) {
+  for (const ShippedForm& form : shipped_forms()) {
+    if (rt.files.file(form.name)) continue;
+    under_handler(rt, [&] {
+      if (!rt.files.memowrit(form.name, form.bytes))
+        throw RuntimeError(ErrorKind::OpenError, "FCREATE").with_subject(std::string(form.name));
+    });
+  }
+}
+
+}  // namespace kova::data

@@ -1,0 +1,41 @@
+// Report output through the program's console and printer streams.
+#include "services/report/report_sink.h"
+
+#include "services/print/output.h"
+
+namespace kova::report {
+
+namespace {
+constexpr size_t kPieceBytes = 64 * 1024;
+}
+
+void OutputSink::write(std::string_view text) {
+  pending_.append(text);
+  if (pending_.size() >= kPieceBytes) flush();
+}
+
+void OutputSink::form_feed() {
+  if (!to_print_) return;
+  flush();
+  out_.printer_write("\f");
+}
+
+void OutputSink::flush() {
+  if (pending_.empty()) return;
+  std::string piece;
+  piece.swap(pending_);
+  if (out_.console() || out_.alternate()) {
+    // The console side of ? output; SET PRINT must not print it a second time.
+    const bool print = out_.print();
+    out_.set_print(false);
+    struct Restore {
+      Output& out;
+      bool print;
+      ~Restore() { out.set_print(print); }
+    } restore{out_, print};
+    out_.qqout({Value::chr(piece)});
+  }
+  if (to_print_) out_.printer_write(piece);
+}
+
+}  // namespace kova::report

@@ -1,0 +1,81 @@
+// Column text of the report generator.
+#include "services/report/report_text.h"
+
+#include "services/value/date.h"
+#include "services/value/number.h"
+
+namespace kova::report {
+
+std::string value_text(const Value& v, int decimals) {
+  switch (v.type()) {
+    case Type::Num: {
+      NumFormat f = v.format();
+      if (f.width <= 0) f = Value::num(v.number(), f.dec).format();
+      return number::str(v.number(), f.width, decimals < 0 ? f.dec : decimals);
+    }
+    case Type::Date: return date::dtoc(v.day());
+    case Type::Logic: return v.truth() ? ".T." : ".F.";
+    case Type::Char:
+    case Type::Memo: return v.text();
+    default: return {};
+  }
+}
+
+std::string_view rtrimmed(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+std::string next_piece(std::string_view& rest, size_t width, bool semicolons) {
+  size_t stop = rest.size(), skip = 0;
+  for (size_t i = 0; i < rest.size(); ++i) {
+    const char c = rest[i];
+    if (semicolons && c == ';') { stop = i; skip = 1; break; }
+    if (c == '\n') { stop = i; skip = 1; break; }
+    if (c == '\r' || c == '\x8d') {
+      const bool pair = i + 1 < rest.size() && rest[i + 1] == '\n';
+      if (c == '\r' || pair) { stop = i; skip = pair ? 2 : 1; break; }
+    }
+  }
+  std::string_view piece;
+  if (stop <= width) {
+    piece = rest.substr(0, stop);
+    rest.remove_prefix(stop + skip);
+  } else {
+    size_t blank = rest.substr(0, width + 1).find_last_of(' ');
+    if (blank == std::string_view::npos || blank == 0) {
+      piece = rest.substr(0, width);
+      rest.remove_prefix(width);
+    } else {
+      piece = rest.substr(0, blank);
+      rest.remove_prefix(blank + 1);
+    }
+  }
+  return std::string(rtrimmed(piece));
+}
+
+std::vector<std::string> pieces(std::string_view text, size_t width, bool semicolons) {
+  std::vector<std::string> out;
+  if (width == 0) return out;
+  while (!text.empty()) out.push_back(next_piece(text, width, semicolons));
+  return out;
+}
+
+std::string number_cell(const std::string& str_text, size_t width) {
+  if (str_text.size() > width) return std::string(width, '*');
+  std::string out(width - str_text.size(), ' ');
+  out += str_text;
+  return out;
+}
+
+void append_cell(std::string& line, std::string_view text, size_t width, bool right_aligned) {
+  if (text.size() >= width) {
+    line.append(text.substr(0, width));
+    return;
+  }
+  if (right_aligned) line.append(width - text.size(), ' ');
+  line.append(text);
+  if (!right_aligned) line.append(width - text.size(), ' ');
+}
+
+}  // namespace kova::report

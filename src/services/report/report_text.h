@@ -1,0 +1,37 @@
+// How the report generator turns values into column text: numbers as STR gives them,
+// texts cut into pieces at ";", line ends or words, and the line's alignment.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "services/value/value.h"
+
+namespace kova::report {
+
+// A value as a report shows it: a number in its own display width with `decimals`
+// (its own when negative), a date as DTOC, a logical as ".T." / ".F.", a text as it
+// is; NIL and arrays as "".
+std::string value_text(const Value& v, int decimals = -1);
+
+// Removes trailing blanks.
+std::string_view rtrimmed(std::string_view s);
+
+// Cuts the next piece off `rest`: up to the first ";" (when `semicolons`) or line end
+// (CR LF, LF, CR, or the soft return 0x8D LF), the delimiter dropped; when that part
+// is longer than `width`, after the last blank within the width (the blank dropped),
+// or at the width when there is none. Trailing blanks of the piece are removed.
+std::string next_piece(std::string_view& rest, size_t width, bool semicolons);
+
+// Every piece of a text; none for an empty text.
+std::vector<std::string> pieces(std::string_view text, size_t width, bool semicolons);
+
+// A number for a column: STR's text longer than the width (leading blanks counted)
+// shows as the width in asterisks; otherwise right-aligned in the width.
+std::string number_cell(const std::string& str_text, size_t width);
+
+// Text left-aligned (padded or cut) or right-aligned in `width` columns.
+void append_cell(std::string& line, std::string_view text, size_t width, bool right_aligned);
+
+}  // namespace kova::report
