@@ -22,9 +22,11 @@ TEST_F(SetupString, CodesPickedBeforeAReportAreSentAheadOfItAndPrinterSetupEmpti
   s.key(key::kEsc);
   s.keys({key::kDown, key::kDown, key::kDown});  // Config Status (the menu moved on to entry 2)
   s.key(key::kEnter);
+  s.key(key::kEsc);                        // its printer-or-file question
   s.keys({key::kHome, key::kEnter});       // Printer Setup again, picking nothing
   s.key(key::kEsc);
   s.keys({key::kDown, key::kEnter});       // Shipping Log Header Reports
+  s.key(key::kEsc);                        // its index choice
   s.key(key::kEsc);
   EXPECT_FALSE(s.run([&] { reports(s.rt()); })) << s.dump();
   s.rt().out.set_printer("");
