@@ -66,7 +66,7 @@ void f_erase(Runtime& rt) {
   if (!entered) return;
   if (!name.empty()) {
     // A pattern names no one file; a directory is no file.
-    if (name.find_first_of("*?") != std::string::npos || !rt.files.file(name)) return;
+    if (has_wildcard(name) || !rt.files.file(name)) return;
     erase_file(rt, name);
     return;
   }

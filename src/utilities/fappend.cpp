@@ -62,7 +62,7 @@ void fappend(Runtime& rt) {
   set_text(rt, "THEDB", std::string(kNameWidth, ' '));
   use_colour(rt, "WHITE");
   if (!read_text_field(rt, {10, 5, "Enter " + kind_word(kind) + " Name To Append Data FROM: ", "THEDB", "@S24",
-                            [&rt] { return Value::logic(shell::okfile(rt)); }}))
+                            [&rt] { return Value::logic(!has_wildcard(text_var(rt, "THEDB")) && shell::okfile(rt)); }}))
     return;
   const std::string source = text::upper(shell::alltrim(text_var(rt, "THEDB")));
   if (source.empty()) return;

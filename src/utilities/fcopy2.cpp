@@ -106,6 +106,10 @@ void fcopy2(Runtime& rt) {
     return;
   const std::string target = text::upper(shell::alltrim(text_var(rt, "THEDB")));
   if (target.empty()) return;
+  if (has_wildcard(target)) {
+    shell::refusal_tones(rt);
+    return;
+  }
   const std::string target_file = with_default_extension(target, kind);
   if (target_refused(rt, *source, target_file)) return;
   if ((rt.files.file(target) || rt.files.file(target + ".DBF")) && !erase_existing(rt)) return;

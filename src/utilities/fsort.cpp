@@ -92,7 +92,7 @@ void fsort(Runtime& rt) {
   auto new_name_ok = [&rt, &plain, &source] {
     const std::string typed = text::upper(shell::alltrim(text_var(rt, "NDX")));
     const std::string file = has_extension(typed) ? typed : typed + ".DBF";
-    return Value::logic(typed != plain && typed != *source && !rt.files.file(file));
+    return Value::logic(typed != plain && typed != *source && !has_wildcard(typed) && !rt.files.file(file));
   };
   if (!read_text_field(rt, {18, 12, "Enter Name of Sorted File: ", "NDX", "@S30", new_name_ok})) return;
   const std::string target = text::upper(shell::alltrim(text_var(rt, "NDX")));
@@ -123,7 +123,7 @@ void findex(Runtime& rt) {
   rt.screen.set_cursor(true);
   auto index_name_ok = [&rt] {
     const std::string typed = text::upper(shell::alltrim(text_var(rt, "NDX")));
-    return Value::logic(typed.find(".NTX") != std::string::npos || !has_extension(typed));
+    return Value::logic(!has_wildcard(typed) && (typed.find(".NTX") != std::string::npos || !has_extension(typed)));
   };
   if (!read_text_field(rt, {17, 12, "Enter Name of Index File: ", "NDX", "@S30", index_name_ok})) return;
   const std::string ndx = shell::alltrim(text_var(rt, "NDX"));

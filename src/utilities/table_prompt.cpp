@@ -31,7 +31,7 @@ void no_databases_box(Runtime& rt) {
 
 // A file of exactly that name: a pattern names none.
 bool named_file(Runtime& rt, const std::string& name) {
-  return name.find_first_of("*?") == std::string::npos && rt.files.file(name);
+  return !has_wildcard(name) && rt.files.file(name);
 }
 
 }  // namespace

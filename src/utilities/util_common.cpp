@@ -50,6 +50,8 @@ void someone_in_file(Runtime& rt, std::string_view name) {
   refuse_on_row24(rt, "Someone in the file: " + std::string(name) + ".DBF !!!");
 }
 
+bool has_wildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+
 std::string before_dot(std::string_view name) {
   // A dot in the directory part ("..\DATA\") is not the extension's.
   const size_t base = name.find_last_of("\\/:");

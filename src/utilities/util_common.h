@@ -43,6 +43,9 @@ bool has_own_index(Runtime& rt, const std::string& table);
 // of its name when there is one; false after the "Someone in the file" refusal.
 bool open_for_reading(Runtime& rt, const std::string& name);
 
+// A name with "*" or "?" is a pattern, which names no one file to write or read.
+bool has_wildcard(std::string_view name);
+
 // The name up to the first "." of its file part (the name without extension).
 std::string before_dot(std::string_view name);
 

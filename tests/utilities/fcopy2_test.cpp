@@ -118,6 +118,15 @@ TEST_F(Copy, TheSourceItselfOrATableHeldElsewhereIsNoTarget) {
     });
     ASSERT_TRUE(copy()) << s.dump();
   }
+  // A pattern names no file to write: refused with the low double tone.
+  s.keys("customer");
+  s.key(kEnter);
+  s.key(kEnter);
+  s.keys("c*");
+  s.key(kEnter);
+  ASSERT_TRUE(copy()) << s.dump();
+  EXPECT_TRUE(heard(4242));
+  EXPECT_EQ(s.rt().files.adir("*.DBF").size(), 2u);
   held.reset();
   EXPECT_EQ(records("BUSY.DBF"), (std::vector<std::string>{"bsy"}));
   EXPECT_EQ(records("CUSTOMER.DBF").size(), 3u);
