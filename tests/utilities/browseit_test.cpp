@@ -1,7 +1,9 @@
 // BROWSE DATABASES: the screen, the in-place edit, the record keys and the memo editor.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "util_fixture.h"
 #include "utilities/browseit.h"
@@ -177,6 +179,37 @@ TEST_F(Browse, ATableHeldExclusivelyElsewhereIsRefused) {
   });
   EXPECT_TRUE(run([&] { utilities::browseit(s.rt()); })) << s.dump();
   EXPECT_TRUE(seen);
+}
+
+}  // namespace
+}  // namespace kova::test
+
+namespace kova::test {
+namespace {
+
+std::string bytes_of(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(Browse, ADamagedTableOrIndexIsAnErrorAndNeitherFileChanges) {
+  for (const char* damaged : {"CUSTOMER.DBF", "CUSTOMER.NTX"}) {
+    SCOPED_TRACE(damaged);
+    make_customer();
+    if (std::string(damaged) == "CUSTOMER.DBF") {
+      std::filesystem::resize_file(s.dir().file(damaged), 40);  // the header cut short
+    } else {
+      std::fstream f(s.dir().file(damaged), std::ios::in | std::ios::out | std::ios::binary);
+      f.seekp(0);  // the signature
+      f.put('\x7F');
+    }
+    const std::string dbf = bytes_of(s.dir().file("CUSTOMER.DBF")), ntx = bytes_of(s.dir().file("CUSTOMER.NTX"));
+    open();
+    EXPECT_THROW(s.run([&] { utilities::browseit(s.rt()); }), RuntimeError) << s.dump();
+    s.rt().db.close_all();
+    EXPECT_EQ(bytes_of(s.dir().file("CUSTOMER.DBF")), dbf);
+    EXPECT_EQ(bytes_of(s.dir().file("CUSTOMER.NTX")), ntx);
+  }
 }
 
 }  // namespace
