@@ -12,6 +12,8 @@
 #include "services/keys/key_source.h"
 #include "services/runtime/runtime.h"
 #include "services/screen/ncurses_terminal.h"
+#include "help/kovahelp.h"
+#include "help/manual.h"
 #include "log/logger.h"
 #include "printer/config.h"
 #include "reports/reports.h"
@@ -38,6 +40,8 @@ int main(int argc, char** argv) {
     entries.reports = kova::reports;
     entries.config = kova::config;
     entries.misc = [](kova::Runtime& r) { kova::utilities::misc(r); };
+    entries.help = kova::help::kovahelp_key(rt);
+    entries.manual = kova::help::shipped_manual();
     return kova::kovalog(rt, words, entries);
   } catch (const kova::TerminalError& e) {
     std::fprintf(stderr, "kovalog: %s\n", e.what());

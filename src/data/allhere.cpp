@@ -21,6 +21,8 @@ int allhere(Runtime& rt, const AllhereOptions& options) {
   make_missing_tables(rt);
   make_printer_selection(rt);
   make_printer_drivers(rt);
+  make_help_table(rt);
+  make_manual(rt, options.manual);
   const int rebuilt = rebuild_index_groups(rt, options.rebuild_all, options.open_table);
   make_start_batch(rt);
   make_missing_forms(rt);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "data/allhere_indexes.h"
 
@@ -21,6 +22,9 @@ struct AllhereOptions {
   std::function<void(Runtime&)> setting_defaults;
   // Opens a table for an index rebuild; empty: open_for_rebuild.
   TableOpener open_table;
+  // The manual, written as D_MODULE + ".DOC" in the current directory when that file
+  // is missing; empty: no manual is written.
+  std::string manual;
 };
 
 // Returns the number of index groups rebuilt.

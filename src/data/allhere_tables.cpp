@@ -123,6 +123,32 @@ void make_printer_drivers(Runtime& rt) {
   make_table(rt, pdriver(), kova_menu_dir(rt) + "PDRIVER.DBF");
 }
 
+void make_help_table(Runtime& rt) {
+  if (rt.files.file("KOVAHELP.DBF") || rt.files.file("\\KOVA\\KOVAHELP.DBF")) return;
+  show_message(rt, "Making the KOVAHELP.DBF");
+  make_table(rt, kovahelp(), "KOVAHELP.DBF");
+  under_handler(rt, [&] {
+    table::UseOptions exclusive;
+    exclusive.exclusive = true;
+    rt.db.select(1);
+    if (!rt.db.use(rt.host_path("KOVAHELP.DBF"), exclusive))
+      throw RuntimeError(ErrorKind::OpenError, "USE").with_subject("KOVAHELP.DBF");
+    const IndexSpec& index = kovahelp().indexes[0];
+    rt.db.current().index_on(index.key, rt.host_path(std::string(index.file)), false);
+  });
+  rt.db.select(1);
+  rt.db.close_current();
+}
+
+void make_manual(Runtime& rt, std::string_view text) {
+  const std::string module = text::alltrim(text_setting(rt, "D_MODULE"));
+  const std::string name = module + ".DOC";
+  if (text.empty() || module.empty() || rt.files.file(name)) return;
+  under_handler(rt, [&] {
+    if (!rt.files.memowrit(name, text)) throw RuntimeError(ErrorKind::OpenError, "FCREATE").with_subject(name);
+  });
+}
+
 void make_start_batch(Runtime& rt) {
   if (rt.files.file("KOVAL.BAT")) return;
   under_handler(rt, [&] {

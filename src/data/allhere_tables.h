@@ -31,6 +31,12 @@ void make_missing_tables(Runtime& rt);
 void make_printer_selection(Runtime& rt);
 // "PDRIVER.DBF" with the four drivers when it exists neither here nor in "\KOVA\".
 void make_printer_drivers(Runtime& rt);
+// An empty help table "KOVAHELP.DBF" with its memo file and index in the current
+// directory when no help table exists there or in "\KOVA\".
+void make_help_table(Runtime& rt);
+// The manual as D_MODULE + ".DOC" in the current directory when that file is missing
+// and a text is given.
+void make_manual(Runtime& rt, std::string_view text);
 // "KOVAL.BAT" when it is missing: the environment line and the start line.
 void make_start_batch(Runtime& rt);
 

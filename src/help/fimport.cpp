@@ -16,7 +16,6 @@ namespace {
 constexpr int kTop = 12, kBottom = 15;
 constexpr size_t kPiece = 512;
 constexpr double kRefusalSeconds = 3;
-const int kF2 = key::function_key(2);
 
 // The memo editor takes these as editing keys (Home, PgDn, Right, End, Del).
 bool has_editing_key(const std::string& piece) {
@@ -73,7 +72,7 @@ void merge(Runtime& rt, const std::string& name) {
 void fimport(Runtime& rt) {
   ProcFrame frame(rt, "FIMPORT");
   const int cursor_row = rt.screen.row(), cursor_col = rt.screen.col();
-  rt.keys.set_key(kF2, {});  // no import inside an import
+  rt.keys.set_key(key::kF2, {});  // no import inside an import
   const std::string under = rt.screen.save(kTop, 0, kBottom, 79);
   const std::string colours = rt.screen.setcolor();
 
@@ -96,7 +95,7 @@ void fimport(Runtime& rt) {
 
   rt.screen.setcolor(colours);
   rt.screen.restore(kTop, 0, kBottom, 79, under);
-  rt.keys.set_key(kF2, fimport_key(rt));
+  rt.keys.set_key(key::kF2, fimport_key(rt));
   rt.screen.set_pos(cursor_row, cursor_col);
 }
 

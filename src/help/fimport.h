@@ -21,9 +21,9 @@ void fimport(Runtime& rt);
 
 // The key procedure for SET KEY: a memo editor that offers the import binds F2 to it
 // before the editor runs and removes the binding afterwards:
-//   rt.keys.set_key(key::function_key(2), help::fimport_key(rt));
+//   rt.keys.set_key(key::kF2, help::fimport_key(rt));
 //   ... rt.memoedit(...) ...
-//   rt.keys.set_key(key::function_key(2), {});
+//   rt.keys.set_key(key::kF2, {});
 Keyboard::KeyProc fimport_key(Runtime& rt);
 
 }  // namespace kova::help

@@ -8,6 +8,7 @@
 
 #include "data/allhere.h"
 #include "errors/handlers.h"
+#include "services/keys/key_codes.h"
 #include "services/value/error.h"
 #include "shell/cartoon.h"
 #include "shell/colorset.h"
@@ -111,9 +112,10 @@ void show_count(Runtime& rt, std::string_view table, int row) {
 
 void restore_headscrn(Runtime& rt) { rt.screen.restore(text_var(rt, "HEADSCRN")); }
 
-void run_allhere(Runtime& rt, bool rebuild_all) {
+void run_allhere(Runtime& rt, bool rebuild_all, const MainMenuEntries& entries) {
   data::AllhereOptions opts;
   opts.rebuild_all = rebuild_all;
+  opts.manual = entries.manual;
   opts.setting_defaults = setting_defaults;
   // Index groups are rebuilt on tables opened shared, with USE_NET's count-down.
   opts.open_table = [](Runtime& r, std::string_view name, int attempts) {
@@ -124,24 +126,24 @@ void run_allhere(Runtime& rt, bool rebuild_all) {
 
 // Everything from the restart point to the main menu (steps 5 and 7 to 19). Returns
 // false when the INDEX word asks the program to end after the colours.
-bool start_up(Runtime& rt, MouseKeys& mouse, const std::vector<std::string>& words) {
+bool start_up(Runtime& rt, MouseKeys& mouse, const std::vector<std::string>& words, const MainMenuEntries& entries) {
   mouse.m_set_on();
   rt.menu_settings = {true, 24, false};  // SET WRAP ON, SET MESSAGE TO 24
   rt.expr().exact = false;
   rt.db.set_exclusive(false);
   rt.db.set_deleted(false);
-  // F1 is bound to the context help once it is part of the program.
+  rt.keys.set_key(key::kF1, entries.help);
   rt.screen.set_cursor(false);
 
   public_vars(rt);
-  if (!rt.files.file("KOVALOG.CFG")) run_allhere(rt, false);
+  if (!rt.files.file("KOVALOG.CFG")) run_allhere(rt, false, entries);
   restore_settings(rt, "KOVALOG.CFG");
   colorset(rt, !logic_var(rt, "D_COLOR") || words.size() > 3);
 
   if (first_word_is_index(words)) {
     // The INDEX word rebuilds every index, then leaves: a way for an administrator to
     // repair indexes without going through the menus.
-    run_allhere(rt, true);
+    run_allhere(rt, true, entries);
     rt.screen.restore(text_var(rt, "FIRSTSCRN"));
     use_colour(rt, "WHITE");
     rt.screen.set_cursor(true);
@@ -151,7 +153,7 @@ bool start_up(Runtime& rt, MouseKeys& mouse, const std::vector<std::string>& wor
     return false;
   }
 
-  run_allhere(rt, false);
+  run_allhere(rt, false, entries);
   shell::load_port_settings(rt);
   headscrn(rt);
   load_shippers(rt);
@@ -248,7 +250,7 @@ int kovalog(Runtime& rt, const std::vector<std::string>& words, const MainMenuEn
     for (;;) {
       try {
         try {
-          if (!start_up(rt, mouse, words)) return 0;
+          if (!start_up(rt, mouse, words, entries)) return 0;
           main_loop(rt, entries);
         } catch (const RuntimeError& e) {
           // Errors the services threw rather than handed to the handler: the handler

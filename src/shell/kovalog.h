@@ -17,6 +17,10 @@ struct MainMenuEntries {
   std::function<void(Runtime&)> reports;  // 2  REPORTS
   std::function<void(Runtime&)> config;   // 3  CONFIGURATION
   std::function<void(Runtime&)> misc;     // 4  MISC ROUTINES
+  // The context help bound to F1 at every start (none: F1 does nothing), and the
+  // manual a first run writes as D_MODULE + ".DOC" when there is none.
+  Keyboard::KeyProc help;
+  std::string manual;
 };
 
 // Runs the program until the user leaves; returns the exit code. `words` are the

@@ -9,8 +9,6 @@
 namespace kova::test {
 namespace {
 
-const int kF2 = key::function_key(2);
-constexpr int kCtrlW = 23;
 
 class Fimport : public HelpTest {
  protected:
@@ -20,7 +18,7 @@ class Fimport : public HelpTest {
     Runtime& rt = s.rt();
     // The import as bound, timed: FIMPORT binds itself again when it ends.
     import_ms.clear();
-    rt.keys.set_key(kF2, [this, &rt](const std::string& proc, int line, const std::string& var) {
+    rt.keys.set_key(key::kF2, [this, &rt](const std::string& proc, int line, const std::string& var) {
       const int64_t start = s.clock().ticks_ms();
       help::fimport_key(rt)(proc, line, var);
       import_ms.push_back(s.clock().ticks_ms() - start);
@@ -28,12 +26,12 @@ class Fimport : public HelpTest {
     MemoeditOptions opts;
     opts.line_length = 254;
     const MemoeditResult r = rt.memoedit(start, 2, 1, 20, 78, opts);
-    rt.keys.set_key(kF2, {});
-    return r.exit_key == kCtrlW ? r.text : std::string("<ESC>");
+    rt.keys.set_key(key::kF2, {});
+    return r.exit_key == key::kCtrlW ? r.text : std::string("<ESC>");
   }
   // F2, the name typed and Enter.
   void import(const std::string& name) {
-    s.key(kF2);
+    s.key(key::kF2);
     s.keys(name);
     s.key(key::kEnter);
   }
@@ -49,7 +47,7 @@ TEST_F(Fimport, PromptBoxThenTheFileIsTypedInAtTheCursorWithScreenAndColourPutBa
   s.rt().screen.setcolor("W/N");
   s.keys("AB");
   s.key(key::kLeft);
-  s.key(kF2);
+  s.key(key::kF2);
   s.at_wait([&] {
     EXPECT_EQ(text(13, 5, 69), "This routine will merge a text file with your current file/memo/mail.") << s.dump();
     EXPECT_EQ(text(14, 5, 17), "Enter FILE NAME: ");
@@ -57,16 +55,16 @@ TEST_F(Fimport, PromptBoxThenTheFileIsTypedInAtTheCursorWithScreenAndColourPutBa
     EXPECT_EQ(text(15, 79, 1), "\xD9");
     EXPECT_EQ(attr(13, 5), colour_of("INVERSE"));
     EXPECT_EQ(s.rt().gets.readvar(), "TFILE");
-    EXPECT_FALSE(s.rt().keys.is_bound(kF2)) << "no import inside an import";
+    EXPECT_FALSE(s.rt().keys.is_bound(key::kF2)) << "no import inside an import";
   });
   s.keys("NOTE.TXT");
   s.key(key::kEnter);
   s.at_wait([&] {
-    EXPECT_TRUE(s.rt().keys.is_bound(kF2));
+    EXPECT_TRUE(s.rt().keys.is_bound(key::kF2));
     EXPECT_EQ(s.rt().screen.setcolor().substr(0, 3), "W/N");
     EXPECT_TRUE(s.rt().gets.read_insert()) << "the text is inserted, not typed over";
   });
-  s.key(kCtrlW);
+  s.key(key::kCtrlW);
   std::string saved;
   ASSERT_FALSE(s.run([&] { saved = edit(); }));
   // CR LF starts a new line; the tab goes in as the editor's tab.
@@ -102,7 +100,7 @@ TEST_F(Fimport, LimitsControlCharactersAndNulDecideWhatArrives) {
       });
       let_refusal_pass();
     }
-    s.key(kCtrlW);
+    s.key(key::kCtrlW);
     std::string saved;
     ASSERT_FALSE(s.run([&] { saved = edit(); }));
     EXPECT_EQ(saved, c.saved);
@@ -128,7 +126,7 @@ TEST_F(Fimport, RefusalsSoundTheirTonesWaitThreeSecondsAndChangeNothing) {
     s.rt().tone.log().clear();
     import(c.name);
     let_refusal_pass();
-    s.key(kCtrlW);
+    s.key(key::kCtrlW);
     std::string saved;
     ASSERT_FALSE(s.run([&] { saved = edit("kept"); }));
     EXPECT_EQ(saved, "kept");
@@ -143,7 +141,7 @@ TEST_F(Fimport, RefusalsSoundTheirTonesWaitThreeSecondsAndChangeNothing) {
   // A key ends the wait at once.
   import("MISSING.TXT");
   s.key('k');
-  s.key(kCtrlW);
+  s.key(key::kCtrlW);
   std::string saved;
   ASSERT_FALSE(s.run([&] { saved = edit(); }));
   EXPECT_EQ(saved, "") << "the key that ended the wait is not typed in";
@@ -151,12 +149,12 @@ TEST_F(Fimport, RefusalsSoundTheirTonesWaitThreeSecondsAndChangeNothing) {
 
 TEST_F(Fimport, EscOrAnEmptyNameChangesNothingAndF2WorksAgain) {
   write("A.TXT", "alpha");
-  s.key(kF2);
+  s.key(key::kF2);
   s.key(key::kEsc);
-  s.key(kF2);
+  s.key(key::kF2);
   s.key(key::kEnter);  // an empty name
   import("A.TXT");
-  s.key(kCtrlW);
+  s.key(key::kCtrlW);
   std::string saved;
   ASSERT_FALSE(s.run([&] { saved = edit(); }));
   EXPECT_EQ(saved, "alpha");
@@ -168,7 +166,7 @@ TEST_F(Fimport, ADirectoryIsNotAFileToImport) {
   import("SUB");
   s.at_wait([&] { EXPECT_EQ(text(14, 5, 17), "File not found...") << s.dump(); });
   let_refusal_pass();
-  s.key(kCtrlW);
+  s.key(key::kCtrlW);
   std::string saved;
   ASSERT_FALSE(s.run([&] { saved = edit(); }));
   EXPECT_EQ(saved, "");

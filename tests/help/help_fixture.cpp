@@ -67,7 +67,7 @@ std::vector<HelpRecord> HelpTest::help_records(const std::string& dir) {
   Runtime& rt = s.rt();
   const int was = rt.db.selected();
   rt.db.select(201);
-  s.use((dir.empty() ? "" : dir + "/") + "KOVAHELP.DBF");
+  s.use((dir.empty() ? "" : dir + "/") + "KOVAHELP.DBF", "HELPREAD");
   std::vector<HelpRecord> out;
   table::Table& t = rt.db.current().table();
   for (rt.db.current().go_top(); !rt.db.current().eof(); rt.db.current().skip(1)) {

@@ -166,7 +166,7 @@ TEST_F(KovalogTty, FirstRunShowsTitleMainScreenAndSignInAndMakesEveryFile) {
         "PDRIVER.CFG", "KOVAL.BAT", "LOGHEAD.NTX", "LOGNAME.NTX", "LOGINVC.NTX", "LOGCUST.NTX", "LOGSHIP.NTX",
         "LOGDET.NTX", "LOGDITEM.NTX", "LOGDINVC.NTX", "LOGDCUST.NTX", "SHIPPERS.NTX", "SHIPNM.NTX", "CUSTOMER.NTX",
         "CUSTNAME.NTX", "CUSTSHIP.NTX", "CUSTPHON.NTX", "CUSTZIP.NTX", "INV.NTX", "DESC.NTX", "VENDOR.NTX",
-        "VENDITEM.NTX", "INVTYPE.NTX"})
+        "VENDITEM.NTX", "INVTYPE.NTX", "KOVAHELP.DBF", "KOVAHELP.DBT", "KOVAHELP.NTX", "KOVALOG.DOC"})
     EXPECT_NE(test::TempDir::read(dir.file(name)).size(), 0u) << name << " is missing or empty";
   EXPECT_EQ(test::TempDir::read(dir.file("KOVAL.BAT")), "SET KOVALOG_ENV=F55;E0\r\nKOVALOG %1 %2 %3 %4\r\n");
   EXPECT_EQ(run("cd " + quoted(dir.path()) + " && ls | grep -i -e '\\$\\$\\$' -e KOVAERR"), "")
@@ -354,7 +354,7 @@ TEST_F(KovalogTty, SecondStartTheSameDayRebuildsNothing) {
     ASSERT_EQ(t.exit_code(), 0) << t.pane();
   }
   const auto before = table_files(dir);
-  ASSERT_EQ(before.size(), 27u) << "six tables and 21 indexes";
+  ASSERT_EQ(before.size(), 29u) << "seven tables (the help table too) and 22 indexes";
   {
     Tmux t("second");
     t.start(dir);

@@ -1,0 +1,178 @@
+// Help in a real terminal on a fresh first run: F1 at the main menu shows the help
+// frame with the box of a prompt that has no help yet, F1 opens the manual, Esc comes
+// back, and a help text typed and saved with Ctrl-W is in KOVAHELP.DBF as an
+// independent dBASE reader sees it, with the user's name and today's date. Skipped
+// where tmux is missing.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <ctime>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pane_util.h"
+#include "support/temp_dir.h"
+
+namespace kova {
+namespace {
+
+constexpr const char* kStartScript =
+    "\"$1\"\n"
+    "echo \"EXIT=$?\"\n"
+    "exec sleep 120\n";
+
+// One tmux server of our own, one session in it.
+class Pane {
+ public:
+  Pane()
+      : socket_("kova-help-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
+  ~Pane() { run(tmux() + " kill-server 2>/dev/null"); }
+  Pane(const Pane&) = delete;
+  Pane& operator=(const Pane&) = delete;
+
+  void start(const test::TempDir& dir) const {
+    const std::string conf = dir.write("tmux.conf", "set -g default-terminal tmux-256color\nset -sg escape-time 10\n");
+    const std::string script = dir.write("start.sh", kStartScript);
+    const std::string command = "env TERM=tmux-256color sh " + quoted(script) + " " + quoted(KOVA_LOG_PROGRAM);
+    run(tmux() + " -f " + conf + " new-session -d -s kova -x 80 -y 25 -c " + quoted(dir.path()) + " " +
+        quoted(command));
+  }
+  std::string pane() const { return run(tmux() + " capture-pane -p -t kova 2>/dev/null"); }
+  std::vector<std::string> rows() const {
+    std::vector<std::string> out;
+    std::istringstream in(pane());
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    out.resize(25);
+    return out;
+  }
+  std::string text_at(int r, int c, size_t len) const {
+    const std::vector<std::string> all = cells(rows()[r]);
+    std::string out;
+    for (size_t i = c; i < c + len && i < all.size(); ++i) out += all[i];
+    return out;
+  }
+  bool shows_at(int r, int c, const std::string& text, double seconds = 8) const {
+    return within(seconds, [&] { return text_at(r, c, cells(text).size()) == text; });
+  }
+  bool shows(const std::string& text, double seconds = 8) const {
+    return within(seconds, [&] { return pane().find(text) != std::string::npos; });
+  }
+  void send(const std::string& keys) const { run(tmux() + " send-keys -t kova " + keys); }
+  int exit_code(double seconds = 8) const {
+    return shown_exit_code([this] { return pane(); }, seconds);
+  }
+
+ private:
+  std::string tmux() const { return "tmux -L " + socket_; }
+  std::string socket_;
+};
+
+constexpr const char* kPrompts[] = {"1  SHIPPING LOG   ", "2  REPORTS        ", "3  CONFIGURATION  ",
+                                    "4  MISC ROUTINES  ", "5  EXIT           "};
+
+// The main menu stands with its five prompts and no box over it.
+bool menu_standing(const Pane& p, double seconds = 8) {
+  return within(seconds, [&] {
+    const std::vector<std::string> r = p.rows();
+    for (int i = 0; i < 5; ++i)
+      if (r[3 + 2 * i].find(kPrompts[i]) == std::string::npos) return false;
+    const std::string all = p.pane();
+    return all.find("Enter Your Name:") == std::string::npos && all.find("KOVA HELP") == std::string::npos &&
+           all.find("ooo") == std::string::npos && !r[24].empty();
+  });
+}
+
+bool sign_in_shown(const Pane& p) { return p.pane().find("Enter Your Name:") != std::string::npos; }
+
+// From the first start to the main menu, signed in as `name`: the set-up stuffs "3",
+// which asks for the name at once unless the truck's key reads took it; then "3"
+// asks. Whatever the third choice opens is left with Esc.
+void sign_in_at_first_run(const Pane& p, const std::string& name) {
+  ASSERT_TRUE(within(15, [&] { return sign_in_shown(p) || menu_standing(p, 0); })) << p.pane();
+  if (!sign_in_shown(p)) {
+    p.send("3");
+    ASSERT_TRUE(within(8, [&] { return sign_in_shown(p); })) << p.pane();
+  }
+  ASSERT_TRUE(p.shows_at(14, 5, "Enter Your Name: ")) << p.pane();
+  p.send(name + " Enter");
+  if (!menu_standing(p, 4)) p.send("Escape");
+  ASSERT_TRUE(menu_standing(p)) << p.pane();
+}
+
+std::string today_iso() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d", &local);
+  return buf;
+}
+
+constexpr const char* kReader = R"(import sys, dbfread
+t = dbfread.DBF(sys.argv[1] + "/KOVAHELP.DBF", encoding="cp437", load=True)
+print("records", len(t.records), "fields", " ".join(f.name + ":" + f.type for f in t.fields))
+for r in t.records:
+    print("|".join(str(r[k]).strip() if r[k] is not None else "" for k in ("MODULE", "CALLPRG", "HELPVAR", "LASTUSER")),
+          r["LASTDATE"].isoformat() if r["LASTDATE"] else "-", repr(r["HELP_NOTE"]))
+)";
+
+TEST(KovalogHelpTty, F1AtTheMainMenuTheManualAndAHelpTextSavedForEveryone) {
+  if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+  if (system("/usr/bin/python3 -c 'import dbfread' 2>/dev/null") != 0)
+    GTEST_SKIP() << "dbfread cannot be imported by /usr/bin/python3";
+  test::TempDir dir;
+  Pane p;
+  p.start(dir);
+  sign_in_at_first_run(p, "MARTA");
+
+  // The main menu waits in its own light-bar menu: no key screen, the help frame at once.
+  p.send("F1");
+  ASSERT_TRUE(p.shows("[ KOVA HELP    Called by Program: KOVALOG   Variable: OPT ]")) << p.pane();
+  EXPECT_TRUE(p.shows_at(11, 17, "No Online Help Messages Exist for this prompt...")) << p.pane();
+  EXPECT_TRUE(p.shows_at(22, 5, "Esc  (Exit)   Ctrl W (Save Changes)   F1 (Read Manual)")) << p.pane();
+
+  p.send("F1");  // in the box: the manual at once
+  ASSERT_TRUE(p.shows_at(0, 0, " Esc (Exit)   F1 (Help)   F5 (Find)   PgUp/PgDn")) << p.pane();
+  EXPECT_TRUE(p.shows(".... The error log")) << p.pane();
+  p.send("F5");
+  ASSERT_TRUE(p.shows("[ Select Chapter or Find A String ]")) << p.pane();
+  p.send("Down Down Down Enter");  // the third chapter
+  ASSERT_TRUE(p.shows("■ Signing in")) << p.pane();
+  p.send("Escape");  // out of the manual; with no help text yet the help closes too
+  ASSERT_TRUE(menu_standing(p)) << p.pane();
+
+  p.send("F1");
+  ASSERT_TRUE(p.shows_at(11, 17, "No Online Help Messages Exist for this prompt...")) << p.pane();
+  p.send("Space");  // leaves the box
+  ASSERT_TRUE(within(8, [&] { return p.pane().find("No Online Help") == std::string::npos; })) << p.pane();
+  p.send("-l " + quoted("Choose 1 to enter the log."));
+  ASSERT_TRUE(p.shows_at(2, 1, "Choose 1 to enter the log.")) << p.pane();
+  EXPECT_TRUE(p.shows_at(22, 68, "1/26")) << p.pane();
+  p.send("C-w");
+  ASSERT_TRUE(menu_standing(p)) << p.pane();
+
+  // The same prompt shows the saved text at once.
+  p.send("F1");
+  ASSERT_TRUE(p.shows_at(2, 1, "Choose 1 to enter the log.")) << p.pane();
+  EXPECT_EQ(p.pane().find("No Online Help"), std::string::npos) << p.pane();
+  p.send("Escape");
+  ASSERT_TRUE(menu_standing(p)) << p.pane();
+  p.send("5");
+  ASSERT_TRUE(p.shows("QUIT? (Y/N)")) << p.pane();
+  p.send("Y");
+  ASSERT_EQ(p.exit_code(), 0) << p.pane();
+
+  EXPECT_NE(test::TempDir::read(dir.file("KOVALOG.DOC")).find("TABLE OF CONTENTS\r\n"), std::string::npos);
+  const std::string script = dir.write("read_help.py", kReader);
+  const std::string out = run("/usr/bin/python3 " + quoted(script) + " " + quoted(dir.path()) + " 2>&1");
+  EXPECT_EQ(out,
+            "records 1 fields MODULE:C CALLPRG:C HELPVAR:C HELP_NOTE:M LASTDATE:D LASTUSER:C\n"
+            "KOVALOG|KOVALOG|OPT|MARTA " +
+                today_iso() + " 'Choose 1 to enter the log.'\n");
+}
+
+}  // namespace
+}  // namespace kova
