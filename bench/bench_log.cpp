@@ -140,7 +140,7 @@ struct LogSession {
   }
 
   static const data::TableLayout& pos_shippers() {
-    static const data::FieldSpec fields[] = {{"SHIPPER", 'C', 20, 0}, {"NAME", 'C', 30, 0}};
+    static const FieldSpec fields[] = {{"SHIPPER", 'C', 20, 0}, {"NAME", 'C', 30, 0}};
     static const data::IndexSpec indexes[] = {{"SHIPPER.NTX", "SHIPPER"}};
     static const data::TableLayout pos{"SHIPPER.DBF", "D_POSLOC", fields, indexes};
     return pos;
@@ -150,7 +150,7 @@ struct LogSession {
     s.rt().vars.set(name, v);
   }
   void make_empty(const data::TableLayout& layout) {
-    std::vector<table::FieldSpec> fields;
+    std::vector<FieldSpec> fields;
     for (const auto& f : layout.fields) fields.push_back({std::string(f.name), f.type, f.len, f.dec});
     s.make_table(std::string(layout.file), fields, {});
     build_indexes(layout);

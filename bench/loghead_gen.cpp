@@ -151,10 +151,8 @@ std::string ship_name(Rng& rng) {
 
 }  // namespace
 
-std::vector<table::FieldSpec> loghead_fields() {
-  std::vector<table::FieldSpec> out;
-  for (const data::FieldSpec& f : data::loghead().fields) out.push_back({std::string(f.name), f.type, f.len, f.dec});
-  return out;
+std::vector<FieldSpec> loghead_fields() {
+  return {data::loghead().fields.begin(), data::loghead().fields.end()};
 }
 
 LogHeadGenerator::LogHeadGenerator(uint64_t seed) : seed_(seed) {}

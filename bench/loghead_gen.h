@@ -11,7 +11,7 @@
 namespace kova::bench {
 
 // The 37 LOGHEAD fields in record order, as Table::create takes them.
-std::vector<table::FieldSpec> loghead_fields();
+std::vector<FieldSpec> loghead_fields();
 
 class LogHeadGenerator {
  public:

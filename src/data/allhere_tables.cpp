@@ -28,7 +28,7 @@ void fill_structure_table(Runtime& rt, const TableLayout& layout) {
   for (const FieldSpec& f : layout.fields) {
     table::Area& area = rt.db.current();
     if (!area.append_blank()) throw RuntimeError(ErrorKind::OpenError, "APPEND BLANK");
-    area.replace("FIELD_NAME", Value::chr(std::string(f.name)));
+    area.replace("FIELD_NAME", Value::chr(f.name));
     area.replace("FIELD_TYPE", Value::chr(std::string(1, f.type)));
     area.replace("FIELD_LEN", Value::num(f.len));
     if (f.type == 'N' && f.dec > 0) area.replace("FIELD_DEC", Value::num(f.dec));

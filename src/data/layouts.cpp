@@ -5,7 +5,7 @@
 namespace kova::data {
 namespace {
 
-constexpr FieldSpec kLogHead[] = {
+const FieldSpec kLogHead[] = {
     {"LOG", 'C', 12, 0},      {"CUSTOMER", 'N', 6, 0},   {"INVOICE", 'N', 6, 0},
     {"SHIPNAME", 'C', 30, 0}, {"ATTN", 'C', 30, 0},      {"SHIPADDR1", 'C', 30, 0},
     {"SHIPADDR2", 'C', 30, 0}, {"SHIPCITY", 'C', 17, 0}, {"SHIPSTATE", 'C', 2, 0},
@@ -25,7 +25,7 @@ constexpr IndexSpec kLogHeadIdx[] = {
     {"LOGCUST.NTX", "CUSTOMER"}, {"LOGSHIP.NTX", "SHIPPER"},
 };
 
-constexpr FieldSpec kLogDet[] = {
+const FieldSpec kLogDet[] = {
     {"LOG", 'C', 12, 0},    {"ITEM", 'C', 12, 0},     {"DESC", 'C', 30, 0},
     {"QTY", 'N', 7, 0},     {"DESC2", 'C', 30, 0},    {"PRICE", 'N', 10, 2},
     {"COST", 'N', 10, 2},   {"WEIGHT", 'N', 10, 3},   {"TAXABLE", 'L', 1, 0},
@@ -37,7 +37,7 @@ constexpr IndexSpec kLogDetIdx[] = {
     {"LOGDCUST.NTX", "CUSTOMER"},
 };
 
-constexpr FieldSpec kShippers[] = {
+const FieldSpec kShippers[] = {
     {"SHIPPER", 'C', 20, 0},  {"NAME", 'C', 30, 0},     {"ATTN", 'C', 30, 0},
     {"ADDRESS1", 'C', 30, 0}, {"ADDRESS2", 'C', 30, 0}, {"CITY", 'C', 17, 0},
     {"STATE", 'C', 2, 0},     {"ZIP", 'C', 10, 0},      {"PHONE1", 'C', 14, 0},
@@ -45,7 +45,7 @@ constexpr FieldSpec kShippers[] = {
 };
 constexpr IndexSpec kShippersIdx[] = {{"SHIPPERS.NTX", "SHIPPER"}, {"SHIPNM.NTX", "NAME"}};
 
-constexpr FieldSpec kCustomer[] = {
+const FieldSpec kCustomer[] = {
     {"CUSTOMER", 'N', 6, 0},  {"NAME", 'C', 30, 0},       {"ATTN", 'C', 30, 0},
     {"ADDR1", 'C', 30, 0},    {"ADDR2", 'C', 30, 0},      {"CITY", 'C', 22, 0},
     {"STATE", 'C', 2, 0},     {"ZIP", 'C', 10, 0},        {"PHONE", 'C', 14, 0},
@@ -65,7 +65,7 @@ constexpr IndexSpec kCustomerIdx[] = {
     {"CUSTPHON.NTX", "RIGHT(space(4)+RTRIM(PHONE),4)"}, {"CUSTZIP.NTX", "ZIP"},
 };
 
-constexpr FieldSpec kInv[] = {
+const FieldSpec kInv[] = {
     {"ITEM", 'C', 12, 0},      {"DESC", 'C', 30, 0},      {"DESC2", 'C', 30, 0},
     {"ONHAND", 'N', 7, 0},     {"ALLOCATED", 'N', 7, 0},  {"ONORDER", 'N', 7, 0},
     {"BO", 'N', 7, 0},         {"SOLDPTD", 'N', 7, 0},    {"SOLDYTD", 'N', 7, 0},
@@ -84,7 +84,7 @@ constexpr IndexSpec kInvIdx[] = {
     {"VENDITEM.NTX", "VENDITEM"}, {"INVTYPE.NTX", "TYPE"},
 };
 
-constexpr FieldSpec kPDriver[] = {
+const FieldSpec kPDriver[] = {
     {"NAME", 'C', 30, 0},      {"LINEFEED", 'C', 30, 0},  {"NORMAL", 'C', 50, 0},
     {"SMALL", 'C', 50, 0},     {"BOLDON", 'C', 50, 0},    {"BOLDOFF", 'C', 50, 0},
     {"_6LPI", 'C', 50, 0},     {"_8LPI", 'C', 50, 0},     {"PORTRAIT", 'C', 50, 0},
@@ -94,7 +94,7 @@ constexpr FieldSpec kPDriver[] = {
 };
 
 // Help texts per prompt. LASTUSER holds a whole sign-in name (30 characters).
-constexpr FieldSpec kKovaHelp[] = {
+const FieldSpec kKovaHelp[] = {
     {"MODULE", 'C', 10, 0},   {"CALLPRG", 'C', 10, 0},  {"HELPVAR", 'C', 10, 0},
     {"HELP_NOTE", 'M', 10, 0}, {"LASTDATE", 'D', 8, 0}, {"LASTUSER", 'C', 30, 0},
 };

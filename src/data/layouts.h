@@ -5,14 +5,9 @@
 #include <span>
 #include <string_view>
 
-namespace kova::data {
+#include "services/value/field_spec.h"
 
-struct FieldSpec {
-  std::string_view name;
-  char type;  // C N D L M
-  int len;
-  int dec;
-};
+namespace kova::data {
 
 struct IndexSpec {
   std::string_view file;  // "LOGHEAD.NTX"

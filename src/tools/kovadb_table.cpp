@@ -175,7 +175,7 @@ int cmd_dump(const Args& args, std::istream&, std::ostream& out, std::ostream& e
 }
 
 // NAME,TYPE,LEN[,DEC] per line; blank lines and lines starting with # are skipped.
-bool parse_structure(std::istream& in, std::vector<table::FieldSpec>& out, std::ostream& err) {
+bool parse_structure(std::istream& in, std::vector<FieldSpec>& out, std::ostream& err) {
   std::string line;
   int n = 0;
   while (std::getline(in, line)) {
@@ -190,7 +190,7 @@ bool parse_structure(std::istream& in, std::vector<table::FieldSpec>& out, std::
       v = std::stoi(s);
       return true;
     };
-    table::FieldSpec f;
+    FieldSpec f;
     if (parts.size() < 3 || parts.size() > 4 || parts[1].size() != 1 || !number(parts[2], f.len) ||
         (parts.size() == 4 && !number(parts[3], f.dec))) {
       err << "kovadb: structure line " << n << ": expected NAME,TYPE,LEN,DEC, got \"" << line << "\"\n";
@@ -206,7 +206,7 @@ bool parse_structure(std::istream& in, std::vector<table::FieldSpec>& out, std::
 int cmd_create(const Args& args, std::istream& in, std::ostream& out, std::ostream& err) {
   if (args.size() != 2) return usage(err, "create TABLE STRUCTURE|-");
   Session s;
-  std::vector<table::FieldSpec> fields;
+  std::vector<FieldSpec> fields;
   if (args[1] == "-") {
     if (!parse_structure(in, fields, err)) return kFaults;
   } else {

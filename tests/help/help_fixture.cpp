@@ -51,7 +51,7 @@ void HelpTest::write(const std::string& name, const std::string& bytes) {
 void HelpTest::make_help_table(const std::string& dir) {
   if (!dir.empty()) std::filesystem::create_directories(s.dir().file(dir));
   const std::string prefix = dir.empty() ? "" : dir + "/";
-  std::vector<table::FieldSpec> fields;
+  std::vector<FieldSpec> fields;
   for (const auto& f : data::kovahelp().fields) fields.push_back({std::string(f.name), f.type, f.len, f.dec});
   s.make_table(prefix + "KOVAHELP.DBF", fields, {});
   Runtime& rt = s.rt();

@@ -118,7 +118,7 @@ TEST_F(Fempedit, ARefusedLockIsRetriedUntilTheOtherStationLetsGo) {
 // A record of 45 text fields F1 to F45 holding v1 to v45.
 void use_wide_table(Session& s) {
   set_colour_variables(s.rt());
-  std::vector<table::FieldSpec> fields;
+  std::vector<FieldSpec> fields;
   Session::Row row;
   for (int i = 1; i <= 45; ++i) {
     fields.push_back({"F" + std::to_string(i), 'C', 4, 0});

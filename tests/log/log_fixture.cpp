@@ -15,10 +15,8 @@ const std::map<std::string, std::string> kColours = {
     {"RED", "R+/N"},    {"RBLINK", "GR+*/R"},
 };
 
-std::vector<table::FieldSpec> specs(const data::TableLayout& layout) {
-  std::vector<table::FieldSpec> out;
-  for (const auto& f : layout.fields) out.push_back({std::string(f.name), f.type, f.len, f.dec});
-  return out;
+std::vector<FieldSpec> specs(const data::TableLayout& layout) {
+  return {layout.fields.begin(), layout.fields.end()};
 }
 
 std::string without_extension(std::string_view file) { return std::string(file.substr(0, file.rfind('.'))); }
@@ -71,7 +69,7 @@ void LogTest::make(const data::TableLayout& layout, const std::vector<Fields>& r
 }
 
 void LogTest::make_pos_shippers(const std::string& dir) {
-  static const data::FieldSpec fields[] = {{"SHIPPER", 'C', 20, 0}, {"NAME", 'C', 30, 0}};
+  static const FieldSpec fields[] = {{"SHIPPER", 'C', 20, 0}, {"NAME", 'C', 30, 0}};
   static const data::IndexSpec indexes[] = {{"SHIPPER.NTX", "SHIPPER"}};
   const data::TableLayout pos{"SHIPPER.DBF", "D_POSLOC", fields, indexes};
   make(pos, {{{"SHIPPER", Value::chr("UPS")}, {"NAME", Value::chr("United Parcel")}}}, dir);

@@ -140,7 +140,7 @@ TEST_F(DriverBrowser, ATableHeldExclusivelyElsewhereSoundsTheToneAndEndsTheScree
 
 TEST(Fempedit5, OnlyCharacterFieldsAndTheSecondColumnFromTheTwentySecond) {
   Session s;
-  std::vector<table::FieldSpec> fields;
+  std::vector<FieldSpec> fields;
   Session::Row row;
   for (int i = 1; i <= 24; ++i) {
     fields.push_back({i == 3 ? "QTY" : "F" + std::to_string(i), i == 3 ? 'N' : 'C', 4, 0});

@@ -71,7 +71,7 @@ TEST_F(ColorsetTest, TheSchemesHoldTheirExactStrings) {
 }
 
 TEST_F(ColorsetTest, TheColourTableWinsEvenWithNocolorAndClosesAreaTen) {
-  std::vector<table::FieldSpec> fields;
+  std::vector<FieldSpec> fields;
   test::Session::Row row;
   for (std::string_view name : colour_names()) {
     if (name == "MAGENTA") continue;  // a table without one field

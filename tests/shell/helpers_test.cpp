@@ -10,8 +10,6 @@
 namespace kova::shell {
 namespace {
 
-using table::FieldSpec;
-
 TEST(Helpers, PadCutsOrFillsToTheLength) {
   struct Case { std::string text; int length; std::string want; };
   for (const Case& c : std::vector<Case>{{"ABCDEF", 3, "ABC"}, {"", 2, "  "}, {"AB", 4, "AB  "}, {"AB", 0, ""}, {"AB", -1, ""}})

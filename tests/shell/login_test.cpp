@@ -11,8 +11,6 @@
 namespace kova::shell {
 namespace {
 
-using table::FieldSpec;
-
 // The stored form other programs of the suite write: the i-th character lowered by i.
 std::string scramble(std::string_view password) {
   std::string out;

@@ -8,15 +8,9 @@
 #include <vector>
 
 #include "services/expr/fields.h"
+#include "services/value/field_spec.h"
 
 namespace kova {
-
-struct FieldSpec {
-  std::string name;  // upper case
-  char type = 'C';   // C N D L M
-  int len = 10;
-  int dec = 0;
-};
 
 class RecordFields : public FieldAccess {
  public:

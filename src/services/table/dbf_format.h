@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "services/value/field_spec.h"
+
 namespace kova::table {
 
 inline constexpr uint8_t kVersionPlain = 0x03;  // no memo file
@@ -26,14 +28,6 @@ struct FieldDesc {
   int len = 0;
   int dec = 0;
   int offset = 0;
-};
-
-// What a caller asks for when creating a table.
-struct FieldSpec {
-  std::string name;
-  char type = 'C';
-  int len = 0;
-  int dec = 0;
 };
 
 struct DbfHeader {

@@ -13,7 +13,6 @@
 namespace kova::test {
 namespace {
 
-using table::FieldSpec;
 using table::OpenMode;
 using table::OpenStatus;
 using table::Table;

@@ -69,7 +69,7 @@ TEST_F(TwoStations, CreatingOverATableInUseIsRefused) {
 // A create that fails at any call (its memo file among them) lets go of the table it
 // had locked: the next create and an exclusive open go through.
 TEST_F(TwoStations, AFailedCreateLeavesNoLock) {
-  const std::vector<table::FieldSpec> fields = {{"ID", 'N', 6, 0}, {"NOTE", 'M', 10, 0}};
+  const std::vector<FieldSpec> fields = {{"ID", 'N', 6, 0}, {"NOTE", 'M', 10, 0}};
   bool finished = false;
   for (uint64_t n = 1; n <= 20 && !finished; ++n) {
     io::FaultIO faults(*env.io);

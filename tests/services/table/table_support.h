@@ -32,13 +32,13 @@ struct TableEnv {
     o.mode = mode;
     return table::Table::open(*io, clock, dir.file(name), o, t);
   }
-  void create(const std::string& name, const std::vector<table::FieldSpec>& fields) {
+  void create(const std::string& name, const std::vector<FieldSpec>& fields) {
     table::Table::create(*io, clock, dir.file(name), fields);
   }
 };
 
 // The example table of the format notes: NAME C 5, QTY N 5,1, SHIPPED D 8, OK L 1, NOTE M 10.
-inline std::vector<table::FieldSpec> example_fields() {
+inline std::vector<FieldSpec> example_fields() {
   return {{"NAME", 'C', 5, 0}, {"QTY", 'N', 5, 1}, {"SHIPPED", 'D', 8, 0}, {"OK", 'L', 1, 0}, {"NOTE", 'M', 10, 0}};
 }
 

@@ -42,7 +42,7 @@ std::string Session::dump() const {
 
 std::string Session::colour(int row, int col) const { return color_pair_text(attr(row, col)); }
 
-void Session::make_table(const std::string& name, const std::vector<table::FieldSpec>& fields,
+void Session::make_table(const std::string& name, const std::vector<FieldSpec>& fields,
                          const std::vector<Row>& rows) {
   const std::string path = dir_.file(name);
   table::Table::create(*fs_, clock_, path, fields);

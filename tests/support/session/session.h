@@ -70,7 +70,7 @@ class Session {
   // A table made in the test, in the current directory: the fields and the rows
   // (values in field order; NIL leaves a field blank). Memo fields get their .DBT.
   using Row = std::vector<Value>;
-  void make_table(const std::string& name, const std::vector<table::FieldSpec>& fields,
+  void make_table(const std::string& name, const std::vector<FieldSpec>& fields,
                   const std::vector<Row>& rows);
   // USE of a table of the current directory in the current work area; throws
   // RuntimeError (open error) when it cannot be opened.
