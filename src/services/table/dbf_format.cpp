@@ -11,6 +11,9 @@
 namespace kova::table {
 namespace {
 
+constexpr std::string_view kMovedMark = "KOVA-MOVED";
+constexpr size_t kMovedMarkAt = 12;
+
 uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t get32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
@@ -195,6 +198,17 @@ std::string build_count_bytes(const DbfHeader& h) {
   out[2] = static_cast<char>(h.day);
   put32(out, 3, h.count);
   return out;
+}
+
+std::string moved_file_header() {
+  std::string head(32, '\0');
+  head.replace(kMovedMarkAt, kMovedMark.size(), kMovedMark);
+  return head;
+}
+
+bool is_moved_file_header(std::string_view head) {
+  return head.size() >= kMovedMarkAt + kMovedMark.size() && head[0] == 0 &&
+         head.substr(kMovedMarkAt, kMovedMark.size()) == kMovedMark;
 }
 
 }  // namespace kova::table

@@ -63,6 +63,12 @@ DbfHeader layout_header(const std::vector<FieldSpec>& specs, const std::string& 
 // reserved byte, year - 1900, the 0x0D terminator.
 std::string build_header(const DbfHeader& h);
 
+// The header written over a table file that a pack or zap has replaced, so that a
+// station which opened the old file just before the rename opens the new one; and
+// the test for it (a version byte of 0 and the mark at byte 12).
+std::string moved_file_header();
+bool is_moved_file_header(std::string_view head);
+
 // The count and update date, bytes 1 to 7, as rewritten after an append.
 std::string build_count_bytes(const DbfHeader& h);
 

@@ -12,18 +12,6 @@
 #include "services/value/text.h"
 
 namespace kova::table {
-namespace {
-
-// Written into the header of a table file that a pack or zap has replaced, so that a
-// station which opened the old file just before the rename opens the new one.
-constexpr char kMovedMark[] = "KOVA-MOVED";
-
-bool moved_mark(const std::string& head) {
-  return head.size() >= 12 + sizeof kMovedMark - 1 && static_cast<uint8_t>(head[0]) == 0 &&
-         head.compare(12, sizeof kMovedMark - 1, kMovedMark) == 0;
-}
-
-}  // namespace
 
 Table::Table(io::FileIO& io, Clock& clock, std::string path, io::Handle h, const OpenOptions& opts)
     : io_(io),
@@ -138,7 +126,7 @@ void Table::load_header(bool& moved) {
   st = io_.read_at(h_, head.data(), head.size(), 0, got);
   if (!st.ok()) fail("read", st);
   head.resize(got);
-  moved = moved_mark(head);
+  moved = is_moved_file_header(head);
   if (moved) return;
   notes_.clear();
   hdr_ = parse_header(head, size, path_, &notes_);

@@ -161,6 +161,15 @@ class Table {
   void require_bulk() const;
   void touch_date();
   void rebuild(bool keep_live_records);
+  // Rebuild steps: the live records appended to `to` from byte `at` (their count
+  // returned); the rebuilt file made the table and the old one marked as moved; an
+  // empty memo file in place of the old one.
+  uint32_t copy_live_records(io::Handle to, uint64_t at);
+  void adopt_rebuilt_file(io::Handle rebuilt, const DbfHeader& header);
+  void restart_memo_file();
+  // Every whole record of the file in order, about a megabyte at a time: `records`
+  // holds the stored records from number `first` on.
+  void read_in_batches(const std::function<void(uint32_t first, std::string_view records)>& visit);
   [[noreturn]] void fail(const char* op, io::Status st) const;
 
   io::FileIO& io_;

@@ -45,22 +45,16 @@ std::vector<std::string> Table::check(size_t max_faults) {
   }
   if (hdr_.has_memo() && !memo_) add("the memo file " + memo_path_for(path_) + " is not open");
 
-  const uint32_t batch = std::max<uint32_t>(1, (1u << 20) / std::max<uint32_t>(1, hdr_.record_len));
   struct Text {
     uint32_t block, blocks, recno;
     const FieldDesc* field;
   };
   std::vector<Text> texts;
-  std::string in;
-  for (uint32_t first = 1; first <= count_; first += batch) {
-    uint32_t n = std::min(batch, count_ - first + 1);
-    in.resize(static_cast<size_t>(n) * hdr_.record_len);
-    size_t got = 0;
-    st = io_.read_at(h_, in.data(), in.size(), hdr_.record_offset(first), got);
-    if (!st.ok()) fail("read", st);
-    for (uint32_t i = 0; i < n && (i + 1) * static_cast<size_t>(hdr_.record_len) <= got; ++i) {
-      const char* rec = in.data() + static_cast<size_t>(i) * hdr_.record_len;
-      const std::string where = "record " + std::to_string(first + i);
+  read_in_batches([&](uint32_t first, std::string_view records) {
+    for (size_t at = 0; at < records.size(); at += hdr_.record_len) {
+      const char* rec = records.data() + at;
+      const uint32_t recno = first + static_cast<uint32_t>(at / hdr_.record_len);
+      const std::string where = "record " + std::to_string(recno);
       if (rec[0] != static_cast<char>(kLiveFlag) && rec[0] != static_cast<char>(kDeletedFlag))
         add(where + ": the deleted flag is neither blank nor *");
       for (const FieldDesc& f : hdr_.fields) {
@@ -74,11 +68,11 @@ std::vector<std::string> Table::check(size_t max_faults) {
           uint32_t blocks = 0;
           std::string chain = memo_->chain_fault(block, &blocks);
           if (!chain.empty()) add(where + ": field " + f.name + " " + chain);
-          else if (blocks > 0) texts.push_back({block, blocks, first + i, &f});
+          else if (blocks > 0) texts.push_back({block, blocks, recno, &f});
         }
       }
     }
-  }
+  });
   // Two fields whose texts share blocks would damage each other when one is rewritten.
   std::sort(texts.begin(), texts.end(), [](const Text& a, const Text& b) { return a.block < b.block; });
   for (size_t i = 1; i < texts.size(); ++i) {

@@ -1,5 +1,6 @@
 // PACK and ZAP: the table is rebuilt in a new file that is locked, synced and renamed
-// over the old one, so a crash at any point leaves either the old or the new table.
+// over the old one, so a crash at any point leaves either the old or the new table;
+// and the batched pass over all records that the rebuild and the check share.
 #include <algorithm>
 
 #include "services/table/table.h"
@@ -24,6 +25,19 @@ std::string dir_of(const std::string& path) {
 
 void Table::pack() { rebuild(true); }
 void Table::zap() { rebuild(false); }
+
+void Table::read_in_batches(const std::function<void(uint32_t first, std::string_view records)>& visit) {
+  const uint32_t batch = std::max<uint32_t>(1, (1u << 20) / std::max<uint32_t>(1, hdr_.record_len));
+  std::string in;
+  for (uint32_t first = 1; first <= count_; first += batch) {
+    const uint32_t n = std::min(batch, count_ - first + 1);
+    in.resize(static_cast<size_t>(n) * hdr_.record_len);
+    size_t got = 0;
+    const io::Status st = io_.read_at(h_, in.data(), in.size(), hdr_.record_offset(first), got);
+    if (!st.ok()) fail("read", st);
+    visit(first, std::string_view(in.data(), got - got % hdr_.record_len));
+  }
+}
 
 void Table::rebuild(bool keep_live_records) {
   require_exclusive();
@@ -57,85 +71,81 @@ void Table::rebuild(bool keep_live_records) {
   nh_hdr.year = now.year;
   nh_hdr.month = now.month;
   nh_hdr.day = now.day;
-  nh_hdr.count = 0;
-
-  // Records go in batches; the header with the final count is written last.
-  uint64_t out_off = nh_hdr.header_len;
-  uint32_t kept = 0;
-  if (keep_live_records) {
-    const uint32_t batch = std::max<uint32_t>(1, (1u << 20) / std::max<uint32_t>(1, hdr_.record_len));
-    std::string in, out;
-    for (uint32_t first = 1; first <= count_; first += batch) {
-      uint32_t n = std::min(batch, count_ - first + 1);
-      in.resize(static_cast<size_t>(n) * hdr_.record_len);
-      size_t got = 0;
-      st = io_.read_at(h_, in.data(), in.size(), hdr_.record_offset(first), got);
-      if (!st.ok()) fail("read", st);
-      out.clear();
-      for (size_t at = 0; at + hdr_.record_len <= got; at += hdr_.record_len) {
-        if (in[at] == static_cast<char>(kDeletedFlag)) continue;
-        out.append(in, at, hdr_.record_len);
-        out[out.size() - hdr_.record_len] = static_cast<char>(kLiveFlag);
-        ++kept;
-      }
-      st = io_.write_at(nh, out.data(), out.size(), out_off);
-      if (!st.ok()) fail("write", st);
-      out_off += out.size();
-    }
-  }
+  // The records first; the header with the final count is written last.
+  nh_hdr.count = keep_live_records ? copy_live_records(nh, nh_hdr.header_len) : 0;
   const char end = static_cast<char>(kEndOfFile);
-  st = io_.write_at(nh, &end, 1, out_off);
+  st = io_.write_at(nh, &end, 1, nh_hdr.record_offset(nh_hdr.count + 1));
   if (!st.ok()) fail("write", st);
-  nh_hdr.count = kept;
   std::string head = build_header(nh_hdr);
   st = io_.write_at(nh, head.data(), head.size(), 0);
   if (st.ok()) st = io_.sync(nh);
   if (st.ok()) st = io_.rename(tmp, path_);
   if (!st.ok()) fail("write", st);
   guard.adopted = true;
+  adopt_rebuilt_file(nh, nh_hdr);
+  // Emptied records need no memo texts: the memo file starts afresh. A pack keeps
+  // the memo file as it is, so every surviving block number stays right.
+  if (!keep_live_records && memo_) restart_memo_file();
+  go(1);
+}
+
+uint32_t Table::copy_live_records(io::Handle to, uint64_t at) {
+  uint32_t kept = 0;
+  std::string out;
+  read_in_batches([&](uint32_t, std::string_view records) {
+    out.clear();
+    for (size_t rec = 0; rec < records.size(); rec += hdr_.record_len) {
+      if (records[rec] == static_cast<char>(kDeletedFlag)) continue;
+      out.append(records, rec, hdr_.record_len);
+      out[out.size() - hdr_.record_len] = static_cast<char>(kLiveFlag);
+      ++kept;
+    }
+    const io::Status st = io_.write_at(to, out.data(), out.size(), at);
+    if (!st.ok()) fail("write", st);
+    at += out.size();
+  });
+  return kept;
+}
+
+void Table::adopt_rebuilt_file(io::Handle rebuilt, const DbfHeader& header) {
   // From here the new file is the table: hold it before anything else can go wrong.
   io::Handle old = h_;
-  h_ = nh;
-  locks_ = std::make_unique<TableLocks>(io_, nh, path_);
-  hdr_ = nh_hdr;
+  h_ = rebuilt;
+  locks_ = std::make_unique<TableLocks>(io_, rebuilt, path_);
+  hdr_ = header;
   notes_.clear();
-  count_ = kept;
+  count_ = header.count;
   changed_ = false;
-
   // The old file is gone from the directory; mark it so that a station which opened
   // it just before the rename goes back to the name.
-  std::string mark(32, '\0');
-  mark.replace(12, 10, "KOVA-MOVED");
+  const std::string mark = moved_file_header();
   io_.write_at(old, mark.data(), mark.size(), 0);
   io_.close(old);
   io_.sync_dir(dir_of(path_));
+}
 
-  // Emptied records need no memo texts: the memo file starts afresh. A pack keeps
-  // the memo file as it is, so every surviving block number stays right.
-  if (!keep_live_records && memo_) {
-    const std::string memo_path = memo_->path();
-    const std::string memo_tmp = sibling(memo_path, ".$PM");
-    memo_.reset();
+void Table::restart_memo_file() {
+  const std::string memo_path = memo_->path();
+  const std::string memo_tmp = sibling(memo_path, ".$PM");
+  memo_.reset();
+  try {
+    MemoFile::create(io_, memo_tmp);
+    const io::Status st = io_.rename(memo_tmp, memo_path);
+    if (!st.ok()) fail("rename", st);
+  } catch (...) {
+    // The emptied table names no text, so the old memo file serves on as it is; the
+    // table is not left without one until it is opened again.
+    io_.remove(memo_tmp);
     try {
-      MemoFile::create(io_, memo_tmp);
-      st = io_.rename(memo_tmp, memo_path);
-      if (!st.ok()) fail("rename", st);
-    } catch (...) {
-      // The emptied table names no text, so the old memo file serves on as it is; the
-      // table is not left without one until it is opened again.
-      io_.remove(memo_tmp);
-      try {
-        memo_ = MemoFile::open(io_, memo_path, false);
-      } catch (const RuntimeError&) {
-        // The check then names the memo file that is not open.
-      }
-      go(1);
-      throw;
+      memo_ = MemoFile::open(io_, memo_path, false);
+    } catch (const RuntimeError&) {
+      // The check then names the memo file that is not open.
     }
-    io_.sync_dir(dir_of(memo_path));
-    memo_ = MemoFile::open(io_, memo_path, false);
+    go(1);
+    throw;
   }
-  go(1);
+  io_.sync_dir(dir_of(memo_path));
+  memo_ = MemoFile::open(io_, memo_path, false);
 }
 
 }  // namespace kova::table
