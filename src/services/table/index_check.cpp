@@ -80,14 +80,9 @@ struct PointerRestore {
   }
 };
 
-}  // namespace
-
-std::vector<std::string> check_index(Workspace& ws, int area_no, const std::string& index_path, size_t max_faults) {
-  Area& area = ws.area(area_no);
-  Table& table = area.table();
-  const std::string path = with_extension(ws.io(), index_path, ".NTX");
-  Comparison report(file_name(path), max_faults);
-
+// The index opened read-only with a sound tree, or null with the fault reported.
+std::unique_ptr<NtxFile> open_sound_index(Workspace& ws, const Table& table, const std::string& path,
+                                          Comparison& report) {
   NtxOptions o;
   o.shared = table.shared();
   o.read_only = true;
@@ -97,57 +92,57 @@ std::vector<std::string> check_index(Workspace& ws, int area_no, const std::stri
     index = NtxFile::open(ws.io(), path, o);
   } catch (const RuntimeError& e) {
     report.fault(explain(e));
-    return report.finish();
+    return nullptr;
   }
   const std::string shape = index->check();
   if (!shape.empty()) {
     report.fault(shape);
-    return report.finish();
+    return nullptr;
   }
-  const NtxKeySpec spec = index->key_spec();
-  const std::string key_text = index->key_text();
-  Expression key;
+  return index;
+}
+
+bool compile_key(const std::string& key_text, Expression& key, Comparison& report) {
   try {
     key = Expression::compile(key_text);
+    return true;
   } catch (const SyntaxError& e) {
     report.fault("the key expression " + key_text + " does not compile: " + e.text());
-    return report.finish();
   } catch (const RuntimeError& e) {
     report.fault("the key expression " + key_text + " does not compile: " + explain(e));
-    return report.finish();
   }
+  return false;
+}
 
-  // The key each record has now; a unique index wants only the first record of a key.
-  PointerRestore restore{area, area.recno()};
+// The key each record has now, keys[r] for record r; false with the fault reported
+// when a record's key cannot be evaluated.
+bool keys_of_records(Workspace& ws, int area_no, const Expression& key, const std::string& key_text,
+                     const NtxKeySpec& spec, std::vector<std::string>& keys, Comparison& report) {
+  Table& table = ws.area(area_no).table();
   const uint32_t count = table.record_count();
-  std::vector<std::string> keys(static_cast<size_t>(count) + 1);
+  keys.assign(static_cast<size_t>(count) + 1, std::string());
   ExprContext& ctx = ws.expr_context();
-  {
-    Workspace::AreaScope in_area(ws, area_no);
-    table.set_read_ahead(true);
-    for (uint32_t r = 1; r <= count; ++r) {
-      table.go(r);
-      try {
-        keys[r] = key_of_record(ctx, key, spec);
-      } catch (const RuntimeError& e) {
-        report.fault("record " + std::to_string(r) + ": the key " + key_text + " cannot be evaluated: " + explain(e));
-        return report.finish();
-      }
+  Workspace::AreaScope in_area(ws, area_no);
+  table.set_read_ahead(true);
+  for (uint32_t r = 1; r <= count; ++r) {
+    table.go(r);
+    try {
+      keys[r] = key_of_record(ctx, key, spec);
+    } catch (const RuntimeError& e) {
+      report.fault("record " + std::to_string(r) + ": the key " + key_text + " cannot be evaluated: " + explain(e));
+      return false;
     }
-    table.set_read_ahead(false);
   }
-  std::vector<uint32_t> first_with_key(keys.size(), 0);
-  {
-    std::unordered_map<std::string_view, uint32_t> first;
-    first.reserve(count);
-    for (uint32_t r = 1; r <= count; ++r) first_with_key[r] = first.try_emplace(keys[r], r).first->second;
-  }
-  auto wanted = [&](uint32_t r) { return !index->unique() || first_with_key[r] == r; };
+  table.set_read_ahead(false);
+  return true;
+}
 
-  // What the file lists, entry by entry in key order.
-  std::vector<Listing> listed(keys.size());
-  uint64_t strangers = 0;
-  NtxCursor cursor(*index);
+// What the file lists, entry by entry in key order; entries for records past the
+// table are counted as strangers.
+bool list_entries(NtxFile& index, const std::vector<std::string>& keys, std::vector<Listing>& listed,
+                  uint64_t& strangers, Comparison& report) {
+  const size_t count = keys.size() - 1;
+  NtxCursor cursor(index);
   try {
     for (bool more = cursor.first(); more; more = cursor.next()) {
       const uint32_t r = cursor.recno();
@@ -157,13 +152,26 @@ std::vector<std::string> check_index(Workspace& ws, int area_no, const std::stri
     }
   } catch (const RuntimeError& e) {
     report.fault(explain(e));
-    return report.finish();
+    return false;
   }
+  return true;
+}
 
+// Each record listed once under its own key; a unique index lists only the first
+// record of each key.
+void compare_listing(const std::vector<std::string>& keys, const std::vector<Listing>& listed, bool unique,
+                     Comparison& report) {
+  const uint32_t count = static_cast<uint32_t>(keys.size() - 1);
+  std::vector<uint32_t> first_with_key(keys.size(), 0);
+  {
+    std::unordered_map<std::string_view, uint32_t> first;
+    first.reserve(count);
+    for (uint32_t r = 1; r <= count; ++r) first_with_key[r] = first.try_emplace(keys[r], r).first->second;
+  }
   for (uint32_t r = 1; r <= count; ++r) {
     const Listing& l = listed[r];
     const std::string rec = "record " + std::to_string(r);
-    if (!wanted(r)) {
+    if (unique && first_with_key[r] != r) {
       if (l.under_own_key > 0)
         report.fault(rec + " listed, but record " + std::to_string(first_with_key[r]) +
                      " comes first with its key in a unique index");
@@ -174,6 +182,28 @@ std::vector<std::string> check_index(Workspace& ws, int area_no, const std::stri
     else if (l.under_own_key > 1) report.fault(rec + " listed " + std::to_string(l.under_own_key) + " times");
     else if (l.under_other_key) report.fault(rec + " also listed under a wrong key");
   }
+}
+
+}  // namespace
+
+std::vector<std::string> check_index(Workspace& ws, int area_no, const std::string& index_path, size_t max_faults) {
+  Area& area = ws.area(area_no);
+  Table& table = area.table();
+  const std::string path = with_extension(ws.io(), index_path, ".NTX");
+  Comparison report(file_name(path), max_faults);
+
+  std::unique_ptr<NtxFile> index = open_sound_index(ws, table, path, report);
+  if (!index) return report.finish();
+  const std::string key_text = index->key_text();
+  Expression key;
+  if (!compile_key(key_text, key, report)) return report.finish();
+  PointerRestore restore{area, area.recno()};
+  std::vector<std::string> keys;
+  if (!keys_of_records(ws, area_no, key, key_text, index->key_spec(), keys, report)) return report.finish();
+  std::vector<Listing> listed(keys.size());
+  uint64_t strangers = 0;
+  if (!list_entries(*index, keys, listed, strangers, report)) return report.finish();
+  compare_listing(keys, listed, index->unique(), report);
   if (strangers == 1) report.fault("1 entry for a record that does not exist");
   else if (strangers > 1) report.fault(std::to_string(strangers) + " entries for records that do not exist");
   return report.finish();
