@@ -10,6 +10,7 @@
 #include "errors/handlers.h"
 #include "services/keys/key_codes.h"
 #include "services/value/error.h"
+#include "services/value/text.h"
 #include "shell/cartoon.h"
 #include "shell/colorset.h"
 #include "shell/f_exit.h"
@@ -63,9 +64,7 @@ void bind_words(Runtime& rt, const std::vector<std::string>& words) {
 
 bool first_word_is_index(const std::vector<std::string>& words) {
   if (words.empty()) return false;
-  std::string w = words[0];
-  std::transform(w.begin(), w.end(), w.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return w.find("INDEX") != std::string::npos;
+  return text::upper(words[0]).find("INDEX") != std::string::npos;
 }
 
 void say_at(Runtime& rt, int row, int col, std::string_view text) { rt.screen.say(row, col, text); }

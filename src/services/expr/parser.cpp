@@ -63,6 +63,7 @@ class Parser {
  public:
   explicit Parser(std::string_view text) : toks_(tokenize(text)) {}
 
+  // text ::= expr END
   NodePtr parse_all() {
     NodePtr n = parse_expr();
     if (peek().kind != Tok::End) fail(peek());
@@ -95,11 +96,20 @@ class Parser {
     ~Nest() { --p.depth_; }
   };
 
+  // expr ::= or_level
   NodePtr parse_expr() {
     Nest nest(*this, peek());
     return parse_level(kOr);
   }
 
+  // or_level ::= and_level { .OR. and_level }
+  // and_level ::= not_level { .AND. not_level }
+  // not_level ::= .NOT. not_level | relation
+  // relation ::= additive { (= == <> # != < > <= >= $) additive }
+  // additive ::= multiplicative { (+ -) multiplicative }
+  // multiplicative ::= power { (* / %) power }
+  // power ::= unary { (** ^) unary }
+  // unary ::= (- +) unary | postfix
   NodePtr parse_level(int level) {
     if (level == kNot) {
       if (peek().kind != Tok::Not) return parse_level(kRelation);
@@ -127,6 +137,7 @@ class Parser {
     }
   }
 
+  // postfix ::= primary { "[" expr { , expr } "]" }
   NodePtr parse_postfix() {
     NodePtr n = parse_primary();
     while (peek().kind == Tok::LBracket) {
@@ -140,6 +151,8 @@ class Parser {
     return n;
   }
 
+  // primary ::= NUMBER | NUMBER -> NAME | STRING | .T. | .F. | ( expr )
+  //           | NAME -> NAME | NAME ( [args] ) | NIL | NAME
   NodePtr parse_primary() {
     const Token& t = next();
     switch (t.kind) {
@@ -163,6 +176,7 @@ class Parser {
     }
   }
 
+  // aliased ::= (NAME | NUMBER) -> NAME, the alias already read
   NodePtr parse_aliased(const Token& alias) {
     expect(Tok::Arrow);
     const Token& name = next();
@@ -170,6 +184,8 @@ class Parser {
     return std::make_unique<NameNode>(alias.column, alias.text, name.text);
   }
 
+  // call ::= NAME ( [arg { , arg }] ), where an arg may be left out (f(a,,b));
+  //          IIF and IF take three, missing ones NIL
   NodePtr parse_call(const Token& name) {
     const Token& open = next();
     Nest nest(*this, open);

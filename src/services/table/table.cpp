@@ -417,14 +417,7 @@ bool Table::append_blank(const std::function<void()>& before_count) {
   trim_uncounted();
   if (n >= UINT32_MAX - 1) throw RuntimeError(ErrorKind::OpenError, "the table holds the most records it can").with_subject(path_);
   uint32_t r = n + 1;
-  if (shared() && !locks_->holds_file()) {
-    // As LOCK() does: the new record becomes the one record we hold.
-    std::set<uint32_t> held = locks_->records();
-    if (locks_->lock_record(r) == LockResult::Busy) return false;
-    for (uint32_t old : held) locks_->unlock_record(old);
-  } else if (shared()) {
-    locks_->lock_record(r);
-  }
+  if (!hold_new_record(r)) return false;
   // The record and the end mark first, then the count: a crash in between leaves a
   // record that no header counts, never a count without its record.
   std::string bytes;
@@ -432,44 +425,9 @@ bool Table::append_blank(const std::function<void()>& before_count) {
   bytes.assign(hdr_.record_len, ' ');
   bytes.push_back(static_cast<char>(kEndOfFile));
   io::Status st = io_.write_at(h_, bytes.data(), bytes.size(), hdr_.record_offset(r));
-  if (st.ok() && before_count) {
-    // The caller sees the new record as current while it lists it elsewhere.
-    std::string was_buf = std::move(buf_);
-    const uint32_t was_recno = recno_;
-    const bool was_phantom = phantom_;
-    buf_.assign(bytes, 0, hdr_.record_len);
-    recno_ = r;
-    phantom_ = false;
-    try {
-      before_count();
-    } catch (...) {
-      buf_ = std::move(was_buf);
-      recno_ = was_recno;
-      phantom_ = was_phantom;
-      if (shared()) locks_->unlock_record(r);
-      throw;
-    }
-  }
-  // The header changes in place (no copy of its field list) and is put back should
-  // the write fail.
-  struct Counts {
-    int year, month, day;
-    uint32_t count;
-  } const was{hdr_.year, hdr_.month, hdr_.day, hdr_.count};
-  if (st.ok()) {
-    LocalTime now = clock_.now();
-    hdr_.year = now.year;
-    hdr_.month = now.month;
-    hdr_.day = now.day;
-    hdr_.count = r;
-    std::string head = build_count_bytes(hdr_);
-    st = io_.write_at(h_, head.data(), head.size(), 1);
-  }
+  if (st.ok() && before_count) show_appended_record(r, bytes, before_count);
+  if (st.ok()) st = write_count(r);
   if (!st.ok()) {
-    hdr_.year = was.year;
-    hdr_.month = was.month;
-    hdr_.day = was.day;
-    hdr_.count = was.count;
     // Nothing counts the record: it is not ours to hold, and the pointer stays.
     if (shared()) locks_->unlock_record(r);
     fail("write", st);
@@ -481,6 +439,61 @@ bool Table::append_blank(const std::function<void()>& before_count) {
   bytes.pop_back();
   buf_ = std::move(bytes);
   return true;
+}
+
+bool Table::hold_new_record(uint32_t r) {
+  if (!shared()) return true;
+  if (locks_->holds_file()) {
+    locks_->lock_record(r);
+    return true;
+  }
+  // As LOCK() does: the new record becomes the one record we hold.
+  std::set<uint32_t> held = locks_->records();
+  if (locks_->lock_record(r) == LockResult::Busy) return false;
+  for (uint32_t old : held) locks_->unlock_record(old);
+  return true;
+}
+
+void Table::show_appended_record(uint32_t r, const std::string& bytes, const std::function<void()>& before_count) {
+  // The caller sees the new record as current while it lists it elsewhere.
+  std::string was_buf = std::move(buf_);
+  const uint32_t was_recno = recno_;
+  const bool was_phantom = phantom_;
+  buf_.assign(bytes, 0, hdr_.record_len);
+  recno_ = r;
+  phantom_ = false;
+  try {
+    before_count();
+  } catch (...) {
+    buf_ = std::move(was_buf);
+    recno_ = was_recno;
+    phantom_ = was_phantom;
+    if (shared()) locks_->unlock_record(r);
+    throw;
+  }
+}
+
+io::Status Table::write_count(uint32_t count) {
+  // The header changes in place (no copy of its field list) and is put back should
+  // the write fail.
+  struct Counts {
+    int year, month, day;
+    uint32_t count;
+  } const was{hdr_.year, hdr_.month, hdr_.day, hdr_.count};
+  const LocalTime now = clock_.now();
+  hdr_.year = now.year;
+  hdr_.month = now.month;
+  hdr_.day = now.day;
+  hdr_.count = count;
+  const std::string head = build_count_bytes(hdr_);
+  const io::Status st = io_.write_at(h_, head.data(), head.size(), 1);
+  if (!st.ok()) {
+    hdr_.year = was.year;
+    hdr_.month = was.month;
+    hdr_.day = was.day;
+    hdr_.count = was.count;
+  }
+  return st;
 }
 
 void Table::commit() {

@@ -160,6 +160,13 @@ class Table {
   void require_change_allowed() const;
   void require_bulk() const;
   void touch_date();
+  // Append steps: the lock on the new record `r` (false when another station holds
+  // it); the new record shown as current while
+  // `before_count` runs, put back should it throw; the header's count and date set to
+  // `count` and written, put back should the write fail.
+  bool hold_new_record(uint32_t r);
+  void show_appended_record(uint32_t r, const std::string& bytes, const std::function<void()>& before_count);
+  io::Status write_count(uint32_t count);
   void rebuild(bool keep_live_records);
   // Rebuild steps: the live records appended to `to` from byte `at` (their count
   // returned); the rebuilt file made the table and the old one marked as moved; an
