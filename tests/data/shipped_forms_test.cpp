@@ -12,11 +12,7 @@
 namespace kova::data {
 namespace {
 
-std::vector<table::FieldSpec> fields_of(const TableLayout& t) {
-  std::vector<table::FieldSpec> out;
-  for (const FieldSpec& f : t.fields) out.push_back({std::string(f.name), f.type, f.len, f.dec});
-  return out;
-}
+std::vector<FieldSpec> fields_of(const TableLayout& t) { return {t.fields.begin(), t.fields.end()}; }
 
 std::string print(test::Session& s, std::string_view form_name) {
   for (const ShippedForm& form : shipped_forms()) {
