@@ -1,6 +1,7 @@
 #include "data/cindex.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "data/allhere_support.h"
@@ -19,16 +20,35 @@ constexpr char kFullBlock = '\xDB', kMediumShade = '\xB2', kLine = '\xC4';
 constexpr std::string_view kCharSuffix = "+FCINDEX()";
 constexpr std::string_view kNumSuffix = "+FNINDEX()";
 
-void draw_bar(Runtime& rt) {
+// What the bar shows now. The progress function runs once per record, the bar
+// changes 50 times in a build: it is drawn only when it changes, so the cost per
+// record is a division (and a terminal that shows every drawing at once gets 50).
+struct BarShown {
+  uint32_t last_recno = 0;
+  uint32_t count = 0;
+  size_t blocks = 0;
+  bool drawn = false;
+};
+
+void draw_bar(Runtime& rt, BarShown& shown) {
   if (!rt.db.used()) return;
   table::Area& area = rt.db.current();
   const uint32_t count = area.lastrec();
   const uint32_t recno = area.recno();
+  // A record number that does not grow starts another build (a new box).
+  if (recno <= shown.last_recno || count != shown.count) shown.drawn = false;
+  shown.last_recno = recno;
+  shown.count = count;
   if (count == 0) {
+    if (shown.drawn) return;
     rt.screen.say(kBarRow, kBarCol, std::string(kBarWidth, kMediumShade));
+    shown.drawn = true;
   } else if (recno <= count) {
     const auto blocks = static_cast<size_t>(static_cast<uint64_t>(recno) * kBarWidth / count);
+    if (shown.drawn && blocks == shown.blocks) return;
     rt.screen.say(kBarRow, kBarCol, std::string(blocks, kFullBlock));
+    shown.blocks = blocks;
+    shown.drawn = true;
   }
 }
 
@@ -78,12 +98,13 @@ bool open_table(Runtime& rt, const std::string& host) {
 }  // namespace
 
 void register_cindex_functions(Runtime& rt) {
-  rt.funcs.add_program("FCINDEX", [&rt](ExprContext&, std::span<const Value>) {
-    draw_bar(rt);
+  auto shown = std::make_shared<BarShown>();
+  rt.funcs.add_program("FCINDEX", [&rt, shown](ExprContext&, std::span<const Value>) {
+    draw_bar(rt, *shown);
     return Value::chr("");
   });
-  rt.funcs.add_program("FNINDEX", [&rt](ExprContext&, std::span<const Value>) {
-    draw_bar(rt);
+  rt.funcs.add_program("FNINDEX", [&rt, shown](ExprContext&, std::span<const Value>) {
+    draw_bar(rt, *shown);
     return Value::num(0);
   });
 }

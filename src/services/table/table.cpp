@@ -184,12 +184,12 @@ int Table::field_index(std::string_view name, int hint) const {
 }
 
 uint32_t Table::record_count() {
-  if (shared()) read_count();
+  if (!count_settled()) read_count();
   return count_;
 }
 
 void Table::go(uint32_t recno) {
-  if (shared() && (recno > count_ || recno == 0)) read_count();
+  if (!count_settled() && (recno > count_ || recno == 0)) read_count();
   if (recno >= 1 && recno <= count_ && from_read_ahead(recno)) return;
   if (recno >= 1 && recno <= count_) {
     buf_.assign(hdr_.record_len, ' ');
@@ -231,7 +231,9 @@ bool Table::from_read_ahead(uint32_t recno) {
   last_read_ = recno;
   // Other stations change a shared table between our moves: its block also serves
   // only for a moment, so a record another station wrote a moment ago is read anew.
-  const bool expired = shared() && ahead_count_ > 0 && clock_.ticks_ms() - ahead_read_ms_ > kSharedBlockMs;
+  // Under the file lock no other station can change a record: the block holds.
+  const bool expired =
+      !count_settled() && ahead_count_ > 0 && clock_.ticks_ms() - ahead_read_ms_ > kSharedBlockMs;
   if (expired || recno < ahead_first_ || recno >= ahead_first_ + ahead_count_) {
     ahead_count_ = 0;
     if (read_ahead_) {
@@ -250,7 +252,7 @@ bool Table::from_read_ahead(uint32_t recno) {
     if (!st.ok()) fail("read", st);
     ahead_first_ = recno;
     ahead_count_ = static_cast<uint32_t>(got / len);
-    if (shared()) ahead_read_ms_ = clock_.ticks_ms();
+    if (!count_settled()) ahead_read_ms_ = clock_.ticks_ms();
     if (ahead_count_ == 0) return false;
   }
   buf_.assign(ahead_, static_cast<size_t>(recno - ahead_first_) * len, len);

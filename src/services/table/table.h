@@ -54,7 +54,8 @@ class Table {
   // The same, trying field `hint` first (statements that name the fields in order).
   int field_index(std::string_view name, int hint) const;
 
-  // LASTREC: the records wholly present; a shared table re-reads its header first.
+  // LASTREC: the records wholly present; a shared table re-reads its header first,
+  // unless this open holds the file lock (then no other station can append).
   uint32_t record_count();
   uint32_t recno() const { return recno_; }
   // True on the phantom record after the last (pointer past the end, blank buffer).
@@ -152,6 +153,9 @@ class Table {
   // Under the append lock: cuts off what an append that died left past the counted
   // records (staged records never counted) and puts the end mark back.
   void trim_uncounted();
+  // The count as last read is the count: the table is ours alone, or its file lock is
+  // held, which every append of another station needs (its header lock lies inside).
+  bool count_settled() const { return !shared() || locks_->holds_file(); }
   void write_record_bytes(uint32_t recno, size_t from, const std::string& bytes);
   void write_record_bytes(uint32_t recno, size_t from, const char* bytes, size_t len);
   // The stored bytes of a value for a field of `record` (a memo text goes to the memo
