@@ -8,13 +8,14 @@
 #include <string>
 
 #include "bench/loghead_gen.h"
+#include "data/allhere_indexes.h"
 #include "data/layouts.h"
 #include "log/f_append.h"
 #include "log/flog.h"
 #include "log/logger.h"
 #include "services/files/posix_io.h"
+#include "services/keys/key_codes.h"
 #include "services/runtime/runtime.h"
-#include "services/table/ntx.h"
 #include "support/session/session.h"
 
 namespace {
@@ -69,7 +70,7 @@ void BM_HighestLogNumber(benchmark::State& state) {
   Station st;
   double highest = 0;
   for (auto _ : state) {
-    highest = highest_number(*st.area, "LOG");
+    highest = st.area->highest_number("LOG");
     benchmark::DoNotOptimize(highest);
   }
   state.counters["highest"] = highest;
@@ -77,25 +78,25 @@ void BM_HighestLogNumber(benchmark::State& state) {
 }
 BENCHMARK(BM_HighestLogNumber)->Unit(benchmark::kMillisecond);
 
-// What the walk over every key costs without the per-step look for other stations'
-// changes (an index open for this station alone): the share of the check in the above.
-void BM_LogKeyWalkUnshared(benchmark::State& state) {
-  Station st;  // builds LOGHEAD.NTX
-  auto io = io::make_posix_io();
-  table::NtxOptions o;
-  o.shared = false;
-  o.read_only = true;
-  auto file = table::NtxFile::open(*io, log_data().dir + "/LOGHEAD.NTX", o);
-  uint64_t keys = 0;
+// The first Ctrl-N of a session: the table and its index just opened, so no page of
+// the index is in the station's cache yet (the files are in the system's).
+void BM_FirstCtrlNColdIndex(benchmark::State& state) {
+  Station st;
+  Runtime& rt = st.session.rt();
+  const std::string dbf = log_data().dir + "/LOGHEAD.DBF";
+  table::UseOptions o;
+  o.indexes = {log_data().dir + "/LOGHEAD.NTX"};
   for (auto _ : state) {
-    table::NtxCursor cursor(*file);
-    keys = 0;
-    for (bool more = cursor.last(); more; more = cursor.prev()) ++keys;
-    benchmark::DoNotOptimize(keys);
+    state.PauseTiming();
+    rt.db.close_current();
+    rt.db.use(dbf, o);
+    state.ResumeTiming();
+    const bool appended = f_append_numbered(rt, "LOG");
+    benchmark::DoNotOptimize(appended);
   }
-  state.counters["keys"] = static_cast<double>(keys);
+  state.counters["headers"] = static_cast<double>(rt.db.current().lastrec());
 }
-BENCHMARK(BM_LogKeyWalkUnshared)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstCtrlNColdIndex)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // Ctrl-N's work up to the numbered new record: the file lock, the blank record, the
 // highest number + 1 stored under the lock, and the index kept up to date.
@@ -106,35 +107,42 @@ void BM_CtrlNNumberedAppend(benchmark::State& state) {
     benchmark::DoNotOptimize(appended);
   }
   state.counters["headers"] = static_cast<double>(st.area->lastrec());
-  state.counters["last LOG"] = highest_number(*st.area, "LOG");
+  state.counters["last LOG"] = st.area->highest_number("LOG");
 }
 BENCHMARK(BM_CtrlNNumberedAppend)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The whole log as LOGGER runs it over the million headers, with small customer,
-// line, inventory and shipper tables, every index file built, in a session's folder.
+// line, inventory and shipper tables, in a session's folder as the first run leaves
+// it: every index file built by the program's own rebuild (the progress bar's key
+// cut back in each file).
 struct LogSession {
   test::Session s;
   std::string some_shipname;
+  std::string some_log;
 
   LogSession() {
     bench::generate_loghead(s.dir().path(), header_count(), kSeed);
     for (const data::TableLayout* layout : {&data::customer(), &data::logdet(), &data::inv(), &data::shippers()})
       make_empty(*layout);
     make_empty(pos_shippers());
-    build_indexes(data::loghead());
     static const char* const kColours[][2] = {{"WHITE", "W+/N"}, {"BLUE", "B+/N"},     {"GREEN", "G+/N"},
                                               {"CYAN", "BG/N"},  {"WBLINK", "W+*/R"}, {"INVERSE", "N/W"},
                                               {"INVERSE1", "W+/B"}, {"INVERSE2", "N/BG"}, {"RED", "R+/N"},
-                                              {"RBLINK", "GR+*/R"}};
+                                              {"RBLINK", "GR+*/R"}, {"YELLOW", "GR+/N"}};
     for (const auto& c : kColours) set_var(c[0], Value::chr(c[1]));
     for (const char* d : {"D_DBLOC", "D_CUSLOC", "D_INVLOC", "D_POSLOC"}) set_var(d, Value::chr(""));
+    set_var("D_VISUAL", Value::logic(true));
+    set_var("D_AINDEX", Value::logic(true));
     set_var("THEUSER", Value::chr("BENCH OPERATOR"));
+    data::rebuild_index_groups(s.rt(), true);
+    s.rt().db.close_all();
     // A ship-to name from the middle of the log, for the search.
     table::Workspace& ws = s.rt().db;
     ws.select(20);
     s.use("LOGHEAD.DBF", "PICK");
     ws.current().go_to(header_count() / 2);
     some_shipname = s.rt().eval("RTRIM(SHIPNAME)").text();
+    some_log = s.rt().eval("RTRIM(LOG)").text();
     ws.close_current();
     ws.select(1);
   }
@@ -153,18 +161,6 @@ struct LogSession {
     std::vector<FieldSpec> fields;
     for (const auto& f : layout.fields) fields.push_back({std::string(f.name), f.type, f.len, f.dec});
     s.make_table(std::string(layout.file), fields, {});
-    build_indexes(layout);
-  }
-  void build_indexes(const data::TableLayout& layout) {
-    table::Workspace& ws = s.rt().db;
-    ws.select(20);
-    s.use(std::string(layout.file), "BUILD");
-    for (const auto& ix : layout.indexes) {
-      const std::string file(ix.file);
-      ws.current().index_on(ix.key, s.dir().file(file.substr(0, file.rfind('.')) + ".NTX"), false);
-    }
-    ws.close_current();
-    ws.select(1);
   }
 
   // LOGGER from FOPENDB to the closing of every table, over the keys given (ending in
@@ -182,7 +178,7 @@ LogSession& log_session() {
   return session;
 }
 
-constexpr int kEsc = 27, kPgDn = 3, kF6 = -5, kEnter = 13;
+constexpr int kEsc = 27, kPgDn = 3, kF5 = -4, kF6 = -5, kEnter = 13;
 constexpr int kPages = 20;
 
 // Opening the log: FOPENDB, the header panel and the first screen of the browse; Esc
@@ -222,6 +218,29 @@ void BM_LogOpenAndFinderShipname(benchmark::State& state) {
   state.counters["name shown"] = log.s.dump().find(log.some_shipname) != std::string::npos ? 1 : 0;
 }
 BENCHMARK(BM_LogOpenAndFinderShipname)->Unit(benchmark::kMillisecond);
+
+// Ctrl-PgDn: the jump to the last log (by log number); minus the opening, one jump.
+void BM_LogOpenAndJumpToEnd(benchmark::State& state) {
+  LogSession& log = log_session();
+  for (auto _ : state) {
+    log.s.key(key::kCtrlPgDn);
+    if (!log.run_log({kEsc})) state.SkipWithError("the log did not end on Esc");
+  }
+}
+BENCHMARK(BM_LogOpenAndJumpToEnd)->Unit(benchmark::kMillisecond);
+
+// F5: FINDER on LOGHEAD.NTX, a log number from the middle typed and sought.
+void BM_LogOpenAndFinderLogNumber(benchmark::State& state) {
+  LogSession& log = log_session();
+  for (auto _ : state) {
+    log.s.key(kF5);
+    log.s.keys(log.some_log);
+    if (!log.run_log({kEnter, kEsc})) state.SkipWithError("the log did not end on Esc");
+  }
+  state.SetLabel(log.some_log);
+  state.counters["log shown"] = log.s.dump().find(log.some_log) != std::string::npos ? 1 : 0;
+}
+BENCHMARK(BM_LogOpenAndFinderLogNumber)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

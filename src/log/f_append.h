@@ -23,12 +23,7 @@ using BeforeAppend = std::function<void(table::Area&)>;
 // before another station may append (the record's number).
 bool f_append(Runtime& rt, const WhileAppendLocked& while_locked = {}, const BeforeAppend& before = {});
 
-// The highest number held in `field` (numeric, or a text of digits such as LOG), by
-// value. Read from an open index whose key is the field alone (the keys, not the
-// records); without one, from every record. 0 when no record holds a number.
-double highest_number(table::Area& area, std::string_view field);
-
-// The highest number + 1, for a new record of `area`. A number too wide for the field
+// The highest number + 1 (Area::highest_number), for a new record of `area`. A number too wide for the field
 // is "field numeric overflow": cut to the field's width it would repeat (or undercut)
 // a number already given.
 double next_number(table::Area& area, std::string_view field);

@@ -1,5 +1,6 @@
 // The highest log number read from LOGHEAD.NTX's text keys, checked against the value
-// of every key worked out one by one: mixed lengths, leads, letters, dense and random.
+// of every key worked out one by one: mixed lengths, leads, letters, dense and random;
+// past 16,384 keys, read in a few page reads, and never a number a key holds plus one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dbchose_fixture.h"
 #include "log/f_append.h"
 #include "services/runtime/runtime.h"
 #include "support/session/session.h"
@@ -36,7 +38,7 @@ double highest_of(const std::vector<std::string>& logs) {
   s.make_table("LOGHEAD.DBF", {{"LOG", 'C', 12, 0}}, rows);
   s.use("LOGHEAD.DBF");
   s.rt().db.current().index_on("LOG", s.dir().file("LOGHEAD.NTX"), false);
-  return highest_number(s.rt().db.current(), "LOG");
+  return s.rt().db.current().highest_number("LOG");
 }
 
 struct KeySet {
@@ -106,6 +108,76 @@ TEST(HighestLogNumber, RandomKeysMatchBruteForce) {
   for (const std::string& log : logs)
     if (value_by_hand(log) < 1e7) shorter.push_back(log);
   EXPECT_EQ(highest_of(shorter), brute_force(shorter));
+}
+
+// Past 16,384 keys the highest is the end of the run that the last key beginning with
+// a digit starts: the numbers a log gives, one more each time, across lengths too.
+struct LargeSet {
+  const char* what;
+  std::vector<std::string> logs;
+  double highest;
+};
+
+std::vector<std::string> with(std::vector<std::string> logs, const std::vector<std::string>& more) {
+  logs.insert(logs.end(), more.begin(), more.end());
+  return logs;
+}
+
+std::vector<std::string> every_second(int from, int to) {
+  std::vector<std::string> logs;
+  for (int n = from; n <= to; n += 2) logs.push_back(std::to_string(n));
+  return logs;
+}
+
+TEST(HighestLogNumber, LargeIndexFollowsTheRunOfNumbers) {
+  const std::vector<LargeSet> sets = {
+      {"1 to 20000: 9999 sorts last", run_of(1, 20000), 20000},
+      {"nine digits to ten", run_of(999990000, 1000010000), 1000010000},
+      {"one length with gaps", every_second(100000, 139998), 139998},
+      {"new records' blank keys and letters", with(run_of(5, 17000), {"", "", "NEW", "X1"}), 17000},
+      {"no digits at all", std::vector<std::string>(17000, "NEW"), 0},
+  };
+  for (const LargeSet& set : sets) EXPECT_EQ(highest_of(set.logs), set.highest) << set.what;
+}
+
+// A number far from the run is not found (telling would mean reading every key), but
+// the number given is one a key holds and the one after it is one no key holds.
+TEST(HighestLogNumber, LargeIndexNeverGivesAHeldNumber) {
+  const std::vector<std::string> logs = with(run_of(1, 20000), {"20002", "20004", "987654"});
+  const auto held = [&](double n) {
+    return std::count(logs.begin(), logs.end(), std::to_string(static_cast<long>(n))) > 0;
+  };
+  const double highest = highest_of(logs);
+  EXPECT_GE(highest, 20000);
+  EXPECT_TRUE(held(highest)) << highest;
+  EXPECT_FALSE(held(highest + 1)) << highest;
+}
+
+// Another station appends the next number while ours is open on the index: the next
+// query (under the append's file lock, as Ctrl-N asks it) counts it.
+TEST(HighestLogNumber, LargeIndexSeesAnotherStationsAppend) {
+  Session s;
+  std::vector<Session::Row> rows;
+  for (const std::string& log : run_of(1, 17000)) rows.push_back({Value::chr(log)});
+  s.make_table("LOGHEAD.DBF", {{"LOG", 'C', 12, 0}}, rows);
+  s.use("LOGHEAD.DBF");
+  s.rt().db.current().index_on("LOG", s.dir().file("LOGHEAD.NTX"), false);
+  table::Area& mine = s.rt().db.current();
+  ASSERT_EQ(mine.highest_number("LOG"), 17000);
+
+  OtherStation other(s);
+  table::Workspace& theirs = other.ws;
+  table::UseOptions o;
+  o.indexes = {s.dir().file("LOGHEAD.NTX")};
+  ASSERT_TRUE(theirs.use(s.dir().file("LOGHEAD.DBF"), o));
+  ASSERT_TRUE(theirs.current().flock());
+  ASSERT_TRUE(theirs.current().append_blank());
+  theirs.current().replace("LOG", Value::chr("17001"));
+  theirs.current().unlock();
+
+  ASSERT_TRUE(mine.flock());
+  EXPECT_EQ(mine.highest_number("LOG"), 17001);
+  mine.unlock();
 }
 
 }  // namespace

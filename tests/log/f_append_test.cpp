@@ -85,14 +85,14 @@ TEST_F(FAppend, SucceedsOnALaterAttemptOnceTheLockIsFree) {
 }
 
 TEST_F(FAppend, HighestNumberIsByValueNotByTextOrder) {
-  EXPECT_EQ(highest_number(mine(), "LOG"), 10);
+  EXPECT_EQ(mine().highest_number("LOG"), 10);
   ASSERT_TRUE(f_append_numbered(s.rt(), "LOG"));
   EXPECT_EQ(log_of_current(), "11          ");
   // The same from every record when no index is on the number.
   s.rt().db.close_current();
   s.use("LOGHEAD.DBF");
-  EXPECT_EQ(highest_number(mine(), "LOG"), 11);
-  EXPECT_EQ(highest_number(mine(), "CUSTOMER"), 3);
+  EXPECT_EQ(mine().highest_number("LOG"), 11);
+  EXPECT_EQ(mine().highest_number("CUSTOMER"), 3);
 }
 
 TEST_F(FAppend, EmptyTableStartsAtOne) {
@@ -142,7 +142,7 @@ TEST_F(FAppend, TwoStationsAddingAtOnceNeverShareANumber) {
   EXPECT_EQ(log_of_current(), "12          ");
   // And the other station, next, sees ours.
   ASSERT_TRUE(theirs.flock());
-  EXPECT_EQ(highest_number(theirs, "LOG"), 12);
+  EXPECT_EQ(theirs.highest_number("LOG"), 12);
   theirs.unlock();
 }
 

@@ -138,6 +138,16 @@ class Area {
   bool flock();
   void unlock();
 
+  // ---- queries ----
+  // The highest number `field` holds (numeric, or a text of digits such as a log
+  // number), by value; 0 when no record holds one. From an open index whose key is the
+  // field alone: a numeric one's last key; a text one's every key up to 16,384 keys,
+  // and beyond that, in a few page reads, the end of the run of consecutive numbers
+  // that the last key beginning with a digit starts (the highest when the numbers were
+  // given in order; the number after it is never held). Without such an index, every
+  // record.
+  double highest_number(std::string_view field);
+
   // ---- structure ----
   int fcount() const { return used() ? table_->field_count() : 0; }
   // "" past the last field.
