@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "kovadb_common.h"
+#include "kovadb_dump.h"
 #include "services/expr/functions.h"
 #include "services/files/clock.h"
 #include "services/files/posix_io.h"
@@ -15,7 +16,6 @@
 #include "services/table/ntx.h"
 #include "services/table/table.h"
 #include "services/table/workspace.h"
-#include "services/value/date.h"
 #include "services/value/error.h"
 #include "services/value/error_system.h"
 #include "services/value/text.h"
@@ -57,16 +57,6 @@ std::unique_ptr<Table> open_table(Session& s, const std::string& name, bool excl
     return nullptr;
   }
   return t;
-}
-
-std::string csv_cell(const std::string& v) {
-  if (v.find_first_of(",\"\r\n") == std::string::npos) return v;
-  std::string out = "\"";
-  for (char c : v) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
 }
 
 // An index named without an extension means the .NTX of that name.
@@ -127,50 +117,7 @@ int cmd_dump(const Args& args, std::istream&, std::ostream& out, std::ostream& e
   Session s;
   auto t = open_table(s, name, false, err);
   if (!t) return kFaults;
-  const auto& fields = t->fields();
-  if (!sdf) {
-    for (const auto& f : fields) out << csv_cell(f.name) << ",";
-    out << "*\n";
-  }
-  uint32_t count = t->record_count();
-  for (uint32_t r = 1; r <= count; ++r) {
-    t->go(r);
-    if (t->at_phantom()) break;
-    std::string line;
-    for (int i = 0; i < t->field_count(); ++i) {
-      const table::FieldDesc& f = fields[static_cast<size_t>(i)];
-      RawField raw = t->raw(i);
-      std::string stored(raw.bytes, static_cast<size_t>(raw.len));
-      if (sdf) {
-        // Fixed-width text form: every field at its width, memo fields left out.
-        if (f.type == 'M') continue;
-        if (f.type == 'L') stored = t->get(i).truth() ? "T" : (text::trim(stored).empty() ? " " : "F");
-        if (f.type == 'D') stored = date::dtos(t->get(i).day());
-        if (f.type == 'C') stored = t->get(i).text();
-        line += stored;
-        continue;
-      }
-      std::string cell;
-      switch (f.type) {
-        case 'C': cell = std::string(text::rtrim(t->get(i).text())); break;
-        case 'N': cell = std::string(text::trim(stored)); break;
-        case 'D': {
-          DayNumber d = t->get(i).day();
-          if (d != kEmptyDate) {
-            std::string ymd = date::dtos(d);
-            cell = ymd.substr(0, 4) + "-" + ymd.substr(4, 2) + "-" + ymd.substr(6, 2);
-          }
-          break;
-        }
-        case 'L': cell = t->get(i).truth() ? "T" : "F"; break;
-        case 'M': cell = t->get(i).text(); break;
-      }
-      line += csv_cell(cell) + ",";
-    }
-    if (sdf) out << line << "\r\n";
-    else out << line << (t->deleted() ? "*" : "") << "\n";
-  }
-  if (sdf) out << '\x1a';
+  write_dump(*t, sdf, out);
   return 0;
 }
 
