@@ -1,6 +1,7 @@
 // The shipping log at a million headers: opening the log to its first screen, paging,
 // a search by ship-to name, and Ctrl-N's numbered append, in work per operation.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -239,6 +240,11 @@ void BM_LogOpenAndFinderLogNumber(benchmark::State& state) {
   }
   state.SetLabel(log.some_log);
   state.counters["log shown"] = log.s.dump().find(log.some_log) != std::string::npos ? 1 : 0;
+  // The whole process at its peak, data generation included: an upper bound of what
+  // the log needs with every table open.
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["max_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 BENCHMARK(BM_LogOpenAndFinderLogNumber)->Unit(benchmark::kMillisecond);
 

@@ -24,7 +24,7 @@ void BM_TableAppendFromDelimited(benchmark::State& state) {
   const std::string scratch = data.dir + "/append";
   std::filesystem::create_directories(scratch);
   uint64_t done = 0;
-  double best = 1e300;  // the best pass: the machine is shared
+  double best = 1e300;  // one pass per run: compare_sqlite.sh takes the median of runs
   for (auto _ : state) {
     Station s;
     table::Table::create(*s.io, s.clock, scratch + "/LOGHEAD.DBF", loghead_fields());
@@ -58,7 +58,7 @@ void BM_TableAppendLocked(benchmark::State& state) {
   ensure_index(data.dir, "LOG", "LOGHEAD.NTX");
   ensure_index(data.dir, "SHIPNAME", "LOGNAME.NTX");
   LogHeadGenerator gen(1);
-  double best = 1e300;  // the best pass: the machine is shared
+  double best = 1e300;  // one pass per run: compare_sqlite.sh takes the median of runs
   for (auto _ : state) {
     state.PauseTiming();
     for (const char* f : {"/LOGHEAD.DBF", "/LOGHEAD.NTX", "/LOGNAME.NTX"}) copy_file(data.dir + f, scratch + f);

@@ -17,7 +17,7 @@ void BM_TableIndexFive(benchmark::State& state) {
   const BenchData& data = bench_data();
   Station s;
   table::Area& a = s.use(data.dir + "/LOGHEAD.DBF", {}, true);
-  double best = 1e300;  // the best pass: the machine is shared
+  double best = 1e300;  // one pass per run: compare_sqlite.sh takes the median of runs
   for (auto _ : state) {
     auto t0 = Clock::now();
     for (const data::IndexSpec& ix : data::loghead().indexes) {
@@ -29,13 +29,13 @@ void BM_TableIndexFive(benchmark::State& state) {
   report_seconds(state, best);
   state.counters["records"] = data.records;
 }
-BENCHMARK(BM_TableIndexFive)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TableIndexFive)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_TableIndexShipname(benchmark::State& state) {
   const BenchData& data = bench_data();
   Station s;
   table::Area& a = s.use(data.dir + "/LOGHEAD.DBF", {}, true);
-  double best = 1e300;  // the best pass: the machine is shared
+  double best = 1e300;  // one pass per run: compare_sqlite.sh takes the median of runs
   for (auto _ : state) {
     auto t0 = Clock::now();
     a.index_on("SHIPNAME", data.dir + "/LOGNAME.NTX", false);
@@ -44,7 +44,7 @@ void BM_TableIndexShipname(benchmark::State& state) {
   }
   report_seconds(state, best);
 }
-BENCHMARK(BM_TableIndexShipname)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TableIndexShipname)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

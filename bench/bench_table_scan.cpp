@@ -2,9 +2,13 @@
 // TOP, SKIP until EOF): decoding every field of every record, and summing WEIGHT
 // through the expression evaluator. Arg 1 turns the table's read-ahead on for the pass.
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdio>
+#include <string>
 
 #include "bench/table_bench.h"
+#include "services/value/date.h"
 
 namespace {
 
@@ -12,13 +16,66 @@ using namespace kova;
 using namespace kova::bench;
 using Clock = std::chrono::steady_clock;
 
+// CRC-32 (the zlib one), so that the comparison script can check the values with
+// Python's zlib.crc32 over a peer's output.
+uint32_t crc32(uint32_t crc, std::string_view bytes) {
+  static const std::array<uint32_t, 256> table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t n = 0; n < 256; ++n) {
+      uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[n] = c;
+    }
+    return t;
+  }();
+  crc = ~crc;
+  for (unsigned char b : bytes) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
+// Every record's decoded values as one line: fields joined by '|', C without trailing
+// blanks, N with the field's decimals, D as YYYYMMDD (nothing when empty), L as T/F.
+uint32_t values_checksum(table::Area& a) {
+  table::Table& t = a.table();
+  uint32_t crc = 0;
+  std::string line;
+  char num[64];
+  for (a.go_top(); !a.eof(); a.skip(1)) {
+    line.clear();
+    for (int i = 0; i < t.field_count(); ++i) {
+      if (i > 0) line += '|';
+      const table::FieldDesc& f = t.fields()[static_cast<size_t>(i)];
+      const Value v = t.get(i);
+      switch (f.type) {
+        case 'N': {
+          const RawField raw = t.raw(i);
+          if (std::string_view(raw.bytes, static_cast<size_t>(raw.len)).find_first_not_of(' ') == std::string_view::npos) break;
+          std::snprintf(num, sizeof num, "%.*f", f.dec, v.number());
+          line += num;
+          break;
+        }
+        case 'D': line += v.day() == kEmptyDate ? std::string() : date::dtos(v.day()); break;
+        case 'L': line += v.truth() ? 'T' : 'F'; break;
+        default: {
+          std::string text = v.text();
+          while (!text.empty() && text.back() == ' ') text.pop_back();
+          line += text;
+        }
+      }
+    }
+    line += '\n';
+    crc = crc32(crc, line);
+  }
+  return crc;
+}
+
 void BM_TableScanAllFields(benchmark::State& state) {
   const BenchData& data = bench_data();
   Station s;
   table::Area& a = s.use(data.dir + "/LOGHEAD.DBF", {}, true);
   table::Table& t = a.table();
   uint64_t bytes = 0, seen = 0;
-  double best = 1e300;  // the best pass: the machine is shared
+  double best = 1e300;  // one pass per run: compare_sqlite.sh takes the median of runs
   for (auto _ : state) {
     auto t0 = Clock::now();
     t.set_read_ahead(state.range(0) == 1);
@@ -35,8 +92,12 @@ void BM_TableScanAllFields(benchmark::State& state) {
   if (seen != state.iterations() * uint64_t{data.records}) state.SkipWithError("the scan missed records");
   benchmark::DoNotOptimize(bytes);
   report_rate(state, data.records, best);
+  // Untimed: what the pass decoded, for the script to check against a peer's values.
+  char label[32];
+  std::snprintf(label, sizeof label, "crc32=%08x", values_checksum(a));
+  state.SetLabel(label);
 }
-BENCHMARK(BM_TableScanAllFields)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TableScanAllFields)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_TableScanSumWeight(benchmark::State& state) {
   const BenchData& data = bench_data();
@@ -44,7 +105,7 @@ void BM_TableScanSumWeight(benchmark::State& state) {
   table::Area& a = s.use(data.dir + "/LOGHEAD.DBF", {}, true);
   ExprContext& ctx = s.ws.expr_context();
   const Expression weight = Expression::compile("WEIGHT");
-  double sum = 0, best = 1e300;  // the best pass: the machine is shared
+  double sum = 0, best = 1e300;  // one pass per run: compare_sqlite.sh takes the median of runs
   uint64_t seen = 0;
   for (auto _ : state) {
     sum = 0;
@@ -59,9 +120,12 @@ void BM_TableScanSumWeight(benchmark::State& state) {
   }
   if (seen != state.iterations() * uint64_t{data.records} || !(sum > 0)) state.SkipWithError("the scan missed records");
   state.counters["sum"] = sum;
+  char label[48];
+  std::snprintf(label, sizeof label, "sum=%.3f", sum);
+  state.SetLabel(label);
   report_rate(state, data.records, best);
 }
-BENCHMARK(BM_TableScanSumWeight)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TableScanSumWeight)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -27,7 +27,7 @@ void BM_TableSeekShipname(benchmark::State& state) {
   for (std::string& p : shipname_prefixes(t, kSeeks)) sought.push_back(Value::chr(std::move(p)));
   const int name = t.field_index("SHIPNAME");
   uint64_t found = 0, bytes = 0;
-  double best = 1e300;  // the best pass: the machine is shared
+  double best = 1e300;  // one pass per run: compare_sqlite.sh takes the median of runs
   for (auto _ : state) {
     auto t0 = Clock::now();
     for (const Value& v : sought) {
@@ -44,7 +44,7 @@ void BM_TableSeekShipname(benchmark::State& state) {
   if (found != state.iterations() * static_cast<uint64_t>(kSeeks)) state.SkipWithError("a prefix was not found on a record that starts with it");
   report_rate(state, kSeeks, best);
 }
-BENCHMARK(BM_TableSeekShipname)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TableSeekShipname)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

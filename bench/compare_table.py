@@ -1,0 +1,135 @@
+#!/usr/bin/env python3
+"""Prints compare_sqlite.sh's table: per task the engine's and the peer's medians over
+the rounds, the median of the per-round ratios (engine / peer, lower is better) with
+its min-max spread, the target and whether the median meets it; then the checks of
+the results. Usage: compare_table.py WORK RECORDS ROUNDS [RESULTS_FILE]"""
+import glob
+import json
+import statistics
+import sys
+
+work, records, rounds = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+results_file = sys.argv[4] if len(sys.argv) > 4 else ""
+
+peer = {}  # name -> {round: value}
+for line in open(f"{work}/results.txt"):
+    name, rnd, value = line.split()
+    peer.setdefault(name, {})[int(rnd)] = float(value)
+
+engine = {}  # benchmark name -> {round: run}
+for path in glob.glob(f"{work}/bench_table_*.json"):
+    rnd = int(path.rsplit(".", 2)[1])
+    for run in json.load(open(path))["benchmarks"]:
+        if run.get("error_occurred"):
+            print(f"engine benchmark {run['name']} failed: {run.get('error_message')}")
+            continue
+        engine.setdefault(run["name"].split("/iterations")[0], {})[rnd] = run
+
+
+def eng(name, counter):
+    return {r: run[counter] for r, run in engine.get(name, {}).items() if counter in run}
+
+
+def per_record(values):
+    return {r: v * 1e6 / records for r, v in values.items()}
+
+
+def fmt(v, unit):
+    if v is None:
+        return "-"
+    return {"s": f"{v:.3f} s", "us": f"{v:.2f} us", "us/rec": f"{v:.3f} us/rec"}[unit]
+
+
+rows, summary = [], {}
+
+
+def row(key, task, e, o, unit, limit, other_name):
+    pairs = sorted(set(e) & set(o))
+    if not pairs:
+        rows.append((task, "-", f"({other_name} missing)", "-", "-", f"<= {limit}", "-"))
+        return
+    ratios = [e[r] / o[r] for r in pairs]
+    med = statistics.median(ratios)
+    em, om = statistics.median(e[r] for r in pairs), statistics.median(o[r] for r in pairs)
+    summary[key] = (em, om, med, min(ratios), max(ratios))
+    rows.append((task, fmt(em, unit), f"{fmt(om, unit)} {other_name}", f"{med:.2f}",
+                 f"{min(ratios):.2f}-{max(ratios):.2f}", f"<= {limit}", "yes" if med <= limit else "no"))
+
+
+row("index5", "INDEX ON, 5 log indexes", eng("BM_TableIndexFive", "seconds"), peer.get("sqlite_index5", {}), "s", 0.4, "SQLite")
+row("index1", "INDEX ON SHIPNAME", eng("BM_TableIndexShipname", "seconds"), peer.get("sqlite_index1", {}), "s", 1.0, "SQLite")
+row("seek_excl", "SEEK prefix + read, exclusive", eng("BM_TableSeekShipname/0", "us_per_op"), peer.get("sqlite_seek_txn", {}), "us", 1.0, "SQLite 1 txn")
+row("seek_shared", "SEEK prefix + read, shared", eng("BM_TableSeekShipname/1", "us_per_op"), peer.get("sqlite_seek_auto", {}), "us", 1.0, "SQLite autocommit")
+for arg, how in (("0", "SKIP"), ("1", "SKIP, read-ahead")):
+    row(f"scan{arg}", f"scan every field ({how})", eng(f"BM_TableScanAllFields/{arg}", "us_per_op"),
+        per_record(peer.get("dbview_scan", {})), "us/rec", 0.5, "dbview -b")
+for arg, how in (("0", "SKIP"), ("1", "SKIP, read-ahead")):
+    row(f"sum{arg}", f"SUM(WEIGHT) ({how})", eng(f"BM_TableScanSumWeight/{arg}", "us_per_op"),
+        per_record(peer.get("ogr_sum", {})), "us/rec", 0.5, "ogrinfo")
+row("dump", "kovadb dump | (CSV)", peer.get("kovadb_dump", {}), peer.get("dbview_dump", {}), "s", 0.5, "dbview -b |")
+row("sdf", "kovadb dump --sdf |", peer.get("kovadb_sdf", {}), peer.get("dbview_sdf", {}), "s", 0.5, "dbview -b |")
+row("dump_ogr", "kovadb dump | (CSV)", peer.get("kovadb_dump2", {}), peer.get("ogr_csv", {}), "s", 0.5, "ogr2ogr CSV |")
+row("append", "APPEND FROM delimited", eng("BM_TableAppendFromDelimited", "seconds"), peer.get("sqlite_import", {}), "s", 1.0, "sqlite3 .import")
+locked = eng("BM_TableAppendLocked", "us_per_op")
+if locked:
+    rows.append(("100,000 FLOCK appends, 2 indexes", fmt(statistics.median(locked.values()), "us") + " each",
+                 "(reported)", "-", "-", "-", "-"))
+
+rebuild = {}
+try:
+    for run in json.load(open(f"{work}/bench_log_rebuild.json"))["benchmarks"]:
+        visual = "on" if "visual:1" in run["name"] else "off"
+        rebuild[visual] = run
+        rows.append((f"program's rebuild, visual {visual}", fmt(run["program_s"], "s"),
+                     f"{fmt(run['engine_s'], 's')} engine INDEX ON", f"{run['ratio']:.2f}",
+                     f"{run['ratio_min']:.2f}-{run['ratio_max']:.2f}", "<= 1.2", "yes" if run["ratio"] <= 1.2 else "no"))
+        summary[f"rebuild_{visual}"] = (run["program_s"], run["engine_s"], run["ratio"], run["ratio_min"], run["ratio_max"])
+except FileNotFoundError:
+    pass
+
+head = ("task", "engine", "other", "ratio", "spread", "target", "met")
+widths = [max(len(str(r[i])) for r in rows + [head]) for i in range(len(head))]
+print()
+print(f"{records} LOGHEAD records; medians of {rounds} rounds, each ratio taken per pair (engine, then peer, back to back)")
+for r in [head] + rows:
+    print("  ".join(str(c).ljust(w) for c, w in zip(r, widths)))
+
+# The checks: the same values from every reader, the same sum to the cent.
+checks = dict(line.split(" ", 1) for line in open(f"{work}/checks.txt").read().splitlines() if " " in line)
+scan = engine.get("BM_TableScanAllFields/0", {})
+scan_crc = next((run.get("label", "") for run in scan.values()), "")
+sums = {"engine": next((run.get("label", "") for run in engine.get("BM_TableScanSumWeight/0", {}).values()), "")}
+print()
+failed = []
+want = f"records={records} "
+texts = {k: checks.get(k, "") for k in ("kovadb", "dbview", "ogr2ogr")}
+crcs = {k: v.split("crc32=")[-1] for k, v in texts.items()}
+crcs["engine scan"] = scan_crc.replace("crc32=", "")
+for k, v in texts.items():
+    if not v.startswith(want):
+        failed.append(f"{k} gave {v or 'nothing'}")
+if len(set(crcs.values())) != 1:
+    failed.append("values differ: " + ", ".join(f"{k} {v}" for k, v in crcs.items()))
+print("values: " + ", ".join(f"{k} {v}" for k, v in crcs.items()) + f" over {records} records")
+
+
+def cents(text):
+    try:
+        return round(float(text.replace("sum=", "").strip()), 2)
+    except ValueError:
+        return None
+
+
+sum_values = {"engine": cents(sums["engine"]), "SQLite": cents(checks.get("sqlite_sum", "")),
+              "ogrinfo": cents(checks.get("ogr_sum", ""))}
+print("SUM(WEIGHT): " + ", ".join(f"{k} {v:.2f}" if v is not None else f"{k} -" for k, v in sum_values.items()))
+if None in sum_values.values() or len(set(sum_values.values())) != 1:
+    failed.append("SUM(WEIGHT) differs")
+print("checks: " + ("all equal" if not failed else "FAILED: " + "; ".join(failed)))
+
+if results_file:
+    with open(results_file, "a") as out:
+        for key, (e, o, med, lo, hi) in summary.items():
+            out.write(f"{records} {key} {e} {o} {med} {lo} {hi}\n")
+        out.write(f"{records} checks {'ok' if not failed else 'failed'} 0 0 0 0\n")
+sys.exit(1 if failed else 0)
