@@ -20,7 +20,7 @@ namespace kova {
 namespace {
 
 constexpr int kDriverArea = 8;
-constexpr int kF2 = -1, kEditKey = 141, kCtrlN = 14, kCtrlU = 21;
+constexpr int kEditKey = 141;
 
 std::string separator_line() { return "\xC7" + std::string(76, '\xC4') + "\xB6"; }
 
@@ -101,12 +101,12 @@ int f_pdriver(Runtime& rt, int mode, int column) {
     default:
       return dbedit_result::kContinue;
   }
-  if (key == kF2 || key == kEditKey) {
+  if (key == key::kF2 || key == kEditKey) {
     edit_record(rt);
     shell::statline2(rt);
     return dbedit_result::kRepaint;
   }
-  if (key == kCtrlN) {
+  if (key == key::kCtrlN) {
     if (area.append_blank()) {
       area.unlock();
       rt.keys.keyboard(std::string(1, static_cast<char>(kEditKey)));
@@ -117,7 +117,7 @@ int f_pdriver(Runtime& rt, int mode, int column) {
     return dbedit_result::kRepaint;
   }
   if (key == key::kEsc) return dbedit_result::kQuit;
-  if (key == kCtrlU && !area.eof()) {
+  if (key == key::kCtrlU && !area.eof()) {
     toggle_deleted(rt);
     shell::statline2(rt);
     rt.screen.set_cursor(false);

@@ -11,7 +11,7 @@
 namespace kova::test {
 namespace {
 
-constexpr int kCtrlY = 25;
+using key::kCtrlY;
 
 class Config : public PrinterTest {
  protected:

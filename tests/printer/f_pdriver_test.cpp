@@ -14,7 +14,10 @@ namespace kova::test {
 namespace {
 
 using DriverBrowser = PrinterTest;
-constexpr int kF2 = -1, kCtrlN = 14, kCtrlU = 21, kCtrlY = 25;
+using key::kCtrlN;
+using key::kCtrlU;
+using key::kCtrlY;
+using key::kF2;
 
 TEST_F(DriverBrowser, AFirstRunJumpsIntoTheBrowserAndEnterMakesTheDriverTheDefault) {
   s.at_wait([&] {

@@ -9,7 +9,7 @@ namespace kova::test {
 namespace {
 
 using PrintDialogTest = ReportsTest;
-constexpr int kCtrlY = 25;
+using key::kCtrlY;
 
 PrintDialog at_row_12() { return {12, 2, -1, "LOGHEAD.TXT", 40, "@S32"}; }
 

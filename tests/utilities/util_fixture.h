@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "services/runtime/runtime.h"
+#include "services/keys/key_codes.h"
 #include "support/session/session.h"
 
 namespace kova::test {
 
-inline constexpr int kEnter = 13, kEsc = 27, kUp = 5, kDown = 24, kRight = 4, kLeft = 19, kF2 = -1, kF5 = -4, kCtrlN = 14,
-                     kCtrlU = 21, kHome = 1, kCtrlW = 23, kPgDn = 3;
+using namespace kova::key;
 
 class UtilTest : public ::testing::Test {
  protected:
