@@ -130,6 +130,11 @@ TEST_F(Browse, F5SeeksInTheIndexAndAFunctionKeyEndsAnEditToActAsItself) {
   s.keys("SMITH");
   s.key(kEnter);
   s.at_wait([&] { EXPECT_EQ(text(24, 58, 4), "1/3 ") << s.dump(); });
+  s.key(-5);  // F6: no second index, a short beep and no search box
+  s.at_wait([&] {
+    EXPECT_TRUE(heard(4333)) << s.dump();
+    EXPECT_EQ(row(15).find("Enter"), std::string::npos);
+  });
   s.key(kEnter);  // an in-place edit, ended by F2: the full-screen form opens
   s.key(kF2);
   s.at_wait([&] { EXPECT_EQ(row(1).find("[ FULL SCREEN EDIT ]"), 30u) << s.dump(); });
