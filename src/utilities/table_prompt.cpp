@@ -40,7 +40,11 @@ Value fdbf1(Runtime& rt) {
   ProcFrame frame(rt, "FDBF1");
   const std::string typed = text::upper(shell::alltrim(text_var(rt, "THEDB")));
   set_text(rt, "THEDB", typed);
-  if (!typed.empty() && (named_file(rt, typed) || named_file(rt, typed + ".DBF"))) return Value::logic(true);
+  // As typed, or in the data directory, where the utility will look for it.
+  const std::string in_data = text_var(rt, "D_DBLOC") + typed;
+  if (!typed.empty() && (named_file(rt, typed) || named_file(rt, typed + ".DBF") || named_file(rt, in_data) ||
+                         named_file(rt, in_data + ".DBF")))
+    return Value::logic(true);
   if (!typed.empty() && !rt.files.file(typed)) {
     set_text(rt, "THEDB", fit(typed, kWideName));
     return Value::logic(false);

@@ -16,7 +16,7 @@ class Runtime;
 namespace kova::utilities {
 
 // FDBF1: the VALID of a table-name prompt over the caller's THEDB. Accepts a name
-// that exists as typed or with ".DBF"; keeps the field open without a word on a name
+// that exists as typed or with ".DBF", here or in the data directory D_DBLOC; keeps the field open without a word on a name
 // that matches nothing; on an empty name with no tables shows "No Databases in
 // Current Directory..." and keeps it open (the empty text); otherwise opens the
 // picker over "*.DBF" or the typed pattern, which fills THEDB with the chosen name.

@@ -1,6 +1,8 @@
 // The Utilities menu, the table-name prompt with its picker, and the main menu's guard.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "shell/kovalog.h"
 #include "util_fixture.h"
 #include "utilities/fsort.h"
@@ -141,6 +143,15 @@ TEST_F(Prompt, APatternListsItsMatchesAndALongListShowsMore) {
   });
   s.key(kEsc);
   EXPECT_EQ(ask(), std::nullopt);
+}
+
+TEST_F(Prompt, ATypedNameIsFoundInTheDataDirectory) {
+  std::filesystem::create_directories(s.dir().file("DATA"));
+  s.make_table("DATA/STOCK.DBF", {{"A", 'C', 3, 0}}, {});
+  s.rt().vars.set("D_DBLOC", Value::chr("DATA\\"));
+  s.keys("stock");
+  s.key(kEnter);
+  EXPECT_EQ(ask(), "DATA\\STOCK");
 }
 
 TEST_F(Prompt, ANameThatIsNoTableEndsThePromptWithNothing) {
