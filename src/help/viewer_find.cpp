@@ -119,8 +119,10 @@ bool Viewer::chapters_and_find() {
     rt_.vars.declare_private("BUFFER1", Value::chr(shell::pad(find_text_, 30)));
     rt_.screen.set_cursor(true);
     rt_.screen.say(4, 5, std::string(72, ' '));
+    // In upper case; the first key typed replaces the text offered (the last one
+    // found, or TABLE OF CONTENTS), which Enter alone looks for again.
     GetOptions upper_case;
-    upper_case.picture = std::string(30, '!');
+    upper_case.picture = "@K " + std::string(30, '!');
     rt_.at_say_get(4, 5, "Find String: ", "BUFFER1", upper_case);
     rt_.read();
     const Value* typed = rt_.vars.find("BUFFER1");

@@ -7,6 +7,7 @@
 #include "help/kovahelp.h"
 #include "help_fixture.h"
 #include "services/keys/key_codes.h"
+#include "services/table/memo.h"
 #include "services/table/table.h"
 #include "services/value/date.h"
 
@@ -301,6 +302,49 @@ TEST_F(Kovahelp, F1InTheNoHelpBoxOpensTheManualAtOnce) {
   s.key(key::kEsc);  // leaves the manual; the empty editor closes with it
   s.key('q');
   ASSERT_TRUE(run_help("KOVALOG", "OPT"));
+}
+
+TEST_F(Kovahelp, ATextTheMemoFileRefusesIsAnErrorThatKeepsTheOldTextAndNoLock) {
+  make_help_table();
+  Runtime& rt = s.rt();
+  ASSERT_TRUE(help::open_help_table(rt));
+  ASSERT_TRUE(help::find_or_add_help(rt, "KOVALOG", "FLOG", "X"));
+  help::save_help_text(rt, "old text");
+  try {
+    help::save_help_text(rt, std::string(table::kMaxMemoText + 1, 'x'));
+    ADD_FAILURE() << "the memo file took a text over its limit";
+  } catch (const RuntimeError& e) {
+    EXPECT_NE(e.description().find("expression error"), std::string::npos) << e.description();
+  }
+  EXPECT_EQ(help::help_text(rt), "old text");
+  Runtime other(rt.os);
+  ASSERT_TRUE(help::open_help_table(other));
+  ASSERT_TRUE(help::find_or_add_help(other, "KOVALOG", "FLOG", "X"));
+  EXPECT_TRUE(other.db.current().lock()) << "the record was unlocked";
+  other.db.close_all();
+  rt.db.close_all();
+}
+
+TEST_F(Kovahelp, WithAHelpTextTheEditorStaysOpenAfterTheManual) {
+  make_help_table();
+  write("KOVALOG.DOC", "manual\r\n");
+  s.key(key::kF1);
+  s.key(' ');
+  s.keys("kept text");
+  s.key(key::kCtrlW);
+  s.key('q');
+  ASSERT_TRUE(run_help("FLOG", "XTEMP3"));
+
+  s.key(key::kF1);
+  s.key(key::kF1);   // the manual
+  s.key(key::kEsc);  // back to the help text, which stays open
+  s.at_wait([&] {
+    EXPECT_EQ(text(2, 1, 9), "kept text") << s.dump();
+    EXPECT_EQ(text(22, 5, 11), "Esc  (Exit)");
+  });
+  s.key(key::kEsc);
+  s.key('q');
+  ASSERT_TRUE(run_help("FLOG", "XTEMP3"));
 }
 
 }  // namespace
