@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "reports/view_work_files.h"
 #include "services/keys/key_codes.h"
@@ -15,7 +16,6 @@
 #include "services/value/picture.h"
 #include "shell/colorset.h"
 #include "shell/helpers.h"
-#include "shell/helpers_files.h"
 
 namespace kova {
 
@@ -228,8 +228,11 @@ bool viewfile(Runtime& rt, std::string_view file_name) {
   s.clear_to_end_of_row(24, 0);
   s.say(24, 0, "Standby");
   const std::string name(file_name);
-  const uint64_t size = shell::filesz(rt, name);
-  if (size == 0 || size >= shell::kNoFileSize || !rt.files.file(name)) return load_failed(rt);
+  // FILESZ's "no such file" is a size a report file may well have: the size of the
+  // file found is taken instead.
+  const std::optional<files::DirMatch> found = rt.files.first_match(name);
+  const uint64_t size = found ? found->size : 0;
+  if (size == 0) return load_failed(rt);
   use_colour(rt, "RED");
   s.say(24, 11, "While I Load This File!      Size:");
   use_colour(rt, "WHITE");

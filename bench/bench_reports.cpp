@@ -1,0 +1,152 @@
+// The reports at size: the header report of a million log headers printed through
+// LOGHEAD.FRM into a print file, against a plain scan reading the same columns, and
+// the viewer on a 100 MB report file (first page, then paging). Ratios are reported,
+// nothing is asserted on time.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/loghead_gen.h"
+#include "data/shipped_forms.h"
+#include "log/kill_frm.h"
+#include "reports/viewfile.h"
+#include "services/report/frm_file.h"
+#include "services/report/report_form.h"
+#include "services/runtime/runtime.h"
+#include "support/session/session.h"
+
+namespace {
+
+using namespace kova;
+using Clock = std::chrono::steady_clock;
+
+constexpr uint64_t kSeed = 20240315;
+
+uint32_t header_count() {
+  const char* n = std::getenv("KOVA_BENCH_RECORDS");
+  return n ? static_cast<uint32_t>(std::strtoul(n, nullptr, 10)) : 1000000u;
+}
+
+double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// A session whose folder holds the generated LOGHEAD table and the shipped forms.
+struct ReportSession {
+  test::Session s;
+  ReportSession() {
+    bench::generate_loghead(s.dir().path(), header_count(), kSeed);
+    for (const data::ShippedForm& f : data::shipped_forms()) s.rt().files.memowrit(std::string(f.name), f.bytes);
+    s.script().set_idle_limits(INT64_MAX / 2, INT64_MAX / 2);
+    s.use("LOGHEAD.DBF");
+  }
+};
+
+const char* kInRange = "DATE >= CTOD('01/01/00') .AND. DATE <= CTOD('12/31/49')";
+
+double scan_seconds(ReportSession& rs, const report::Form& form, uint64_t& passed) {
+  Runtime& rt = rs.s.rt();
+  std::vector<Expression> columns;
+  for (const report::FormColumn& c : form.columns) columns.push_back(Expression::compile(c.contents));
+  const Expression filter = Expression::compile(kInRange);
+  table::Area& a = rt.db.current();
+  passed = 0;
+  const auto t0 = Clock::now();
+  for (a.go_top(); !a.eof(); a.skip(1)) {
+    if (!kill_frm(rt)) break;
+    const Value ok = filter.eval(rt.expr());
+    if (!ok.is_logic() || !ok.truth()) continue;
+    ++passed;
+    for (const Expression& e : columns) benchmark::DoNotOptimize(e.eval(rt.expr()));
+  }
+  return seconds_since(t0);
+}
+
+double report_seconds(ReportSession& rs, uint64_t& bytes) {
+  Runtime& rt = rs.s.rt();
+  rt.db.current().go_top();
+  const Expression filter = Expression::compile(kInRange);
+  rt.out.set_console(false);
+  rt.out.set_printer("BENCH.TXT");
+  report::ReportRequest req;
+  req.form_name = "LOGHEAD";
+  req.heading = Value::chr("BENCHMARK");
+  req.filter = [&] {
+    const Value v = filter.eval(rt.expr());
+    return v.is_logic() && v.truth();
+  };
+  req.while_condition = [&] { return kill_frm(rt); };
+  req.to_print = true;
+  const auto t0 = Clock::now();
+  report::report_form(rt, req);
+  rt.out.set_printer("");
+  const double secs = seconds_since(t0);
+  bytes = std::filesystem::file_size(rs.s.dir().file("BENCH.TXT"));
+  return secs;
+}
+
+// Printing the header report of every header to a file, over a scan that evaluates
+// the same filter and columns: the ratio is what the report adds to reading.
+void BM_HeaderReportOverScan(benchmark::State& state) {
+  ReportSession rs;
+  const report::Form form = report::read_frm(data::shipped_forms()[0].bytes);
+  double best_scan = 1e300, best_report = 1e300;
+  uint64_t passed = 0, bytes = 0;
+  for (auto _ : state) {
+    best_scan = std::min(best_scan, scan_seconds(rs, form, passed));
+    best_report = std::min(best_report, report_seconds(rs, bytes));
+  }
+  if (passed != header_count()) state.SkipWithError("the scan missed records");
+  state.counters["headers"] = static_cast<double>(passed);
+  state.counters["scan_s"] = best_scan;
+  state.counters["report_s"] = best_report;
+  state.counters["report_over_scan"] = best_report / best_scan;
+  state.counters["report_MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_HeaderReportOverScan)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A report file of about 100 MB: lines as the header report prints them.
+std::string make_report_file(const std::string& dir, uint64_t target_bytes) {
+  const std::string path = dir + "/BIG.TXT";
+  std::ofstream out(path, std::ios::binary);
+  std::string line;
+  uint64_t written = 0;
+  for (uint64_t n = 1; written < target_bytes; ++n) {
+    line = "    " + std::to_string(100000000 + n) + "    03/15/24  1234 ACME HARDWARE SUPPLY     UPS GROUND       55555"
+           "    12.500     100.00       6.00       8.25\r\n";
+    out << line;
+    written += line.size();
+  }
+  return path;
+}
+
+// VIEWFILE on the 100 MB file: from the call to the first page shown, then each PgDn.
+void BM_ViewerFirstPageAndPaging(benchmark::State& state) {
+  test::Session s;
+  s.script().set_idle_limits(INT64_MAX / 2, INT64_MAX / 2);
+  make_report_file(s.dir().path(), 100u * 1000 * 1000);
+  constexpr int kPages = 200;
+  double first_page = 0, paging = 0;
+  for (auto _ : state) {
+    Clock::time_point t0 = Clock::now(), pages_from;
+    s.at_wait([&] {
+      first_page = seconds_since(t0);
+      pages_from = Clock::now();
+    });
+    for (int i = 0; i < kPages; ++i) s.key(3);  // PgDn
+    s.at_wait([&] { paging = seconds_since(pages_from) / kPages; });
+    s.key(27);
+    t0 = Clock::now();
+    s.run([&] { viewfile(s.rt(), "BIG.TXT"); });
+  }
+  state.counters["first_page_s"] = first_page;
+  state.counters["page_ms"] = paging * 1000;
+}
+BENCHMARK(BM_ViewerFirstPageAndPaging)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,159 @@
+// The reports in a real terminal on a fresh first run: a log added for today is
+// printed with the header report to LOGHEAD.TXT, found in the viewer by its number,
+// and a ship-to label goes to the port's spool file as six lines. Skipped where tmux
+// is missing.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pane_util.h"
+#include "support/temp_dir.h"
+
+namespace kova {
+namespace {
+
+constexpr const char* kStartScript =
+    "\"$1\"\n"
+    "echo \"EXIT=$?\"\n"
+    "exec sleep 120\n";
+
+// kovalog in a tmux server of its own, at 80 x 25, in the test's folder.
+class Pane {
+ public:
+  explicit Pane(const test::TempDir& dir) : socket_("kova-reports-" + std::to_string(getpid())) {
+    const std::string conf = dir.write("tmux.conf", "set -g default-terminal tmux-256color\nset -sg escape-time 10\n");
+    const std::string script = dir.write("start.sh", kStartScript);
+    const std::string command = "env TERM=tmux-256color sh " + quoted(script) + " " + quoted(KOVA_LOG_PROGRAM);
+    run(tmux() + " -f " + conf + " new-session -d -s clerk -x 80 -y 25 -c " + quoted(dir.path()) + " " +
+        quoted(command));
+  }
+  ~Pane() { run(tmux() + " kill-server 2>/dev/null"); }
+
+  std::string pane() const { return run(tmux() + " capture-pane -p -t clerk 2>/dev/null"); }
+  std::string row(int r) const {
+    std::istringstream in(pane());
+    std::string line;
+    for (int i = 0; i <= r && std::getline(in, line); ++i) {
+    }
+    return line;
+  }
+  bool shows(const std::string& text, double seconds = 10) const {
+    return within(seconds, [&] { return pane().find(text) != std::string::npos; });
+  }
+  void send(const std::string& keys) const { run(tmux() + " send-keys -t clerk " + keys); }
+  int exit_code() const { return shown_exit_code([this] { return pane(); }, 10); }
+
+ private:
+  std::string tmux() const { return "tmux -L " + socket_; }
+  std::string socket_;
+};
+
+// The main menu stands with its five prompts and nothing over it.
+bool menu_standing(const Pane& p) {
+  static const char* prompts[] = {"1  SHIPPING LOG   ", "2  REPORTS        ", "3  CONFIGURATION  ",
+                                  "4  MISC ROUTINES  ", "5  EXIT           "};
+  for (int i = 0; i < 5; ++i)
+    if (p.row(3 + 2 * i).find(prompts[i]) == std::string::npos) return false;
+  return p.pane().find("Enter Your Name:") == std::string::npos;
+}
+
+std::vector<std::string> spool_lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::string line;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      line.erase(line.find_last_not_of(' ') + 1);
+      out.push_back(line);
+      line.clear();
+      ++i;
+    } else {
+      line += text[i];
+    }
+  }
+  if (!line.empty()) out.push_back(line);
+  return out;
+}
+
+TEST(KovalogReportsTty, TodaysLogPrintedViewedAndFoundThenALabelOnThePort) {
+  if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+  test::TempDir dir;
+  Pane p(dir);
+
+  // A first run asks for the name and runs the configuration choice; out of it to
+  // the main menu.
+  ASSERT_TRUE(p.shows("Enter Your Name:", 15)) << p.pane();
+  p.send("CLERK Enter");
+  if (!within(4, [&] { return menu_standing(p); })) p.send("Escape");
+  ASSERT_TRUE(within(8, [&] { return menu_standing(p); })) << p.pane();
+
+  // A new log for the sample customer, dated today, with no lines.
+  p.send("1");
+  ASSERT_TRUE(p.shows(" SHIPPING LOG - HEADER RECORDS ")) << p.pane();
+  p.send("C-n");
+  ASSERT_TRUE(p.shows("[ SELECT CUSTOMER/CLIENT ]")) << p.pane();
+  p.send("Enter");
+  ASSERT_TRUE(p.shows("[ FULL SCREEN EDIT ]")) << p.pane();
+  p.send("NPage");
+  ASSERT_TRUE(p.shows("[ ADD INVENTORY ITEMS ]")) << p.pane();
+  p.send("Escape");
+  ASSERT_TRUE(p.shows("Log: 123456790")) << p.pane();
+  p.send("Escape");
+  ASSERT_TRUE(within(8, [&] { return menu_standing(p); })) << p.pane();
+
+  // REPORTS, Shipping Log Header Reports: log order, today, to LOGHEAD.TXT.
+  p.send("2");
+  ASSERT_TRUE(p.shows("KOVA SHIPPING LOG REPORTS")) << p.pane();
+  p.send("Down Enter");
+  ASSERT_TRUE(p.shows("Select Index ->")) << p.pane();
+  p.send("Enter");
+  ASSERT_TRUE(p.shows("Start Date:")) << p.pane();
+  p.send("Enter Enter");
+  ASSERT_TRUE(p.shows("Send Output to Printer? (Y/N)")) << p.pane();
+  p.send("N");
+  ASSERT_TRUE(p.shows("Enter File Name:")) << p.pane();
+  p.send("Enter");
+  ASSERT_TRUE(p.shows("Enter Report Title:")) << p.pane();
+  p.send("Enter");
+  ASSERT_TRUE(within(10, [&] { return std::filesystem::exists(dir.file("LOGHEAD.TXT")) && p.pane().find("Enter Report Title:") == std::string::npos; }))
+      << p.pane();
+  const std::string report = test::TempDir::read(dir.file("LOGHEAD.TXT"));
+  EXPECT_NE(report.find("123456790"), std::string::npos) << report;
+
+  // View Reports On Screen: the file by name, then Alt-F for the new log's number.
+  p.send("Down Down Down Enter");
+  ASSERT_TRUE(p.shows("Enter Report File Name to View On Screen:")) << p.pane();
+  p.send("LOGHEAD.TXT Enter");
+  ASSERT_TRUE(p.shows(" KOVA Report Viewer     Report: LOGHEAD.TXT")) << p.pane();
+  p.send("M-f");
+  ASSERT_TRUE(p.shows("Enter Search String:")) << p.pane();
+  p.send("123456790 Enter");
+  ASSERT_TRUE(within(8, [&] { return p.row(1).find("123456790") != std::string::npos; })) << p.pane();
+  p.send("Escape");
+  ASSERT_TRUE(p.shows("KOVA SHIPPING LOG REPORTS")) << p.pane();
+
+  // Customer Address Labels: Enter prints the label of the first log.
+  p.send("Up Up Enter");
+  ASSERT_TRUE(p.shows("Select Customer ->")) << p.pane();
+  p.send("Enter");
+  ASSERT_TRUE(within(8, [&] { return std::filesystem::exists(dir.file("LPT1.PRN")) && !test::TempDir::read(dir.file("LPT1.PRN")).empty(); }));
+  p.send("Escape");
+  ASSERT_TRUE(p.shows("KOVA SHIPPING LOG REPORTS")) << p.pane();
+  p.send("Escape");
+  ASSERT_TRUE(within(8, [&] { return menu_standing(p); })) << p.pane();
+  p.send("5");
+  ASSERT_TRUE(p.shows("QUIT? (Y/N)")) << p.pane();
+  p.send("Y");
+  EXPECT_EQ(p.exit_code(), 0) << p.pane();
+
+  const std::vector<std::string> label = spool_lines(test::TempDir::read(dir.file("LPT1.PRN")));
+  EXPECT_EQ(label, (std::vector<std::string>{"", "   ACME CONSIGNEE CO.", "   100 Harbor Road", "   Dock 4",
+                                             "   ANYCITY, XX", "   99999-9999"}));
+}
+
+}  // namespace
+}  // namespace kova
