@@ -73,6 +73,18 @@ TEST_F(Labels, EachLabelIsSixLinesWithLeftOutLinesMadeUpAtTheBottom) {
   EXPECT_EQ(s.rt().out.printer_name(), "PRN");
 }
 
+TEST_F(Labels, F6SearchesTheShipToNamesAndTheFoundShipmentPrints) {
+  s.key(key::function_key(6));
+  s.at_wait([&] { EXPECT_NE(s.dump().find("Enter SHIPNAME:"), std::string::npos) << s.dump(); });
+  s.keys("BETA");
+  s.key(key::kEnter);
+  s.at_wait([&] { EXPECT_EQ(s.text(10, 13, 10), "BETA TOOLS") << s.dump(); });
+  s.key(key::kEnter);
+  s.key(key::kEsc);
+  EXPECT_FALSE(s.run([&] { labels(s.rt()); }));
+  EXPECT_EQ(lines_of(file("LPT1.PRN"))[1], "   BETA TOOLS");
+}
+
 TEST_F(Labels, AMissingTableIsToldAndNothingPrints) {
   s.rt().files.erase("LOGHEAD.DBF");
   s.at_wait([&] {

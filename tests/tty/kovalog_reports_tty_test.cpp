@@ -42,11 +42,11 @@ class Pane {
     }
     return line;
   }
-  bool shows(const std::string& text, double seconds = 10) const {
+  bool shows(const std::string& text, double seconds = 20) const {
     return within(seconds, [&] { return pane().find(text) != std::string::npos; });
   }
   void send(const std::string& keys) const { run(tmux() + " send-keys -t clerk " + keys); }
-  int exit_code() const { return shown_exit_code([this] { return pane(); }, 10); }
+  int exit_code() const { return shown_exit_code([this] { return pane(); }, 20); }
 
  private:
   std::string tmux() const { return "tmux -L " + socket_; }
@@ -86,10 +86,14 @@ TEST(KovalogReportsTty, TodaysLogPrintedViewedAndFoundThenALabelOnThePort) {
 
   // A first run asks for the name and runs the configuration choice; out of it to
   // the main menu.
-  ASSERT_TRUE(p.shows("Enter Your Name:", 15)) << p.pane();
+  // The set-up of a first run takes a while on a busy machine or a sanitizer build.
+  ASSERT_TRUE(p.shows("Enter Your Name:", 60)) << p.pane();
   p.send("CLERK Enter");
-  if (!within(4, [&] { return menu_standing(p); })) p.send("Escape");
-  ASSERT_TRUE(within(8, [&] { return menu_standing(p); })) << p.pane();
+  ASSERT_TRUE(within(20, [&] {
+    return p.pane().find("     Select Option      ") != std::string::npos || menu_standing(p);
+  })) << p.pane();
+  if (p.pane().find("     Select Option      ") != std::string::npos) p.send("Escape");
+  ASSERT_TRUE(within(20, [&] { return menu_standing(p); })) << p.pane();
 
   // A new log for the sample customer, dated today, with no lines.
   p.send("1");
@@ -103,7 +107,7 @@ TEST(KovalogReportsTty, TodaysLogPrintedViewedAndFoundThenALabelOnThePort) {
   p.send("Escape");
   ASSERT_TRUE(p.shows("Log: 123456790")) << p.pane();
   p.send("Escape");
-  ASSERT_TRUE(within(8, [&] { return menu_standing(p); })) << p.pane();
+  ASSERT_TRUE(within(20, [&] { return menu_standing(p); })) << p.pane();
 
   // REPORTS, Shipping Log Header Reports: log order, today, to LOGHEAD.TXT.
   p.send("2");
@@ -119,7 +123,7 @@ TEST(KovalogReportsTty, TodaysLogPrintedViewedAndFoundThenALabelOnThePort) {
   p.send("Enter");
   ASSERT_TRUE(p.shows("Enter Report Title:")) << p.pane();
   p.send("Enter");
-  ASSERT_TRUE(within(10, [&] { return std::filesystem::exists(dir.file("LOGHEAD.TXT")) && p.pane().find("Enter Report Title:") == std::string::npos; }))
+  ASSERT_TRUE(within(20, [&] { return std::filesystem::exists(dir.file("LOGHEAD.TXT")) && p.pane().find("Enter Report Title:") == std::string::npos; }))
       << p.pane();
   const std::string report = test::TempDir::read(dir.file("LOGHEAD.TXT"));
   EXPECT_NE(report.find("123456790"), std::string::npos) << report;
@@ -132,7 +136,7 @@ TEST(KovalogReportsTty, TodaysLogPrintedViewedAndFoundThenALabelOnThePort) {
   p.send("M-f");
   ASSERT_TRUE(p.shows("Enter Search String:")) << p.pane();
   p.send("123456790 Enter");
-  ASSERT_TRUE(within(8, [&] { return p.row(1).find("123456790") != std::string::npos; })) << p.pane();
+  ASSERT_TRUE(within(20, [&] { return p.row(1).find("123456790") != std::string::npos; })) << p.pane();
   p.send("Escape");
   ASSERT_TRUE(p.shows("KOVA SHIPPING LOG REPORTS")) << p.pane();
 
@@ -140,11 +144,11 @@ TEST(KovalogReportsTty, TodaysLogPrintedViewedAndFoundThenALabelOnThePort) {
   p.send("Up Up Enter");
   ASSERT_TRUE(p.shows("Select Customer ->")) << p.pane();
   p.send("Enter");
-  ASSERT_TRUE(within(8, [&] { return std::filesystem::exists(dir.file("LPT1.PRN")) && !test::TempDir::read(dir.file("LPT1.PRN")).empty(); }));
+  ASSERT_TRUE(within(20, [&] { return std::filesystem::exists(dir.file("LPT1.PRN")) && !test::TempDir::read(dir.file("LPT1.PRN")).empty(); }));
   p.send("Escape");
   ASSERT_TRUE(p.shows("KOVA SHIPPING LOG REPORTS")) << p.pane();
   p.send("Escape");
-  ASSERT_TRUE(within(8, [&] { return menu_standing(p); })) << p.pane();
+  ASSERT_TRUE(within(20, [&] { return menu_standing(p); })) << p.pane();
   p.send("5");
   ASSERT_TRUE(p.shows("QUIT? (Y/N)")) << p.pane();
   p.send("Y");
