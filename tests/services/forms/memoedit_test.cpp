@@ -288,7 +288,10 @@ TEST_F(MemoeditTest, LargeTextsStayFast) {
   const auto started = std::chrono::steady_clock::now();
   const auto r = memoedit(screen, keys, text, 1, 0, 22, 79, opt);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  EXPECT_LT(seconds, 5.0);
+  // Half a second here; the bound only catches a return to work that grows with the
+  // square of the text (minutes), not a speed target, which bench_memoedit measures. A
+  // loaded machine running the sanitizer build must not fail it by chance.
+  EXPECT_LT(seconds, 30.0);
   // Every typed character arrived; each CR became a CR LF.
   EXPECT_EQ(r.text.size(), text.size() + typed.size() + 320);
   EXPECT_EQ(r.text.substr(0, long_at), text.substr(0, long_at));
