@@ -1,5 +1,8 @@
 // kovalog: the shipping log a clerk runs in a terminal. Works in the current
 // directory; DOS drives map to host directories through KOVA_DRIVE_<X> settings.
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,6 +11,7 @@
 
 #include "services/files/clock.h"
 #include "services/files/dos_names.h"
+#include "services/files/file_bytes.h"
 #include "services/files/posix_io.h"
 #include "services/keys/key_source.h"
 #include "services/runtime/runtime.h"
@@ -19,6 +23,30 @@
 #include "reports/reports.h"
 #include "shell/kovalog.h"
 #include "utilities/misc.h"
+
+namespace {
+
+bool is_dir(const std::string& path) {
+  struct stat st{};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Where the files shipped with the program lie: ../share/kovalog beside the bin/ that
+// holds the running program (wherever it was installed, or staged), else the build
+// tree's share/kovalog; empty when neither is there.
+std::string shipped_dir() {
+  char exe[PATH_MAX];
+  if (::realpath("/proc/self/exe", exe)) {
+    std::string bin = exe;
+    bin.erase(bin.find_last_of('/') == std::string::npos ? 0 : bin.find_last_of('/'));
+    const size_t up = bin.find_last_of('/');
+    const std::string installed = (up == std::string::npos ? std::string() : bin.substr(0, up)) + "/share/kovalog";
+    if (is_dir(installed)) return installed;
+  }
+  return is_dir(KOVA_BUILD_SHARE) ? KOVA_BUILD_SHARE : "";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> words(argv + 1, argv + argc);
@@ -41,7 +69,12 @@ int main(int argc, char** argv) {
     entries.config = kova::config;
     entries.misc = [](kova::Runtime& r) { kova::utilities::misc(r); };
     entries.help = kova::help::kovahelp_key(rt);
-    entries.manual = kova::help::shipped_manual();
+    entries.shipped_dir = shipped_dir();
+    // The installation's manual when it ships one, else the program's own copy.
+    if (entries.shipped_dir.empty() ||
+        !kova::files::read_file(*fs, entries.shipped_dir + "/KOVALOG.DOC", entries.manual, 16u << 20).ok() ||
+        entries.manual.empty())
+      entries.manual = kova::help::shipped_manual();
     return kova::kovalog(rt, words, entries);
   } catch (const kova::TerminalError& e) {
     std::fprintf(stderr, "kovalog: %s\n", e.what());

@@ -21,11 +21,11 @@ int allhere(Runtime& rt, const AllhereOptions& options) {
   make_missing_tables(rt);
   make_printer_selection(rt);
   make_printer_drivers(rt);
-  make_help_table(rt);
+  make_help_table(rt, options.shipped_dir);
   make_manual(rt, options.manual);
   const int rebuilt = rebuild_index_groups(rt, options.rebuild_all, options.open_table);
   make_start_batch(rt);
-  make_missing_forms(rt);
+  make_missing_forms(rt, options.shipped_dir);
   rt.db.select(1);
   rt.db.close_current();
   return rebuilt;

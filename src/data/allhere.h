@@ -25,6 +25,10 @@ struct AllhereOptions {
   // The manual, written as D_MODULE + ".DOC" in the current directory when that file
   // is missing; empty: no manual is written.
   std::string manual;
+  // The installation's folder of shipped files (report forms, the manual, the empty
+  // help table); a file found there is copied in place of the program's own copy.
+  // Empty: the program's own copies.
+  std::string shipped_dir;
 };
 
 // Returns the number of index groups rebuilt.

@@ -1,5 +1,6 @@
 #include "data/allhere_support.h"
 
+#include "services/files/file_bytes.h"
 #include "services/runtime/runtime.h"
 #include "services/value/date.h"
 #include "services/value/error.h"
@@ -89,6 +90,16 @@ bool under_handler(Runtime& rt, const std::function<void()>& step) {
       if (rt.errors.raise(e).kind != ErrorOutcome::Retry) return false;
     }
   }
+}
+
+// No file an installation ships is larger; a bigger one is not taken.
+constexpr uint64_t kShippedFileMax = 16u << 20;
+
+std::string shipped_file(Runtime& rt, const std::string& dir, std::string_view name) {
+  std::string bytes;
+  if (dir.empty() || !files::read_file(rt.os.fs, dir + "/" + std::string(name), bytes, kShippedFileMax).ok())
+    return {};
+  return bytes;
 }
 
 }  // namespace kova::data

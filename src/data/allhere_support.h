@@ -41,4 +41,8 @@ DayNumber today(Runtime& rt);
 // met the handler where they arose and go on to the caller. True when the step completed.
 bool under_handler(Runtime& rt, const std::function<void()>& step);
 
+// The bytes of a file the installation ships in `dir` (a host path), or empty when
+// `dir` is empty or holds no such file (the program's own copy serves then).
+std::string shipped_file(Runtime& rt, const std::string& dir, std::string_view name);
+
 }  // namespace kova::data

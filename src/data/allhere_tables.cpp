@@ -123,9 +123,23 @@ void make_printer_drivers(Runtime& rt) {
   make_table(rt, pdriver(), kova_menu_dir(rt) + "PDRIVER.DBF");
 }
 
-void make_help_table(Runtime& rt) {
+void make_help_table(Runtime& rt, const std::string& shipped_dir) {
   if (rt.files.file("KOVAHELP.DBF") || rt.files.file("\\KOVA\\KOVAHELP.DBF")) return;
   show_message(rt, "Making the KOVAHELP.DBF");
+  const std::string table = shipped_file(rt, shipped_dir, "KOVAHELP.DBF");
+  const std::string memo = shipped_file(rt, shipped_dir, "KOVAHELP.DBT");
+  const std::string index = shipped_file(rt, shipped_dir, std::string(kovahelp().indexes[0].file));
+  if (!table.empty() && !memo.empty() && !index.empty()) {
+    under_handler(rt, [&] {
+      // The index first, the table last: a table without its index is made anew on
+      // the next start, one with it is whole.
+      for (auto [name, bytes] : {std::pair{std::string(kovahelp().indexes[0].file), &index},
+                                 std::pair{std::string("KOVAHELP.DBT"), &memo},
+                                 std::pair{std::string("KOVAHELP.DBF"), &table}})
+        if (!rt.files.memowrit(name, *bytes)) throw RuntimeError(ErrorKind::OpenError, "FCREATE").with_subject(name);
+    });
+    return;
+  }
   make_table(rt, kovahelp(), "KOVAHELP.DBF");
   under_handler(rt, [&] {
     table::UseOptions exclusive;

@@ -33,7 +33,9 @@ void make_printer_selection(Runtime& rt);
 void make_printer_drivers(Runtime& rt);
 // An empty help table "KOVAHELP.DBF" with its memo file and index in the current
 // directory when no help table exists there or in "\KOVA\".
-void make_help_table(Runtime& rt);
+// The help table's files are copied from `shipped_dir` when the installation has them
+// there, else made empty from its layout.
+void make_help_table(Runtime& rt, const std::string& shipped_dir = {});
 // The manual as D_MODULE + ".DOC" in the current directory when that file is missing
 // and a text is given.
 void make_manual(Runtime& rt, std::string_view text);

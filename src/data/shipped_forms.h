@@ -3,6 +3,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace kova {
@@ -21,6 +22,8 @@ std::span<const ShippedForm> shipped_forms();
 // Writes each shipped form that the current directory does not hold; a form that is
 // there, whatever it holds, is left alone. A form that cannot be written goes to the
 // open-error handler.
-void make_missing_forms(Runtime& rt);
+// A form found in `shipped_dir` (the installation's folder; empty: none) is copied from
+// there, any other from the program's own copy.
+void make_missing_forms(Runtime& rt, const std::string& shipped_dir = {});
 
 }  // namespace kova::data

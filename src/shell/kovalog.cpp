@@ -115,6 +115,7 @@ void run_allhere(Runtime& rt, bool rebuild_all, const MainMenuEntries& entries) 
   data::AllhereOptions opts;
   opts.rebuild_all = rebuild_all;
   opts.manual = entries.manual;
+  opts.shipped_dir = entries.shipped_dir;
   opts.setting_defaults = setting_defaults;
   // Index groups are rebuilt on tables opened shared, with USE_NET's count-down.
   opts.open_table = [](Runtime& r, std::string_view name, int attempts) {

@@ -21,6 +21,8 @@ struct MainMenuEntries {
   // manual a first run writes as D_MODULE + ".DOC" when there is none.
   Keyboard::KeyProc help;
   std::string manual;
+  // The installation's folder of shipped files (see data::AllhereOptions).
+  std::string shipped_dir;
 };
 
 // Runs the program until the user leaves; returns the exit code. `words` are the

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "pane_util.h"
@@ -32,7 +33,15 @@ TEST(Install, TheInstalledProgramRunsAFirstRunAndKovadbReadsItsTables) {
   const std::string root = stage.path() + "/opt/kova";
   for (const char* f : {"/bin/kovalog", "/bin/kovadb", "/share/man/man1/kovalog.1", "/share/man/man1/kovadb.1"})
     EXPECT_TRUE(exists(root + f)) << f << "\n" << said;
-  EXPECT_TRUE(exists(root + "/share/kovalog")) << said;
+  for (const char* f : {"LOGHEAD.FRM", "LOGDET.FRM", "KOVALOG.DOC", "KOVAHELP.DBF", "KOVAHELP.DBT", "KOVAHELP.NTX"})
+    EXPECT_TRUE(exists(root + "/share/kovalog/" + f)) << f << "\n" << said;
+  // The installed program takes its shipped files from beside its bin/: a manual
+  // changed there is the one a first run puts in the data directory.
+  const std::string manual = "AN OFFICE'S OWN MANUAL\r\n";
+  std::FILE* doc = std::fopen((root + "/share/kovalog/KOVALOG.DOC").c_str(), "wb");
+  ASSERT_NE(doc, nullptr);
+  std::fputs(manual.c_str(), doc);
+  std::fclose(doc);
 
   const std::string socket = "kova-install-" + std::to_string(getpid());
   const std::string tmux = "tmux -L " + socket;
@@ -54,6 +63,9 @@ TEST(Install, TheInstalledProgramRunsAFirstRunAndKovadbReadsItsTables) {
   EXPECT_EQ(shown_exit_code(pane, 10), 0) << pane();
   run(tmux + " kill-server 2>/dev/null");
 
+  EXPECT_EQ(test::TempDir::read(data.file("KOVALOG.DOC")), manual);
+  EXPECT_EQ(test::TempDir::read(data.file("LOGHEAD.FRM")), test::TempDir::read(root + "/share/kovalog/LOGHEAD.FRM"));
+  EXPECT_EQ(test::TempDir::read(data.file("KOVAHELP.DBF")), test::TempDir::read(root + "/share/kovalog/KOVAHELP.DBF"));
   const std::string checked =
       run(quoted(root + "/bin/kovadb") + " check " + quoted(data.file("LOGHEAD.DBF")) + " 2>&1; echo CODE=$?");
   EXPECT_NE(checked.find("CODE=0"), std::string::npos) << checked;
