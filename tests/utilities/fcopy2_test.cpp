@@ -2,6 +2,7 @@
 // the refused targets, and the files read back by an independent reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -60,6 +61,16 @@ TEST_F(Copy, EachKindWritesItsFileAndATableKeepsTheDeletedMarks) {
   ASSERT_TRUE(copy()) << s.dump();
   EXPECT_EQ(file_text(s.dir().file("CUSTDEL.TXT")),
             "3,\"BROWN\",300.00,\r\n2,\"JONES\",50.00,\r\n1,\"SMITH\",150.00,20200102\r\n\x1A");
+
+  // The other way round: SDF of every record, DELIMITED of those meeting a condition
+  // (a deleted record among them).
+  copy_keys(2, "all.sdf");
+  ASSERT_TRUE(copy()) << s.dump();
+  const std::string all = file_text(s.dir().file("ALL.SDF"));
+  EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 3);
+  copy_keys(3, "cheap", "COST < 100");
+  ASSERT_TRUE(copy()) << s.dump();
+  EXPECT_EQ(file_text(s.dir().file("CHEAP.TXT")), "2,\"JONES\",50.00,\r\n\x1A");
 
   copy_keys(4, "empty");
   s.at_wait([&] { EXPECT_EQ(row(12).find("Enter Condition"), std::string::npos) << s.dump(); });
