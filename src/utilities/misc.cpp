@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "help/kovahelp.h"
 #include "services/keys/key_codes.h"
 #include "services/runtime/runtime.h"
 #include "shell/colorset.h"
@@ -76,7 +77,7 @@ void misc(Runtime& rt, const UtilityHooks& hooks) {
   const ArrayPtr items = texts && texts->is_array() ? texts->array_ptr() : std::make_shared<Array>();
   for (;;) {
     use_colour(rt, "WHITE");
-    if (hooks.help) rt.keys.set_key(key::kF1, hooks.help);
+    rt.keys.set_key(key::kF1, help::kovahelp_key(rt));
     AchoiceArgs args;
     args.top = 4;
     args.left = 3;

@@ -4,16 +4,14 @@
 
 #include <functional>
 
-#include "services/keys/keyboard.h"
-
 namespace kova {
 class Runtime;
 }
 
 namespace kova::utilities {
 
-// What the utilities take from other parts of the program. An entry left empty
-// returns at once (its part is not in this build).
+// The entries whose utilities live outside this folder (structures, field lists,
+// text files, DOS commands). An entry left empty returns at once.
 struct UtilityHooks {
   std::function<void(Runtime&)> create_table;   // 4  CREATE DATABASE
   std::function<void(Runtime&)> exit_to_dos;    // 7  EXIT TO DOS
@@ -22,8 +20,6 @@ struct UtilityHooks {
   std::function<void(Runtime&)> run_command;    // 14 RUN (DOS COMMAND)
   std::function<void(Runtime&)> editor;         // 15 SIMPLE EDITOR
   std::function<void(Runtime&)> type_file;      // 17 TYPE (PRINT) FILE
-  // F1 in the menu and the browser (KOVAHELP); unbound when empty.
-  Keyboard::KeyProc help;
 };
 
 // The menu entries in dispatch order (ARRMISC's order).
@@ -33,8 +29,8 @@ inline constexpr int kAppend = 1, kBrowse = 2, kCopy = 3, kCreate = 4, kDelete =
                      kEditor = 15, kSort = 16, kTypeFile = 17, kZap = 18;
 }
 
-// MISC: the menu until Esc or "RETURN TO MENU"; every table closed and area 1
-// selected after each utility.
+// MISC: the menu until Esc or "RETURN TO MENU", with F1 bound to KOVAHELP; every
+// table closed and area 1 selected after each utility.
 void misc(Runtime& rt, const UtilityHooks& hooks = {});
 // BKDOOR(OPT1): the utility of the entry, inside a save and restore of the screen.
 void bkdoor(Runtime& rt, int opt1, const UtilityHooks& hooks = {});

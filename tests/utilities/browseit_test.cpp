@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "help/kovahelp.h"
 #include "util_fixture.h"
 #include "utilities/browseit.h"
 
@@ -16,6 +17,7 @@ class Browse : public UtilTest {
   void SetUp() override {
     UtilTest::SetUp();
     s.rt().db.set_deleted(false);
+    s.rt().keys.set_key(28, help::kovahelp_key(s.rt()));
   }
   // Types the table's name; the browser then waits for keys.
   void open(const char* name = "customer") {
@@ -45,7 +47,10 @@ TEST_F(Browse, TheScreenShowsTheGridAndFindOnlyWithAnIndexOfTheTablesName) {
       EXPECT_EQ(text(4, 10, 5), indexed ? "BROWN" : "SMITH");
     });
     s.key(kDown);
-    s.at_wait([&] { EXPECT_EQ(text(24, 58, 4), indexed ? "2/3 " : "2/3 ") << s.dump(); });
+    s.at_wait([&] { EXPECT_EQ(text(24, 58, 4), "2/3 ") << s.dump(); });
+    s.key(28);  // F1: the browse keys (bound by the Utilities menu, as at every start)
+    s.at_wait([&] { EXPECT_EQ(text(3, 3, 57), "- Special keys for 'moving around' the BROWSE screen are:") << s.dump(); });
+    s.key(' ');
     ASSERT_TRUE(browse()) << s.dump();
     s.rt().db.close_all();
   }

@@ -37,6 +37,10 @@ TEST_F(Misc, MenuStartsOnBrowseKeepsTheLastEntryAndLeavesOnEscOrReturn) {
     EXPECT_NE(s.rt().screen.cell(19, 3).attr, s.rt().screen.cell(5, 3).attr);
     EXPECT_FALSE(s.rt().db.used(1));
   });
+  s.key(28);  // F1: the list chooser's keys, then the menu again
+  s.at_wait([&] { EXPECT_EQ(text(6, 3, 54), "- Special keys for 'moving around' the Option Box are:") << s.dump(); });
+  s.key(' ');
+  s.at_wait([&] { EXPECT_EQ(text(2, 1, 20), "   MISC ROUTINES    ") << s.dump(); });
   s.key(kEsc);
   ASSERT_TRUE(run([&] { misc(s.rt()); })) << s.dump();
 
