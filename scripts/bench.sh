@@ -21,5 +21,7 @@ for n in $sizes; do
   echo "== $n records: the shipping log"
   KOVA_BENCH_RECORDS=$n "$build/bench/bench_log" --benchmark_out="$out/log.$n.json" --benchmark_out_format=json
 done
+echo "== CSV import and export side by side"
+KOVA_BENCH_RECORDS=${KOVA_BENCH_CSV_RECORDS:-1000000} bench/compare_csv.sh "$build" || status=1
 python3 bench/bench_summary.py "$out" $sizes
 exit $status
