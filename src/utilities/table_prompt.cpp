@@ -1,6 +1,7 @@
 #include "utilities/table_prompt.h"
 
 #include "services/expr/expression.h"
+#include "services/keys/key_codes.h"
 #include "services/runtime/runtime.h"
 #include "services/value/text.h"
 #include "shell/colorset.h"
@@ -68,19 +69,10 @@ bool read_text_field(Runtime& rt, const TextField& f) {
   GetOptions opts;
   opts.picture = f.picture;
   opts.valid_call = f.valid;
-  const uint8_t field_attr = rt.screen.attr(ColorSlot::Enhanced);
   rt.at_say_get(f.row, f.col, f.say, "M->" + f.var, opts);
   const ReadResult r = rt.read();
   rt.gets.clear_gets();
-  // A check may have rewritten the variable (the picker fills in the chosen name).
-  const std::string value = text_var(rt, f.var);
-  size_t width = value.size();
-  if (f.picture.starts_with("@S") || f.picture.starts_with("@!S")) {
-    const size_t digits = f.picture.find_first_of("0123456789");
-    if (digits != std::string::npos) width = static_cast<size_t>(std::stoi(f.picture.substr(digits)));
-  }
-  rt.screen.put(f.row, f.col + static_cast<int>(f.say.size()) + 1, fit(value, width), field_attr);
-  return !r.escaped && rt.keys.lastkey() != 27;
+  return !r.escaped && rt.keys.lastkey() != key::kEsc;
 }
 
 std::optional<std::string> ask_table(Runtime& rt, const TablePrompt& p) {
