@@ -59,7 +59,11 @@ bool erase_existing(Runtime& rt) {
 // A target that would replace the source or a table under its users is refused.
 bool target_refused(Runtime& rt, const std::string& source, const std::string& target) {
   if (!rt.files.file(target)) return false;
-  if (same_file(rt, with_default_extension(source, CopyKind::Standard), target)) {
+  // The source's own memo and index files are part of it too.
+  const std::string plain = before_dot(source);
+  bool itself = false;
+  for (const char* ext : {".DBF", ".DBT", ".NTX"}) itself = itself || same_file(rt, plain + ext, target);
+  if (itself) {
     refuse_on_row24(rt, "Can not COPY a DATABASE onto itself: " + target + " !!!");
     return true;
   }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "services/value/text.h"
 #include "util_fixture.h"
 #include "utilities/fcopy2.h"
 
@@ -114,7 +115,7 @@ TEST_F(Copy, TheSourceItselfOrATableHeldElsewhereIsNoTarget) {
   s.make_table("BUSY.DBF", {{"A", 'C', 3, 0}}, {{Value::chr("bsy")}});
   std::unique_ptr<table::Table> held;
   ASSERT_EQ(table::Table::open(s.rt().os.fs, s.clock(), s.dir().file("BUSY.DBF"), {}, held), table::OpenStatus::Ok);
-  for (const char* target : {"customer.dbf", "busy"}) {
+  for (const char* target : {"customer.dbf", "customer.dbt", "busy"}) {
     SCOPED_TRACE(target);
     s.keys("customer");
     s.key(kEnter);
@@ -123,8 +124,9 @@ TEST_F(Copy, TheSourceItselfOrATableHeldElsewhereIsNoTarget) {
     s.key(kEnter);
     s.script().pause_ms(100);
     s.at_wait([&] {
-      EXPECT_EQ(row(24), std::string(target) == "busy" ? "Someone in the file: BUSY.DBF !!!"
-                                                       : "Can not COPY a DATABASE onto itself: CUSTOMER.DBF !!!")
+      EXPECT_EQ(row(24), std::string(target) == "busy"
+                             ? "Someone in the file: BUSY.DBF !!!"
+                             : "Can not COPY a DATABASE onto itself: " + text::upper(target) + " !!!")
           << s.dump();
     });
     ASSERT_TRUE(copy()) << s.dump();
@@ -140,7 +142,7 @@ TEST_F(Copy, TheSourceItselfOrATableHeldElsewhereIsNoTarget) {
   EXPECT_EQ(s.rt().files.adir("*.DBF").size(), 2u);
   held.reset();
   EXPECT_EQ(records("BUSY.DBF"), (std::vector<std::string>{"bsy"}));
-  EXPECT_EQ(records("CUSTOMER.DBF").size(), 3u);
+  EXPECT_EQ(records("CUSTOMER.DBF")[0], "1.00|SMITH|150.00|20200102|first");
 }
 
 class Append : public UtilTest {
