@@ -9,6 +9,7 @@
 #include "utilities/browseit.h"
 #include "utilities/fcopy2.h"
 #include "utilities/fdelete.h"
+#include "utilities/fmodydb.h"
 #include "utilities/fsort.h"
 #include "utilities/packit.h"
 
@@ -39,14 +40,14 @@ void run_entry(Runtime& rt, int opt1, const UtilityHooks& hooks) {
     case kAppend: fappend(rt); break;
     case kBrowse: browseit(rt); break;
     case kCopy: fcopy2(rt); break;
-    case kCreate: run_hook(rt, hooks.create_table); break;
+    case kCreate: fmakedb(rt); break;
     case kDelete: fdelete(rt); break;
     case kErase: f_erase(rt); break;
     case kExitToDos: run_hook(rt, hooks.exit_to_dos); break;
     case kIndex: findex(rt); break;
     case kListFields: run_hook(rt, hooks.list_fields); break;
     case kPack: packit(rt); break;
-    case kModify: run_hook(rt, hooks.modify_table); break;
+    case kModify: fmodydb(rt); break;
     case kRecall: frecall(rt); break;
     case kRun: run_hook(rt, hooks.run_command); break;
     case kEditor: run_hook(rt, hooks.editor); break;

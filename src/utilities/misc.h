@@ -13,10 +13,8 @@ namespace kova::utilities {
 // The entries whose utilities live outside this folder (structures, field lists,
 // text files, DOS commands). An entry left empty returns at once.
 struct UtilityHooks {
-  std::function<void(Runtime&)> create_table;   // 4  CREATE DATABASE
   std::function<void(Runtime&)> exit_to_dos;    // 7  EXIT TO DOS
   std::function<void(Runtime&)> list_fields;    // 9  LIST FIELDS
-  std::function<void(Runtime&)> modify_table;   // 11 MODIFY DATABASE
   std::function<void(Runtime&)> run_command;    // 14 RUN (DOS COMMAND)
   std::function<void(Runtime&)> editor;         // 15 SIMPLE EDITOR
   std::function<void(Runtime&)> type_file;      // 17 TYPE (PRINT) FILE
