@@ -230,6 +230,13 @@ void fmodydb(Runtime& rt) {
     return;
   }
   // The table stays held exclusively in area 1 from here to the end.
+  struct CloseArea1 {
+    Runtime& rt;
+    ~CloseArea1() {
+      rt.db.select(1);
+      rt.db.close_current();
+    }
+  } close_held{rt};
   const std::string table_path = rt.db.current().table().path();
   WorkTable work(rt);
   table::copy_structure_extended(rt.db, work.path());

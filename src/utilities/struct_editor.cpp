@@ -134,7 +134,7 @@ bool fnew(Runtime& rt, int column) {
     if (type == "L") a.replace("FIELD_LEN", Value::num(1));
     else if (type == "M") a.replace("FIELD_LEN", Value::num(10));
     else if (type == "D") a.replace("FIELD_LEN", Value::num(8));
-    if (is_fixed_length(type)) a.replace("FIELD_DEC", Value::num(0));
+    if (type != "N") a.replace("FIELD_DEC", Value::num(0));  // only a number has decimals
     return true;
   }
   const double n = typed->is_num() ? typed->number() : 0;

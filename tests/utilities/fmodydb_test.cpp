@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "services/table/structure.h"
 #include "services/table/table.h"
@@ -172,6 +173,70 @@ TEST_F(Structure, SavingAStructureTheEngineRefusesNamesTheFaultAndKeepsEditing) 
   ASSERT_TRUE(run([&] { utilities::fmakedb(s.rt()); })) << s.dump();
   EXPECT_FALSE(s.rt().files.file("BAD.DBF"));
   EXPECT_TRUE(work_files().empty());
+}
+
+
+std::string bytes_of(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(Structure, ModifyKeepsConvertsAndDropsDataByFieldName) {
+  make_customer();
+  s.keys("customer");
+  s.key(kEnter);
+  s.at_wait([&] { EXPECT_NE(row(4).find("[ MODIFY STRUCTURE: CUSTOMER.DBF ]"), std::string::npos) << s.dump(); });
+  cell("CUSTID");           // renamed: starts empty
+  s.keys({kDown, kRight});  // NAME's length
+  cell("3");                // narrower: the names are cut
+  s.key(kRight);
+  cell("C", true);  // COST as text
+  cell("10");
+  s.key(kCtrlU);  // SINCE dropped; Down from NOTES adds a row
+  row_of("NEWF", "C", "4");
+  s.key(kCtrlW);
+  s.at_wait([&] { EXPECT_EQ(row(24), "3 VALUES CUT, 0 LEFT EMPTY: THEY DID NOT FIT THE NEW FIELDS") << s.dump(); });
+  s.key(' ');
+  ASSERT_TRUE(run([&] { utilities::fmodydb(s.rt()); })) << s.dump();
+  EXPECT_EQ(structure("CUSTOMER.DBF"),
+            (std::vector<std::string>{"CUSTID N 5 0", "NAME C 3 0", "COST C 10 0", "NOTES M 10 0", "NEWF C 4 0"}));
+  EXPECT_EQ(records("CUSTOMER.DBF"),
+            (std::vector<std::string>{"0.00|SMI|150.00|first|", "*0.00|JON|50.00||", "0.00|BRO|300.00||"}));
+  EXPECT_EQ(names_in_order("CUSTOMER.DBF", "CUSTOMER.NTX"), (std::vector<std::string>{"BRO", "JON", "SMI"}));
+  const std::string check = kovadb(s, "check CUSTOMER.DBF CUSTOMER.NTX");
+  EXPECT_EQ(check.substr(check.size() - 2), "=0") << check;
+  EXPECT_TRUE(work_files().empty());
+  if (!have_dbfread()) GTEST_SKIP() << "python3-dbfread is not installed";
+  EXPECT_EQ(dbfread(s.dir().file("CUSTOMER.DBF")), "None|SMI|150.00|first|\nNone|BRO|300.00|None|\n*None|JON|50.00|None|\n=0");
+}
+
+TEST_F(Structure, ModifyLeavesTheTableAloneOnEscAndWhenAnotherStationHasItOpen) {
+  make_customer();
+  const std::string dbf = bytes_of(s.dir().file("CUSTOMER.DBF")), dbt = bytes_of(s.dir().file("CUSTOMER.DBT"));
+  s.keys("customer");
+  s.key(kEnter);
+  s.key(kCtrlU);
+  s.key(kEsc);
+  ASSERT_TRUE(run([&] { utilities::fmodydb(s.rt()); })) << s.dump();
+  EXPECT_EQ(bytes_of(s.dir().file("CUSTOMER.DBF")), dbf);
+  EXPECT_EQ(bytes_of(s.dir().file("CUSTOMER.DBT")), dbt);
+  EXPECT_TRUE(work_files().empty());
+
+  std::unique_ptr<table::Table> other;
+  ASSERT_EQ(table::Table::open(s.rt().os.fs, s.clock(), s.dir().file("CUSTOMER.DBF"), {}, other), table::OpenStatus::Ok);
+  s.keys("customer");
+  s.key(kEnter);
+  s.keys("   ");  // each count-down box takes a key
+  bool seen = false;
+  s.at_wait([&] {
+    seen = true;
+    EXPECT_EQ(row(24), "Someone in the file: CUSTOMER.DBF !!!") << s.dump();
+  });
+  s.key(' ');
+  ASSERT_TRUE(run([&] { utilities::fmodydb(s.rt()); })) << s.dump();
+  EXPECT_TRUE(seen);
+  EXPECT_TRUE(heard(2323));
+  EXPECT_EQ(bytes_of(s.dir().file("CUSTOMER.DBF")), dbf);
 }
 
 }  // namespace
