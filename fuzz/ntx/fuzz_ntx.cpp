@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "services/table/ntx.h"
-#include "services/table/ntx_format.h"
+#include "services/table/internal/ntx_format.h"
 #include "services/value/error.h"
 
 namespace {

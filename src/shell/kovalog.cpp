@@ -77,7 +77,7 @@ void output_to_screen(Runtime& rt) {
   rt.out.set_console(true);
 }
 
-// Step 14: the shipper codes of the first 50 records of SHIPPERS, in record order.
+// The shipper list ARRSHIP: the codes of the first 50 records of SHIPPERS, in record order.
 void load_shippers(Runtime& rt) {
   const std::string dbloc = text_var(rt, "D_DBLOC");
   rt.vars.declare_public("ARRSHIP");
@@ -100,7 +100,7 @@ void load_shippers(Runtime& rt) {
   rt.db.close_current();
 }
 
-// Step 15: the record counts of the main screen; a table that fails to open shows 0.
+// A record count on the main screen; a table that fails to open shows 0.
 void show_count(Runtime& rt, std::string_view table, int row) {
   const std::string name = text_var(rt, "D_DBLOC") + std::string(table);
   uint32_t count = 0;
@@ -124,8 +124,10 @@ void run_allhere(Runtime& rt, bool rebuild_all, const MainMenuEntries& entries) 
   data::allhere(rt, opts);
 }
 
-// Everything from the restart point to the main menu (steps 5 and 7 to 19). Returns
-// false when the INDEX word asks the program to end after the colours.
+// Everything from the restart point to the main menu: the environment settings, the
+// public settings and the configuration file, first-run set-up, colours, due index
+// rebuilds, the main screen with its shipper list and record counts. Returns false
+// when the INDEX word asks the program to end after the colours.
 bool start_up(Runtime& rt, MouseKeys& mouse, const std::vector<std::string>& words, const MainMenuEntries& entries) {
   mouse.m_set_on();
   rt.menu_settings = {true, 24, false};  // SET WRAP ON, SET MESSAGE TO 24

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <functional>
 
-#include "services/table/area_internal.h"
+#include "services/table/internal/area_internal.h"
 #include "services/table/workspace.h"
 #include "services/value/error.h"
 #include "services/value/text.h"

@@ -3,7 +3,7 @@
 // when a record is appended or a key field replaced.
 #include <algorithm>
 
-#include "services/table/area_internal.h"
+#include "services/table/internal/area_internal.h"
 #include "services/table/workspace.h"
 
 namespace kova::table {

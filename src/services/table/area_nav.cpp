@@ -1,7 +1,7 @@
 // Moving the record pointer of a work area: GO TOP / BOTTOM, GOTO, SKIP and SEEK in
 // the controlling index or record order, hiding filtered and (SET DELETED) deleted
 // records; SET FILTER and LOCATE / CONTINUE.
-#include "services/table/area_internal.h"
+#include "services/table/internal/area_internal.h"
 #include "services/table/workspace.h"
 
 namespace kova::table {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "services/table/area_internal.h"
+#include "services/table/internal/area_internal.h"
 #include "services/value/text.h"
 
 namespace kova::table {

@@ -2,7 +2,7 @@
 // in its controlling index or, without one, by GOTO the record number.
 #include <vector>
 
-#include "services/table/area_internal.h"
+#include "services/table/internal/area_internal.h"
 #include "services/table/workspace.h"
 
 namespace kova::table {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "services/table/area_internal.h"
+#include "services/table/internal/area_internal.h"
 #include "services/table/copy_records.h"
 #include "services/table/workspace.h"
 

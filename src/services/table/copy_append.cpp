@@ -7,7 +7,7 @@
 #include <cstring>
 #include <optional>
 
-#include "services/table/area_internal.h"
+#include "services/table/internal/area_internal.h"
 #include "services/table/copy_records.h"
 #include "services/table/dbf_field.h"
 #include "services/table/workspace.h"

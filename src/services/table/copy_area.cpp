@@ -1,7 +1,7 @@
 // Index upkeep around a bulk append into a work area: the new records' keys listed,
 // or every open index rebuilt with them when that is cheaper and no one else can
 // write, always before they are counted.
-#include "services/table/area_internal.h"
+#include "services/table/internal/area_internal.h"
 #include "services/table/workspace.h"
 
 namespace kova::table {

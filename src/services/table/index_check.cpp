@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "services/expr/expression.h"
-#include "services/table/area_internal.h"
+#include "services/table/internal/area_internal.h"
 #include "services/table/ntx.h"
 #include "services/table/workspace.h"
 #include "services/value/error.h"

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "services/table/ntx.h"
-#include "services/table/ntx_pager.h"
+#include "services/table/internal/ntx_pager.h"
 #include "services/value/error.h"
 
 namespace kova::table {

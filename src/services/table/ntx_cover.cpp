@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "services/table/ntx.h"
-#include "services/table/ntx_pager.h"
+#include "services/table/internal/ntx_pager.h"
 
 namespace kova::table {
 namespace {

@@ -1,5 +1,5 @@
 // Encoding and checking of the index header page and of tree pages.
-#include "services/table/ntx_format.h"
+#include "services/table/internal/ntx_format.h"
 
 #include <algorithm>
 #include <bit>

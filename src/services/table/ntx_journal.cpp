@@ -3,7 +3,7 @@
 // the journal, the pages are written, and the header that ends the change drops it.
 #include <algorithm>
 
-#include "services/table/ntx_pager.h"
+#include "services/table/internal/ntx_pager.h"
 #include "services/value/error.h"
 
 namespace kova::table::ntx {

@@ -1,5 +1,5 @@
 // Page cache, checked page reads and the sharing protocol of an index file.
-#include "services/table/ntx_pager.h"
+#include "services/table/internal/ntx_pager.h"
 
 #include <algorithm>
 #include <cerrno>

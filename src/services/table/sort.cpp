@@ -8,7 +8,7 @@
 #include <numeric>
 
 #include "services/expr/expression.h"
-#include "services/table/area_internal.h"
+#include "services/table/internal/area_internal.h"
 #include "services/table/copy_records.h"
 #include "services/table/workspace.h"
 #include "services/value/date.h"

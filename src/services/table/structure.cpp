@@ -4,7 +4,7 @@
 
 #include <cctype>
 
-#include "services/table/area_internal.h"
+#include "services/table/internal/area_internal.h"
 #include "services/table/copy_records.h"
 #include "services/table/workspace.h"
 #include "services/value/error.h"

@@ -11,7 +11,7 @@
 #include "ntx_support.h"
 #include "support/child_process.h"
 #include "services/files/fault_io.h"
-#include "services/table/ntx_format.h"
+#include "services/table/internal/ntx_format.h"
 #include "services/value/error.h"
 
 namespace kova::table::test {

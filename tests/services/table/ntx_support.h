@@ -10,7 +10,7 @@
 
 #include "services/files/posix_io.h"
 #include "services/table/ntx.h"
-#include "services/table/ntx_format.h"
+#include "services/table/internal/ntx_format.h"
 #include "support/temp_dir.h"
 
 namespace kova::table::test {

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "ntx_support.h"
-#include "services/table/ntx_format.h"
+#include "services/table/internal/ntx_format.h"
 #include "services/value/error.h"
 
 namespace kova::table::test {

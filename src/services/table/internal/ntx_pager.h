@@ -9,7 +9,7 @@
 
 #include "services/files/io.h"
 #include "services/table/ntx.h"
-#include "services/table/ntx_format.h"
+#include "services/table/internal/ntx_format.h"
 
 namespace kova::table::ntx {
 
