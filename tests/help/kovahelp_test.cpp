@@ -83,23 +83,28 @@ TEST_F(Kovahelp, KeyScreensByCallerNameWithTheirTextsAndColours) {
 
 TEST_F(Kovahelp, KeyScreenWaitsNinetySecondsAndWithoutAHelpTableIsAllThereIs) {
   s.make_table("CALLER.DBF", {{"NAME", 'C', 10, 0}}, {{Value::chr("kept")}});
-  s.rt().db.select(3);
+  Runtime& rt = s.rt();
+  rt.db.select(3);
   s.use("CALLER.DBF");
-  s.script().pause_ms(200'000);
+  int64_t help_ms = -1;
+  // Help as bound, timed: it binds itself again when it ends.
+  rt.keys.set_key(key::kF1, [&](const std::string& proc, int line, const std::string& var) {
+    const int64_t start = s.clock().ticks_ms();
+    help::kovahelp(rt, proc, line, var);
+    help_ms = s.clock().ticks_ms() - start;
+  });
+  s.key(key::kF1);
+  s.script().pause_ms(200'000);  // no key while the key screen waits
   s.key('q');
-  int64_t start = 0;
   int got = 0;
-  ASSERT_FALSE(s.run([&] {
-    start = s.clock().ticks_ms();
-    got = wait_with_help("DBEDIT", "");
-  }));
+  ASSERT_FALSE(s.run([&] { got = rt.keys.wait_key("DBEDIT", ""); }));
   EXPECT_EQ(got, 'q');
-  EXPECT_EQ(s.rt().db.selected(), 3);
-  EXPECT_EQ(s.rt().db.area(3).alias(), "CALLER");
-  EXPECT_FALSE(s.rt().db.used(help::kHelpArea));
+  EXPECT_EQ(help_ms, 90'000) << "the key screen's wait, and no help table to open";
+  EXPECT_EQ(rt.db.selected(), 3);
+  EXPECT_EQ(rt.db.area(3).alias(), "CALLER");
+  EXPECT_FALSE(rt.db.used(help::kHelpArea));
   EXPECT_FALSE(std::filesystem::exists(s.dir().file("KOVAHELP.DBF"))) << "help never makes its table";
-  EXPECT_GE(s.clock().ticks_ms() - start, 200'000) << "the script's pause passed in one wait";
-  EXPECT_TRUE(s.rt().keys.is_bound(key::kF1));
+  EXPECT_TRUE(rt.keys.is_bound(key::kF1));
 }
 
 TEST_F(Kovahelp, FirstF1MakesTheRecordShowsTheNoHelpBoxAndEscLeavesItEmpty) {
