@@ -2,6 +2,8 @@
 // in the order and date range chosen, Esc at any step, and the failure paths.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "log_tables.h"
 #include "reports/report_entries.h"
 #include "reports_fixture.h"
@@ -9,6 +11,8 @@
 
 namespace kova::test {
 namespace {
+
+constexpr int kCtrlY = 25;
 
 class LogReports : public ReportsTest {
  protected:
@@ -145,6 +149,25 @@ TEST_F(LogReports, AMissingTableIsToldOnRow24AndAMissingFormPrintsNothing) {
   EXPECT_FALSE(s.run([&] { report1(s.rt()); }));
   ASSERT_FALSE(s.tones().recent().empty());
   EXPECT_EQ(s.tones().recent().back().frequency, 2323);
+  EXPECT_FALSE(s.rt().db.used(1));
+  EXPECT_EQ(s.rt().out.printer_name(), "PRN");
+}
+
+TEST_F(LogReports, APrintFileThatCannotBeWrittenGoesToThePrinterErrorHandler) {
+  std::filesystem::create_directory(s.dir().file("OUT.TXT"));
+  std::vector<std::string> errors;
+  s.rt().errors.set_handler([&](const RuntimeError& e) {
+    errors.push_back(e.description());
+    return ErrorOutcome::substitute(Value::logic(false));  // Ignore: the output is dropped
+  });
+  for (int k : {key::kEnter, key::kEnter, key::kEnter, int('N')}) s.key(k);
+  s.key(kCtrlY);
+  s.keys("OUT.TXT");
+  s.key(key::kEnter);
+  s.key(key::kEnter);
+  EXPECT_FALSE(s.run([&] { report1(s.rt()); }));
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(errors.front(), "printer error");
   EXPECT_FALSE(s.rt().db.used(1));
   EXPECT_EQ(s.rt().out.printer_name(), "PRN");
 }

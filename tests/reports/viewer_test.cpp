@@ -69,6 +69,18 @@ TEST_F(Viewer, HeaderKeyLineAndPagingThroughTenLines) {
   EXPECT_FALSE(s.rt().db.used(1));
 }
 
+TEST_F(Viewer, F1CallsTheHelpBoundToItWithTheViewersPlace) {
+  write("TEN.TXT", numbered(10));
+  std::vector<std::string> calls;
+  s.rt().keys.set_key(key::kF1, [&](const std::string& proc, int line, const std::string& readvar) {
+    calls.push_back(proc + " " + std::to_string(line) + " " + readvar);
+  });
+  s.key(key::kF1);
+  s.key(key::kEsc);
+  EXPECT_TRUE(view("TEN.TXT"));
+  EXPECT_EQ(calls, (std::vector<std::string>{"VIEWRPT 0 XXX"}));
+}
+
 TEST_F(Viewer, ScrollingPagingAndTheEndOfALongFile) {
   write("LONG.TXT", numbered(60));
   expect_after({key::kEnd}, 38, "line 38");
