@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +35,14 @@ uint32_t header_count() {
 
 double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
+// The process's CPU seconds: what the work costs apart from waiting for the disk to
+// take the written pages.
+double cpu_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
 // A session whose folder holds the generated LOGHEAD table and the shipped forms.
 struct ReportSession {
   test::Session s;
@@ -47,7 +56,7 @@ struct ReportSession {
 
 const char* kInRange = "DATE >= CTOD('01/01/00') .AND. DATE <= CTOD('12/31/49')";
 
-double scan_seconds(ReportSession& rs, const report::Form& form, uint64_t& passed) {
+double scan_seconds(ReportSession& rs, const report::Form& form, uint64_t& passed, double& cpu) {
   Runtime& rt = rs.s.rt();
   std::vector<Expression> columns;
   for (const report::FormColumn& c : form.columns) columns.push_back(Expression::compile(c.contents));
@@ -55,6 +64,7 @@ double scan_seconds(ReportSession& rs, const report::Form& form, uint64_t& passe
   table::Area& a = rt.db.current();
   passed = 0;
   const auto t0 = Clock::now();
+  const double c0 = cpu_seconds();
   for (a.go_top(); !a.eof(); a.skip(1)) {
     if (!kill_frm(rt)) break;
     const Value ok = filter.eval(rt.expr());
@@ -62,10 +72,11 @@ double scan_seconds(ReportSession& rs, const report::Form& form, uint64_t& passe
     ++passed;
     for (const Expression& e : columns) benchmark::DoNotOptimize(e.eval(rt.expr()));
   }
+  cpu = cpu_seconds() - c0;
   return seconds_since(t0);
 }
 
-double report_seconds(ReportSession& rs, uint64_t& bytes) {
+double report_seconds(ReportSession& rs, uint64_t& bytes, double& cpu) {
   Runtime& rt = rs.s.rt();
   rt.db.current().go_top();
   const Expression filter = Expression::compile(kInRange);
@@ -81,8 +92,10 @@ double report_seconds(ReportSession& rs, uint64_t& bytes) {
   req.while_condition = [&] { return kill_frm(rt); };
   req.to_print = true;
   const auto t0 = Clock::now();
+  const double c0 = cpu_seconds();
   report::report_form(rt, req);
   rt.out.set_printer("");
+  cpu = cpu_seconds() - c0;
   const double secs = seconds_since(t0);
   bytes = std::filesystem::file_size(rs.s.dir().file("BENCH.TXT"));
   return secs;
@@ -93,17 +106,23 @@ double report_seconds(ReportSession& rs, uint64_t& bytes) {
 void BM_HeaderReportOverScan(benchmark::State& state) {
   ReportSession rs;
   const report::Form form = report::read_frm(data::shipped_forms()[0].bytes);
-  double best_scan = 1e300, best_report = 1e300;
+  double best_scan = 1e300, best_report = 1e300, scan_cpu = 1e300, report_cpu = 1e300;
   uint64_t passed = 0, bytes = 0;
   for (auto _ : state) {
-    best_scan = std::min(best_scan, scan_seconds(rs, form, passed));
-    best_report = std::min(best_report, report_seconds(rs, bytes));
+    double cpu = 0;
+    best_scan = std::min(best_scan, scan_seconds(rs, form, passed, cpu));
+    scan_cpu = std::min(scan_cpu, cpu);
+    best_report = std::min(best_report, report_seconds(rs, bytes, cpu));
+    report_cpu = std::min(report_cpu, cpu);
   }
   if (passed != header_count()) state.SkipWithError("the scan missed records");
   state.counters["headers"] = static_cast<double>(passed);
   state.counters["scan_s"] = best_scan;
   state.counters["report_s"] = best_report;
   state.counters["report_over_scan"] = best_report / best_scan;
+  state.counters["scan_cpu_s"] = scan_cpu;
+  state.counters["report_cpu_s"] = report_cpu;
+  state.counters["cpu_report_over_scan"] = report_cpu / scan_cpu;
   state.counters["report_MB"] = static_cast<double>(bytes) / 1e6;
 }
 BENCHMARK(BM_HeaderReportOverScan)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -33,6 +33,7 @@ class Run {
         no_eject_(req.no_eject || (f.options & kNoEjectBefore)),
         margin_(static_cast<size_t>(std::min<int>(f.left_margin, kLineBuffer)), ' ') {
     for (const FormColumn& col : f.columns) any_total_ = any_total_ || col.total;
+    cells_.resize(f.columns.size());
     if (req.heading) heading_ = std::string(rtrimmed(value_text(*req.heading)));
   }
 
@@ -218,7 +219,7 @@ class Run {
         const FormColumn& col = f_.columns[i];
         if (i > 0) text += ' ';
         const size_t width = static_cast<size_t>(col.width);
-        if (col.total) text += number_cell(number::str(columns_[i].sums[level], col.width, std::min(col.decimals, col.width)), width);
+        if (col.total) append_number_cell(text, number::str(columns_[i].sums[level], col.width, std::min(col.decimals, col.width)), width);
         else text.append(width, ' ');
       }
       emit(text);
@@ -228,40 +229,44 @@ class Run {
   }
 
   // ---- detail lines ----
+  // A text column's value is cut into pieces in place: the pieces and what is left
+  // over are views of the value's own text, which lives as long as the record's values.
   void detail(const std::vector<Value>& values) {
-    std::string text;
+    std::string& text = detail_;
+    text.clear();
     bool left_over = false;
-    rests_.resize(values.size());
-    cells_.resize(values.size());
-    for (size_t i = 0; i < values.size(); ++i) {
+    rests_.assign(values.size(), std::string_view());
+    for (size_t i = 0; i < values.size() && text.size() <= kLineBuffer; ++i) {
       const FormColumn& col = f_.columns[i];
       const size_t width = static_cast<size_t>(col.width);
       if (i > 0) text += ' ';
       const Value& v = values[i];
-      rests_[i] = {};
       if (v.is_num()) {
-        const std::string s = value_text(v, std::min(col.decimals, col.width));
-        append_cell(text, number_cell(std::string(rtrimmed(s)), width), width, true);
+        append_number_cell(text, rtrimmed(value_text(v, std::min(col.decimals, col.width))), width);
+        continue;
+      }
+      std::string_view rest;
+      if (v.is_text()) {
+        rest = rtrimmed(v.text());
       } else {
         cells_[i] = value_text(v);
-        std::string_view rest = rtrimmed(cells_[i]);
-        const std::string piece = rest.empty() ? std::string() : next_piece(rest, width, v.type() != Type::Memo);
-        append_cell(text, piece, width, columns_[i].numeric);
-        rests_[i] = rest;
-        left_over = left_over || !rest.empty();
+        rest = rtrimmed(cells_[i]);
       }
-      if (text.size() > kLineBuffer) break;
+      const std::string_view piece = rest.empty() ? std::string_view() : next_piece(rest, width, v.type() != Type::Memo);
+      append_cell(text, piece, width, columns_[i].numeric);
+      rests_[i] = rest;
+      left_over = left_over || !rest.empty();
     }
     emit(text);
     while (left_over) {
       left_over = false;
       text.clear();
       for (size_t i = 0; i < values.size() && text.size() <= kLineBuffer; ++i) {
-        const FormColumn& col = f_.columns[i];
-        const size_t width = static_cast<size_t>(col.width);
+        const size_t width = static_cast<size_t>(f_.columns[i].width);
         if (i > 0) text += ' ';
         std::string_view& rest = rests_[i];
-        const std::string piece = rest.empty() ? std::string() : next_piece(rest, width, values[i].type() != Type::Memo);
+        const std::string_view piece =
+            rest.empty() ? std::string_view() : next_piece(rest, width, values[i].type() != Type::Memo);
         append_cell(text, piece, width, columns_[i].numeric);
         left_over = left_over || !rest.empty();
       }
@@ -283,8 +288,9 @@ class Run {
   int page_ = 1, lines_ = 0;
   std::string group_, subgroup_;
   std::string line_;
-  std::vector<std::string> cells_;
+  std::vector<std::string> cells_;  // the text of a date or logical value
   std::vector<std::string_view> rests_;
+  std::string detail_;
 };
 
 }  // namespace

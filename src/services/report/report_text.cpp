@@ -26,7 +26,7 @@ std::string_view rtrimmed(std::string_view s) {
   return s;
 }
 
-std::string next_piece(std::string_view& rest, size_t width, bool semicolons) {
+std::string_view next_piece(std::string_view& rest, size_t width, bool semicolons) {
   size_t stop = rest.size(), skip = 0;
   for (size_t i = 0; i < rest.size(); ++i) {
     const char c = rest[i];
@@ -51,21 +51,29 @@ std::string next_piece(std::string_view& rest, size_t width, bool semicolons) {
       rest.remove_prefix(blank + 1);
     }
   }
-  return std::string(rtrimmed(piece));
+  return rtrimmed(piece);
 }
 
 std::vector<std::string> pieces(std::string_view text, size_t width, bool semicolons) {
   std::vector<std::string> out;
   if (width == 0) return out;
-  while (!text.empty()) out.push_back(next_piece(text, width, semicolons));
+  while (!text.empty()) out.emplace_back(next_piece(text, width, semicolons));
   return out;
 }
 
-std::string number_cell(const std::string& str_text, size_t width) {
-  if (str_text.size() > width) return std::string(width, '*');
-  std::string out(width - str_text.size(), ' ');
-  out += str_text;
+std::string number_cell(std::string_view str_text, size_t width) {
+  std::string out;
+  append_number_cell(out, str_text, width);
   return out;
+}
+
+void append_number_cell(std::string& line, std::string_view str_text, size_t width) {
+  if (str_text.size() > width) {
+    line.append(width, '*');
+    return;
+  }
+  line.append(width - str_text.size(), ' ');
+  line.append(str_text);
 }
 
 void append_cell(std::string& line, std::string_view text, size_t width, bool right_aligned) {

@@ -21,15 +21,18 @@ std::string_view rtrimmed(std::string_view s);
 // Cuts the next piece off `rest`: up to the first ";" (when `semicolons`) or line end
 // (CR LF, LF, CR, or the soft return 0x8D LF), the delimiter dropped; when that part
 // is longer than `width`, after the last blank within the width (the blank dropped),
-// or at the width when there is none. Trailing blanks of the piece are removed.
-std::string next_piece(std::string_view& rest, size_t width, bool semicolons);
+// or at the width when there is none. Trailing blanks of the piece are removed. The
+// piece is a view of the text `rest` views.
+std::string_view next_piece(std::string_view& rest, size_t width, bool semicolons);
 
 // Every piece of a text; none for an empty text.
 std::vector<std::string> pieces(std::string_view text, size_t width, bool semicolons);
 
 // A number for a column: STR's text longer than the width (leading blanks counted)
 // shows as the width in asterisks; otherwise right-aligned in the width.
-std::string number_cell(const std::string& str_text, size_t width);
+std::string number_cell(std::string_view str_text, size_t width);
+// The same, appended to a line.
+void append_number_cell(std::string& line, std::string_view str_text, size_t width);
 
 // Text left-aligned (padded or cut) or right-aligned in `width` columns.
 void append_cell(std::string& line, std::string_view text, size_t width, bool right_aligned);
