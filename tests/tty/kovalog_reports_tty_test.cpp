@@ -84,19 +84,27 @@ TEST(KovalogReportsTty, TodaysLogPrintedViewedAndFoundThenALabelOnThePort) {
   test::TempDir dir;
   Pane p(dir);
 
-  // A first run asks for the name and runs the configuration choice; out of it to
-  // the main menu.
-  // The set-up of a first run takes a while on a busy machine or a sanitizer build.
-  ASSERT_TRUE(p.shows("Enter Your Name:", 60)) << p.pane();
-  p.send("CLERK Enter");
-  ASSERT_TRUE(within(20, [&] {
-    return p.pane().find("     Select Option      ") != std::string::npos || menu_standing(p);
-  })) << p.pane();
-  if (p.pane().find("     Select Option      ") != std::string::npos) p.send("Escape");
+  // A first run stuffs the configuration choice, which asks for the name first when
+  // nobody is signed in; out of it to the main menu.
+  ASSERT_TRUE(within(60, [&] { return p.pane().find("Enter Your Name:") != std::string::npos || menu_standing(p); }))
+      << p.pane();
+  if (p.pane().find("Enter Your Name:") != std::string::npos) {
+    p.send("CLERK Enter");
+    ASSERT_TRUE(within(20, [&] {
+      return p.pane().find("     Select Option      ") != std::string::npos || menu_standing(p);
+    })) << p.pane();
+    if (p.pane().find("     Select Option      ") != std::string::npos) p.send("Escape");
+  }
   ASSERT_TRUE(within(20, [&] { return menu_standing(p); })) << p.pane();
 
   // A new log for the sample customer, dated today, with no lines.
   p.send("1");
+  ASSERT_TRUE(within(20, [&] {
+    const std::string pane = p.pane();
+    return pane.find("Enter Your Name:") != std::string::npos ||
+           pane.find(" SHIPPING LOG - HEADER RECORDS ") != std::string::npos;
+  })) << p.pane();
+  if (p.pane().find("Enter Your Name:") != std::string::npos) p.send("CLERK Enter");
   ASSERT_TRUE(p.shows(" SHIPPING LOG - HEADER RECORDS ")) << p.pane();
   p.send("C-n");
   ASSERT_TRUE(p.shows("[ SELECT CUSTOMER/CLIENT ]")) << p.pane();
