@@ -75,6 +75,11 @@ class MemoryIO final : public io::FileIO {
   io::Status list(const std::string&, std::vector<io::DirEntry>&) override { return io::Status{ENOSYS}; }
   io::Status mkdir(const std::string&) override { return io::Status{ENOSYS}; }
   io::Status sync_dir(const std::string&) override { return {}; }
+  io::Status real_path(const std::string& p, std::string& out) override {
+    out = p;
+    return {};
+  }
+  io::Status keep_owner(io::Handle, const io::FileInfo&) override { return {}; }
 
  private:
   std::string& file(io::Handle h) { return files[handles_.at(static_cast<size_t>(h))]; }

@@ -47,6 +47,11 @@ class MemoryIO final : public io::FileIO {
   io::Status list(const std::string&, std::vector<io::DirEntry>&) override { return io::Status{ENOSYS}; }
   io::Status mkdir(const std::string&) override { return io::Status{ENOSYS}; }
   io::Status sync_dir(const std::string&) override { return io::Status{ENOSYS}; }
+  io::Status real_path(const std::string& p, std::string& out) override {
+    out = p;
+    return {};
+  }
+  io::Status keep_owner(io::Handle, const io::FileInfo&) override { return io::Status{ENOSYS}; }
 
  private:
   std::string bytes_;

@@ -1,6 +1,7 @@
 // kovadb's table commands, on host paths, through the real I/O seam.
 #include "kovadb_table.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -167,6 +168,13 @@ int cmd_create(const Args& args, std::istream& in, std::ostream& out, std::ostre
   io::FileInfo info;
   if (s.io->stat(args[0], info).ok()) {
     err << "kovadb: " << args[0] << " exists already; remove it first to create it anew\n";
+    return kFaults;
+  }
+  // The memo file of the new table would replace one of that name, texts and all.
+  const bool memo = std::any_of(fields.begin(), fields.end(), [](const auto& f) { return f.type == 'M' || f.type == 'm'; });
+  const std::string memo_path = Table::memo_path_for(args[0]);
+  if (memo && s.io->stat(memo_path, info).ok()) {
+    err << "kovadb: " << memo_path << " exists already; remove it first to create " << args[0] << " anew\n";
     return kFaults;
   }
   Table::create(*s.io, s.clock, args[0], fields);

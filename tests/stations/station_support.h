@@ -145,6 +145,8 @@ class LocksIgnoredIO : public io::FileIO {
   io::Status list(const std::string& d, std::vector<io::DirEntry>& out) override { return real_->list(d, out); }
   io::Status mkdir(const std::string& p) override { return real_->mkdir(p); }
   io::Status sync_dir(const std::string& d) override { return real_->sync_dir(d); }
+  io::Status real_path(const std::string& p, std::string& out) override { return real_->real_path(p, out); }
+  io::Status keep_owner(io::Handle h, const io::FileInfo& like) override { return real_->keep_owner(h, like); }
 
  private:
   std::unique_ptr<io::FileIO> real_;

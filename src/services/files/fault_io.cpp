@@ -25,6 +25,7 @@ const char* op_name(Op op) {
     case kOpList: return "list";
     case kOpMkdir: return "mkdir";
     case kOpSyncDir: return "sync_dir";
+    case kOpOwner: return "keep_owner";
     default: return "?";
   }
 }
@@ -68,7 +69,7 @@ size_t FaultIO::count_of(Op op) const {
 
 bool FaultIO::changes_disk(Op op) {
   return (op & (kOpWrite | kOpTruncate | kOpSync | kOpRename | kOpRemove | kOpMkdir | kOpSyncDir |
-                kOpOpen)) != 0;
+                kOpOpen | kOpOwner)) != 0;
 }
 
 FaultIO::Verdict FaultIO::judge(Op op, const std::string& path) {
@@ -201,6 +202,14 @@ Status FaultIO::mkdir(const std::string& path) {
 
 Status FaultIO::sync_dir(const std::string& dir) {
   return run(kOpSyncDir, CallRecord{kOpSyncDir, dir}, [&] { return inner_.sync_dir(dir); });
+}
+
+Status FaultIO::real_path(const std::string& path, std::string& out) {
+  return run(kOpStat, CallRecord{kOpStat, path}, [&] { return inner_.real_path(path, out); });
+}
+
+Status FaultIO::keep_owner(Handle h, const FileInfo& like) {
+  return run(kOpOwner, CallRecord{kOpOwner, path_of(h)}, [&] { return inner_.keep_owner(h, like); });
 }
 
 }  // namespace kova::io

@@ -31,7 +31,8 @@ enum Op : unsigned {
   kOpList = 1u << 12,
   kOpMkdir = 1u << 13,
   kOpSyncDir = 1u << 14,
-  kOpAll = (1u << 15) - 1,
+  kOpOwner = 1u << 15,
+  kOpAll = (1u << 16) - 1,
 };
 const char* op_name(Op op);
 
@@ -91,6 +92,8 @@ class FaultIO : public FileIO {
   Status rename(const std::string& from, const std::string& to) override;
   Status remove(const std::string& path) override;
   Status stat(const std::string& path, FileInfo& out) override;
+  Status real_path(const std::string& path, std::string& out) override;
+  Status keep_owner(Handle h, const FileInfo& like) override;
   Status list(const std::string& dir, std::vector<DirEntry>& out) override;
   Status mkdir(const std::string& path) override;
   Status sync_dir(const std::string& dir) override;

@@ -37,6 +37,9 @@ struct FileInfo {
   uint64_t size = 0;
   int64_t mtime = 0;   // seconds since the epoch
   bool is_dir = false;
+  uint32_t links = 1;  // names (hard links) of the file
+  uint32_t mode = 0;   // permission bits
+  uint32_t uid = 0, gid = 0;
 };
 
 struct DirEntry {
@@ -70,6 +73,11 @@ class FileIO {
   virtual Status mkdir(const std::string& path) = 0;
   // Makes a completed rename durable (fsync of the directory).
   virtual Status sync_dir(const std::string& dir) = 0;
+  // The path with every symbolic link resolved: the file a rename must replace.
+  virtual Status real_path(const std::string& path, std::string& out) = 0;
+  // Gives the open file the owner, group and permission bits of `like` (a file it
+  // replaces); an owner or group this user may not give is left as it is.
+  virtual Status keep_owner(Handle h, const FileInfo& like) = 0;
 };
 
 }  // namespace kova::io

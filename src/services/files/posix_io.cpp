@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -20,6 +21,10 @@ FileInfo info_of(const struct stat& st) {
   info.size = static_cast<uint64_t>(st.st_size);
   info.mtime = static_cast<int64_t>(st.st_mtime);
   info.is_dir = S_ISDIR(st.st_mode);
+  info.links = static_cast<uint32_t>(st.st_nlink);
+  info.mode = static_cast<uint32_t>(st.st_mode & 07777);
+  info.uid = static_cast<uint32_t>(st.st_uid);
+  info.gid = static_cast<uint32_t>(st.st_gid);
   return info;
 }
 
@@ -169,6 +174,26 @@ class PosixIO final : public FileIO {
     Status st = r == 0 ? Status{} : fail();
     ::close(fd);
     return st;
+  }
+
+  Status real_path(const std::string& path, std::string& out) override {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) return fail();
+    out = resolved;
+    std::free(resolved);
+    return {};
+  }
+
+  Status keep_owner(Handle h, const FileInfo& like) override {
+    struct stat st;
+    if (::fstat(h, &st) != 0) return fail();
+    // Only root may give a file away; anyone may give it a group of their own. What
+    // cannot be given stays the new file's, and the permission bits follow all the same.
+    if (st.st_uid != like.uid || st.st_gid != like.gid) {
+      if (::fchown(h, like.uid, like.gid) != 0 && st.st_gid != like.gid) (void)::fchown(h, static_cast<uid_t>(-1), like.gid);
+    }
+    if (::fchmod(h, static_cast<mode_t>(like.mode)) != 0) return fail();
+    return {};
   }
 
  private:

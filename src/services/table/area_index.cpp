@@ -52,6 +52,16 @@ std::unique_ptr<Area::OpenIndex> Area::open_index(const std::string& path) {
   ix->spec = ix->file->key_spec();
   ix->key = compile_in(ix->key_text, Place::IndexKey);
   ix->cursor = std::make_unique<NtxCursor>(*ix->file);
+  // An index of another table (two files swapped, a name mistyped) would answer with
+  // this table's records: its key must evaluate here, to the type the index holds.
+  try {
+    key_of_current(*ix);
+  } catch (const RuntimeError& e) {
+    throw RuntimeError(ErrorKind::IndexCorrupted, "the key " + ix->key_text + " does not fit " +
+                                                      default_alias(table().path()) + ": " + e.description() +
+                                                      (e.subject().empty() ? std::string() : " " + e.subject()))
+        .with_subject(ix->file->path());
+  }
   cover_counted(*ix);
   return ix;
 }

@@ -35,12 +35,13 @@ void refuse_unstorable(std::string_view text) {
 
 }  // namespace
 
-void MemoFile::create(io::FileIO& io, const std::string& path) {
+void MemoFile::create(io::FileIO& io, const std::string& path, const io::FileInfo* like) {
   io::Handle h;
   io::Status st = io.open(path, io::kWrite | io::kCreate | io::kTruncate, h);
   if (!st.ok()) throw RuntimeError(ErrorKind::OpenError, "create").with_subject(path).with_os_error(st.err);
   std::string b = header_block(1);
-  st = io.write_at(h, b.data(), b.size(), 0);
+  if (like) st = io.keep_owner(h, *like);
+  if (st.ok()) st = io.write_at(h, b.data(), b.size(), 0);
   if (st.ok()) st = io.sync(h);
   io.close(h);
   if (!st.ok()) throw RuntimeError(ErrorKind::OpenError, "write").with_subject(path).with_os_error(st.err);

@@ -20,7 +20,9 @@ inline constexpr size_t kMaxMemoText = 16u * 1024u * 1024u;
 class MemoFile {
  public:
   // Writes a new memo file holding only its header block (next free = 1).
-  static void create(io::FileIO& io, const std::string& path);
+  // `like`, when given, is the memo file it will replace: the new one takes its
+  // owner, group and permission bits.
+  static void create(io::FileIO& io, const std::string& path, const io::FileInfo* like = nullptr);
   // Opens an existing memo file; a missing one is an open error.
   static std::unique_ptr<MemoFile> open(io::FileIO& io, const std::string& path, bool read_only);
   ~MemoFile();

@@ -1,6 +1,7 @@
 // Building an index file by sorting: the entries are sorted once, then the leaves are
 // written in order and each inner level bottom-up, in large sequential writes.
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <stdexcept>
 
@@ -174,6 +175,34 @@ uint64_t old_counter(io::FileIO& io, io::Handle h, const std::string& path) {
   return ntx::get64(buf + ntx::kOffCounter);
 }
 
+// An index goes over a new file, an old index or an emptied one, never over a file
+// of another kind (a table or its memo file named by mistake). A damaged index keeps
+// its .NTX name, so that name without a table's header in it may be built over.
+// Asked before any lock, as the file may be a table that holds its lock at the same byte.
+bool ntx_name(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string ext = path.substr(path.size() - 4);
+  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return ext == ".NTX";
+}
+
+void refuse_other_kind(io::FileIO& io, io::Handle h, const std::string& path) {
+  uint8_t head[12];
+  size_t got = 0;
+  io::Status st = io.read_at(h, head, sizeof head, 0, got);
+  if (!st.ok()) {
+    io.close(h);
+    throw RuntimeError(ErrorKind::OpenError).with_subject(path).with_os_error(st.err);
+  }
+  if (got == 0 || (got >= 4 && std::memcmp(head, ntx::kMagic, 4) == 0)) return;
+  const bool table_header = got == sizeof head && (head[0] == 0x03 || head[0] == 0x83) && ntx::get16(head + 8) >= 33 &&
+                            (ntx::get16(head + 8) - 1) % 32 == 0;
+  if (ntx_name(path) && !table_header) return;
+  io.close(h);
+  throw RuntimeError(ErrorKind::OpenError, "not an index file: an index is written only over a new file or an old index")
+      .with_subject(path);
+}
+
 }  // namespace
 
 std::unique_ptr<NtxFile> NtxFile::build(io::FileIO& io, const std::string& path, const NtxBuildSpec& spec,
@@ -194,6 +223,7 @@ std::unique_ptr<NtxFile> NtxFile::build(io::FileIO& io, const std::string& path,
   io::Handle h = io::kNoHandle;
   io::Status st = io.open(path, io::kRead | io::kWrite | io::kCreate, h);
   if (!st.ok()) throw RuntimeError(ErrorKind::OpenError).with_subject(path).with_os_error(st.err);
+  refuse_other_kind(io, h, path);
   auto pager = std::make_unique<ntx::Pager>(io, path, h, opts);
   if (opts.shared) pager->lock_for_build();
   try {

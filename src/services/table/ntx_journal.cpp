@@ -121,7 +121,7 @@ void Pager::recover_journal() {
 }
 
 void Pager::settle_journal() {
-  if (opts_.read_only) corrupted("an unfinished change waits to be undone");
+  if (opts_.read_only) corrupted("an unfinished change waits to be undone by a station that can write");
   if (!opts_.shared || (locked_ && lock_kind_ == io::LockKind::Write)) {
     recover_journal();
     return;

@@ -37,7 +37,7 @@ Pager::~Pager() {
 
 void Pager::corrupted(const std::string& why) const {
   last_fault_ = why;
-  throw RuntimeError(ErrorKind::IndexCorrupted).with_subject(path_);
+  throw RuntimeError(ErrorKind::IndexCorrupted, why).with_subject(path_);
 }
 
 void Pager::io_failed(io::Status st) const {

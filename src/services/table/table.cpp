@@ -101,6 +101,7 @@ OpenStatus Table::open_once(io::FileIO& io, Clock& clock, const std::string& pat
   if (t->locks_->lock_open(t->mode_ == OpenMode::Exclusive) == LockResult::Busy) return OpenStatus::InUse;
   t->load_header(moved);
   if (moved) return OpenStatus::InUse;
+  if (t->mode_ == OpenMode::Exclusive) t->remove_dead_work_file();
   if (t->hdr_.has_memo()) {
     // Files copied from DOS keep whatever letter case they had: take the memo file
     // in the other case when the expected one is missing.
@@ -130,6 +131,7 @@ void Table::load_header(bool& moved) {
   if (moved) return;
   notes_.clear();
   hdr_ = parse_header(head, size, path_, &notes_);
+  raw_header_ = head.substr(0, hdr_.header_len);
   count_ = static_cast<uint32_t>(std::min<uint64_t>(hdr_.count, (size - hdr_.header_len) / hdr_.record_len));
   size_ = size;
 }

@@ -172,15 +172,20 @@ class Table {
   void show_appended_record(uint32_t r, const std::string& bytes, const std::function<void()>& before_count);
   io::Status write_count(uint32_t count);
   void rebuild(bool keep_live_records);
-  // Rebuild steps: the live records appended to `to` from byte `at` (their count
-  // returned); the rebuilt file made the table and the old one marked as moved; an
-  // empty memo file in place of the old one.
-  uint32_t copy_live_records(io::Handle to, uint64_t at);
-  void adopt_rebuilt_file(io::Handle rebuilt, const DbfHeader& header);
-  void restart_memo_file();
+  // Rebuild steps: the live records appended to `to` (the work file `to_path`) from
+  // byte `at` (their count returned); the rebuilt file made the table and the old one
+  // (at `real_path`) marked as moved; an empty memo file at `real_memo` in place of the
+  // old one, with its owner and mode.
+  uint32_t copy_live_records(io::Handle to, const std::string& to_path, uint64_t at);
+  void adopt_rebuilt_file(io::Handle rebuilt, const DbfHeader& header, const std::string& real_path);
+  void restart_memo_file(const std::string& real_memo, const io::FileInfo& like);
   // Every whole record of the file in order, about a megabyte at a time: `records`
   // holds the stored records from number `first` on.
   void read_in_batches(const std::function<void(uint32_t first, std::string_view records)>& visit);
+  // The work file a pack writes beside the table (the file its name resolves to).
+  std::string work_file_path() const;
+  // Removes a work file that a pack which did not finish left, unless a station holds it.
+  void remove_dead_work_file();
   [[noreturn]] void fail(const char* op, io::Status st) const;
 
   io::FileIO& io_;
@@ -191,6 +196,7 @@ class Table {
   bool read_only_;
   DbfHeader hdr_;
   std::vector<std::string> notes_;  // oddities met while reading the header
+  std::string raw_header_;          // the header's H bytes as the file holds them
   std::unique_ptr<TableLocks> locks_;
   std::unique_ptr<MemoFile> memo_;
   uint32_t count_ = 0;  // whole records present, as last read

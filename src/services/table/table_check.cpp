@@ -44,6 +44,11 @@ std::vector<std::string> Table::check(size_t max_faults) {
     }
   }
   if (hdr_.has_memo() && !memo_) add("the memo file " + memo_path_for(path_) + " is not open");
+  io::FileInfo work;
+  const std::string work_path = work_file_path();
+  if (io_.stat(work_path, work).ok())
+    add("the work file " + work_path + " (" + std::to_string(work.size) +
+        " bytes) of a pack that did not finish lies beside the table; the next exclusive open or pack removes it");
 
   struct Text {
     uint32_t block, blocks, recno;

@@ -194,7 +194,18 @@ TEST(Table, WriterKilledDuringAPackLeavesTheOldOrTheNewTable) {
     EXPECT_TRUE(count == 5 || count == 3) << "call " << n;
     after->go(2);
     EXPECT_EQ(after->get(4).text(), count == 5 ? "text of record 2" : "text of record 3") << "call " << n;
-    EXPECT_TRUE(after->check().empty()) << "call " << n << ": " << ::testing::PrintToString(after->check());
+    // The dead packer's work file is named by the check, and the next exclusive open
+    // removes it.
+    const bool left_work = std::filesystem::exists(env.dir.file("K.$PK"));
+    const std::vector<std::string> faults_after = after->check();
+    const std::vector<std::string> work_note = {"the work file " + env.dir.file("K.$PK") + " (" +
+                                                std::to_string(left_work ? std::filesystem::file_size(env.dir.file("K.$PK")) : 0) +
+                                                " bytes) of a pack that did not finish lies beside the table; the "
+                                                "next exclusive open or pack removes it"};
+    EXPECT_EQ(faults_after, left_work ? work_note : std::vector<std::string>{}) << "call " << n;
+    after.reset();
+    ASSERT_TRUE(env.open("K.DBF", OpenMode::Exclusive)) << "call " << n;
+    EXPECT_FALSE(std::filesystem::exists(env.dir.file("K.$PK"))) << "call " << n;
     if (finished) break;
     ASSERT_LT(n, 50u);
   }
