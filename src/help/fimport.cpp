@@ -38,7 +38,7 @@ std::string text_var(Runtime& rt, const char* name) {
   return v && v->is_text() ? v->text() : std::string();
 }
 
-// Steps 5 to 7 for a file that exists: the size, the open, the test and the queue.
+// A file that exists: its size, the open, the test for editing keys and the queue.
 void merge(Runtime& rt, const std::string& name) {
   if (shell::filesz(rt, name) > kImportLimit) {
     refuse(rt, "File exceeds limit of 32K...", 2323, 2, 3432, 3);

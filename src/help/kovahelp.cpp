@@ -55,7 +55,8 @@ void no_help_box(Runtime& rt) {
   if (rt.keys.inkey(kNoHelpSeconds) == key::kF1) rt.keys.keyboard(std::string(1, static_cast<char>(key::kF1)));
 }
 
-// Steps 9 to 11 with the help table open and on the prompt's record.
+// With the help table open on the prompt's record: the editor's frame, the box when
+// there is no text yet, the editor, and the save.
 void edit_help_text(Runtime& rt, const std::string& callprg, const std::string& hvar) {
   const std::string text = help_text(rt);
   draw_editor_frame(rt, callprg, hvar);
