@@ -135,7 +135,12 @@ void BM_CopySdfUtility(benchmark::State& state) {
 }
 void BM_CopySdfKovadb(benchmark::State& state) {
   Station st;
-  timed(state, st, [] {}, [&] { st.kovadb("dump LOGHEAD.DBF --sdf", "OUT.TXT"); });
+  timed(state, st, [] {}, [&] {
+    st.kovadb("dump LOGHEAD.DBF --sdf", "OUT.TXT");
+    // COPY TO puts its file on the disk before it takes the name: so does this side.
+    const std::string sync = "sync '" + st.s.dir().file("OUT.TXT") + "'";
+    if (std::system(sync.c_str()) != 0) throw std::runtime_error(sync + " failed");
+  });
   written(state, st, "OUT.TXT");
 }
 
