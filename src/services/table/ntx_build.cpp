@@ -1,6 +1,7 @@
 // Building an index file by sorting: the entries are sorted once, then the leaves are
 // written in order and each inner level bottom-up, in large sequential writes.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <stdexcept>
@@ -49,10 +50,13 @@ class EntrySorter {
   static uint32_t get_recno(const uint8_t* p) { return ntx::get32(p); }
 
   // Sorts by 8 key bytes at a time; runs that tie go on with the next 8, and runs
-  // that tie on the whole key by record number.
+  // that tie on the whole key by record number (already in order when the entries
+  // came in record order, as a build adds them).
   void sort_range(SortItem* begin, SortItem* end, size_t depth) {
     for (SortItem* it = begin; it != end; ++it) it->prefix = prefix(it->index, depth);
-    std::sort(begin, end, [](const SortItem& a, const SortItem& b) { return a.prefix < b.prefix; });
+    const size_t n = static_cast<size_t>(end - begin);
+    if (n >= kRadixFrom) radix_sort(begin, n);
+    else std::sort(begin, end, [](const SortItem& a, const SortItem& b) { return a.prefix < b.prefix; });
     for (SortItem* run = begin; run != end;) {
       SortItem* stop = run + 1;
       while (stop != end && stop->prefix == run->prefix) ++stop;
@@ -60,15 +64,47 @@ class EntrySorter {
         if (depth + 8 < klen_) {
           sort_range(run, stop, depth + 8);
         } else {
-          std::sort(run, stop, [this](const SortItem& a, const SortItem& b) { return recno(a.index) < recno(b.index); });
+          auto by_recno = [this](const SortItem& a, const SortItem& b) { return recno(a.index) < recno(b.index); };
+          if (!std::is_sorted(run, stop, by_recno)) std::sort(run, stop, by_recno);
         }
       }
       run = stop;
     }
   }
 
+  // Large ranges: a stable radix sort on the prefix, a byte at a time from the lowest,
+  // leaving out the bytes every item shares (keys padded with blanks, numbers of one
+  // width), in place of a comparison sort that dominated a build.
+  static constexpr size_t kRadixFrom = 2048;
+  void radix_sort(SortItem* items, size_t n) {
+    std::vector<std::array<size_t, 256>> counts(8);
+    for (auto& c : counts) c.fill(0);
+    for (size_t i = 0; i < n; ++i) {
+      const uint64_t p = items[i].prefix;
+      for (int b = 0; b < 8; ++b) ++counts[static_cast<size_t>(b)][(p >> (8 * b)) & 0xFF];
+    }
+    scratch_.resize(n);
+    SortItem* from = items;
+    SortItem* to = scratch_.data();
+    for (int b = 0; b < 8; ++b) {
+      std::array<size_t, 256>& c = counts[static_cast<size_t>(b)];
+      const uint64_t p0 = (items[0].prefix >> (8 * b)) & 0xFF;
+      if (c[p0] == n) continue;  // every item has this byte
+      size_t at = 0;
+      for (size_t& slot : c) {
+        const size_t here = slot;
+        slot = at;
+        at += here;
+      }
+      for (size_t i = 0; i < n; ++i) to[c[(from[i].prefix >> (8 * b)) & 0xFF]++] = from[i];
+      std::swap(from, to);
+    }
+    if (from != items) std::copy(from, from + n, items);
+  }
+
   const uint8_t* data_;
   size_t klen_;
+  std::vector<SortItem> scratch_;
 };
 
 // Writes one level of pages from consecutive entries, several pages per write, and

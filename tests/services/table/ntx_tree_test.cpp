@@ -43,6 +43,21 @@ TEST(NtxTree, BuildOrdersByKeyThenRecordOverManyPages) {
   EXPECT_EQ(scan(*again), want);
 }
 
+// Keys longer than the 8 bytes sorted at a time, sharing their first 8, and entries
+// handed over in no order of record: ties of whole keys still go by record number.
+TEST(NtxTree, BuildOrdersLongSharedKeysFromEntriesInAnyOrder) {
+  NtxFixture fx;
+  std::mt19937 rng(11);
+  std::vector<Entry> entries;
+  for (uint32_t r = 1; r <= 6000; ++r) entries.emplace_back("SAME PREFIX " + key_of(rng() % 900, 8), r);
+  std::shuffle(entries.begin(), entries.end(), rng);
+  auto file = fx.build(entries, 20, false, 1024);
+  std::vector<Entry> want = entries;
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(scan(*file), want);
+  EXPECT_EQ(file->check(), "");
+}
+
 TEST(NtxTree, EmptyIndexHasNoPosition) {
   NtxFixture fx;
   auto file = fx.build({}, 4);
