@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -42,25 +43,38 @@ struct RebuildSession {
     s.rt().vars.declare_public(name);
     s.rt().vars.set(name, v);
   }
-  double program_rebuild() {
-    const auto t0 = std::chrono::steady_clock::now();
+  struct Took {
+    double wall, cpu;
+  };
+  Took program_rebuild() {
+    const Start t0;
     data::rebuild_index_groups(s.rt(), true);
-    return seconds_since(t0);
+    return t0.took();
   }
-  double engine_build() {
+  Took engine_build() {
     table::Workspace& ws = s.rt().db;
     ws.select(1);
     table::UseOptions exclusive;
     exclusive.exclusive = true;
-    const auto t0 = std::chrono::steady_clock::now();
+    const Start t0;
     ws.use(s.dir().file("LOGHEAD.DBF"), exclusive);
     for (const auto& k : kLogKeys) ws.current().index_on(k[1], s.dir().file(std::string(k[0]) + ".NTX"), false);
     ws.close_current();
-    return seconds_since(t0);
+    return t0.took();
   }
-  static double seconds_since(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  }
+  // The clock's time and the process's CPU time since it was made.
+  struct Start {
+    std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
+    double cpu = cpu_now();
+    Took took() const {
+      return {std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count(), cpu_now() - cpu};
+    }
+    static double cpu_now() {
+      timespec ts{};
+      clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+      return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+    }
+  };
 };
 
 double median(std::vector<double> v) {
@@ -73,20 +87,28 @@ double median(std::vector<double> v) {
 // engine's five builds; the counters are medians over the pairs and the ratio's spread.
 void BM_ProgramRebuildVsEngine(benchmark::State& state) {
   RebuildSession session(state.range(0) != 0);
-  std::vector<double> program, engine, ratio;
+  std::vector<double> program, engine, ratio, program_cpu, engine_cpu, cpu_ratio;
   for (auto _ : state) {
-    const double p = session.program_rebuild();
-    const double e = session.engine_build();
-    program.push_back(p);
-    engine.push_back(e);
-    ratio.push_back(p / e);
-    state.SetIterationTime(p);
+    const RebuildSession::Took p = session.program_rebuild();
+    const RebuildSession::Took e = session.engine_build();
+    program.push_back(p.wall);
+    engine.push_back(e.wall);
+    ratio.push_back(p.wall / e.wall);
+    program_cpu.push_back(p.cpu);
+    engine_cpu.push_back(e.cpu);
+    cpu_ratio.push_back(p.cpu / e.cpu);
+    state.SetIterationTime(p.wall);
   }
   state.counters["program_s"] = median(program);
   state.counters["engine_s"] = median(engine);
   state.counters["ratio"] = median(ratio);
   state.counters["ratio_min"] = *std::min_element(ratio.begin(), ratio.end());
   state.counters["ratio_max"] = *std::max_element(ratio.begin(), ratio.end());
+  state.counters["program_cpu_s"] = median(program_cpu);
+  state.counters["engine_cpu_s"] = median(engine_cpu);
+  state.counters["cpu_ratio"] = median(cpu_ratio);
+  state.counters["cpu_ratio_min"] = *std::min_element(cpu_ratio.begin(), cpu_ratio.end());
+  state.counters["cpu_ratio_max"] = *std::max_element(cpu_ratio.begin(), cpu_ratio.end());
   state.counters["records"] = bench::bench_data().records;
 }
 BENCHMARK(BM_ProgramRebuildVsEngine)->ArgName("visual")->Arg(1)->Arg(0)->Iterations(5)->UseManualTime()->Unit(benchmark::kSecond);

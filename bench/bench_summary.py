@@ -22,14 +22,18 @@ tasks = [("index5", "5 log indexes vs SQLite", "s", "<= 0.4"), ("index1", "INDEX
 
 
 def cell(key, n):
-    v = table.get((key, n))
-    if not v:
-        return "-"
-    e, _, ratio, lo, hi = (float(x) for x in v)
-    return f"{ratio:.2f} ({lo:.2f}-{hi:.2f})"
+    out = []
+    for k in (key, key + "_cpu"):
+        v = table.get((k, n))
+        if not v:
+            out.append("-")
+            continue
+        _, _, ratio, lo, hi = (float(x) for x in v)
+        out.append(f"{ratio:.2f} ({lo:.2f}-{hi:.2f})")
+    return " / ".join(out)
 
 
-head = ["ratio, median (spread)", "target"] + [f"{n:,}" for n in sizes]
+head = ["ratio, median (spread): clock / CPU", "target"] + [f"{n:,}" for n in sizes]
 rows = [[title, target] + [cell(key, n) for n in sizes] for key, title, _, target in tasks]
 rows.append(["results checked equal", ""] + [("yes" if table.get(("checks", n), ["?"])[0] == "ok" else "NO") for n in sizes])
 

@@ -24,7 +24,7 @@ void BM_TableAppendFromDelimited(benchmark::State& state) {
   const std::string scratch = data.dir + "/append";
   std::filesystem::create_directories(scratch);
   uint64_t done = 0;
-  double best = 1e300;  // one pass per run: compare_sqlite.sh takes the median of runs
+  double best = 1e300, cpu = 0;  // one pass per run: compare_sqlite.sh takes the median of runs
   for (auto _ : state) {
     Station s;
     table::Table::create(*s.io, s.clock, scratch + "/LOGHEAD.DBF", loghead_fields());
@@ -32,8 +32,10 @@ void BM_TableAppendFromDelimited(benchmark::State& state) {
     table::AppendOptions opts;
     opts.form = table::DataForm::Delimited;
     auto t0 = Clock::now();
+    const double c0 = cpu_now();
     const uint64_t n = table::append_from(s.ws, data.dir + "/LOGHEAD.TXT", opts);
     best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+    cpu = cpu_now() - c0;
     done += n;
     if (n != data.records || a.lastrec() != n) state.SkipWithError("records went missing");
     s.ws.close_all();
@@ -43,6 +45,7 @@ void BM_TableAppendFromDelimited(benchmark::State& state) {
   const double per_pass = static_cast<double>(done) / static_cast<double>(state.iterations());
   report_rate(state, per_pass, best);
   report_seconds(state, best);
+  report_cpu(state, 1, cpu);
   state.counters["records"] = per_pass;
 }
 BENCHMARK(BM_TableAppendFromDelimited)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -58,7 +61,7 @@ void BM_TableAppendLocked(benchmark::State& state) {
   ensure_index(data.dir, "LOG", "LOGHEAD.NTX");
   ensure_index(data.dir, "SHIPNAME", "LOGNAME.NTX");
   LogHeadGenerator gen(1);
-  double best = 1e300;  // one pass per run: compare_sqlite.sh takes the median of runs
+  double best = 1e300, cpu = 0;  // one pass per run: compare_sqlite.sh takes the median of runs
   for (auto _ : state) {
     state.PauseTiming();
     for (const char* f : {"/LOGHEAD.DBF", "/LOGHEAD.NTX", "/LOGNAME.NTX"}) copy_file(data.dir + f, scratch + f);
@@ -70,6 +73,7 @@ void BM_TableAppendLocked(benchmark::State& state) {
     std::string rec;
     state.ResumeTiming();
     auto t0 = Clock::now();
+    const double c0 = cpu_now();
     for (uint32_t i = 1; i <= kAppends; ++i) {
       if (!a.flock() || !a.append_blank()) {
         state.SkipWithError("append refused");
@@ -83,9 +87,11 @@ void BM_TableAppendLocked(benchmark::State& state) {
       a.unlock();
     }
     best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+    cpu = cpu_now() - c0;
     if (a.index_file(2)->entry_count() != data.records + kAppends) state.SkipWithError("an index lost entries");
   }
   report_rate(state, kAppends, best);
+  report_cpu(state, kAppends, cpu);
 }
 BENCHMARK(BM_TableAppendLocked)->Unit(benchmark::kMillisecond)->Iterations(1);
 

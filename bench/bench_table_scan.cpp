@@ -75,9 +75,10 @@ void BM_TableScanAllFields(benchmark::State& state) {
   table::Area& a = s.use(data.dir + "/LOGHEAD.DBF", {}, true);
   table::Table& t = a.table();
   uint64_t bytes = 0, seen = 0;
-  double best = 1e300;  // one pass per run: compare_sqlite.sh takes the median of runs
+  double best = 1e300, cpu = 0;  // one pass per run: compare_sqlite.sh takes the median of runs
   for (auto _ : state) {
     auto t0 = Clock::now();
+    const double c0 = cpu_now();
     t.set_read_ahead(state.range(0) == 1);
     for (a.go_top(); !a.eof(); a.skip(1)) {
       ++seen;
@@ -88,10 +89,12 @@ void BM_TableScanAllFields(benchmark::State& state) {
     }
     t.set_read_ahead(false);
     best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+    cpu = cpu_now() - c0;
   }
   if (seen != state.iterations() * uint64_t{data.records}) state.SkipWithError("the scan missed records");
   benchmark::DoNotOptimize(bytes);
   report_rate(state, data.records, best);
+  report_cpu(state, data.records, cpu);
   // Untimed: what the pass decoded, for the script to check against a peer's values.
   char label[32];
   std::snprintf(label, sizeof label, "crc32=%08x", values_checksum(a));
@@ -105,11 +108,12 @@ void BM_TableScanSumWeight(benchmark::State& state) {
   table::Area& a = s.use(data.dir + "/LOGHEAD.DBF", {}, true);
   ExprContext& ctx = s.ws.expr_context();
   const Expression weight = Expression::compile("WEIGHT");
-  double sum = 0, best = 1e300;  // one pass per run: compare_sqlite.sh takes the median of runs
+  double sum = 0, best = 1e300, cpu = 0;  // one pass per run: compare_sqlite.sh takes the median of runs
   uint64_t seen = 0;
   for (auto _ : state) {
     sum = 0;
     auto t0 = Clock::now();
+    const double c0 = cpu_now();
     a.table().set_read_ahead(state.range(0) == 1);
     for (a.go_top(); !a.eof(); a.skip(1)) {
       ++seen;
@@ -117,6 +121,7 @@ void BM_TableScanSumWeight(benchmark::State& state) {
     }
     a.table().set_read_ahead(false);
     best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+    cpu = cpu_now() - c0;
   }
   if (seen != state.iterations() * uint64_t{data.records} || !(sum > 0)) state.SkipWithError("the scan missed records");
   state.counters["sum"] = sum;
@@ -124,6 +129,7 @@ void BM_TableScanSumWeight(benchmark::State& state) {
   std::snprintf(label, sizeof label, "sum=%.3f", sum);
   state.SetLabel(label);
   report_rate(state, data.records, best);
+  report_cpu(state, data.records, cpu);
 }
 BENCHMARK(BM_TableScanSumWeight)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 

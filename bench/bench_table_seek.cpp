@@ -27,9 +27,10 @@ void BM_TableSeekShipname(benchmark::State& state) {
   for (std::string& p : shipname_prefixes(t, kSeeks)) sought.push_back(Value::chr(std::move(p)));
   const int name = t.field_index("SHIPNAME");
   uint64_t found = 0, bytes = 0;
-  double best = 1e300;  // one pass per run: compare_sqlite.sh takes the median of runs
+  double best = 1e300, cpu = 0;  // one pass per run: compare_sqlite.sh takes the median of runs
   for (auto _ : state) {
     auto t0 = Clock::now();
+    const double c0 = cpu_now();
     for (const Value& v : sought) {
       if (!a.seek(v)) continue;
       found += std::memcmp(t.raw(name).bytes, v.text().data(), v.text().size()) == 0;
@@ -39,10 +40,12 @@ void BM_TableSeekShipname(benchmark::State& state) {
       }
     }
     best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+    cpu = cpu_now() - c0;
   }
   benchmark::DoNotOptimize(bytes);
   if (found != state.iterations() * static_cast<uint64_t>(kSeeks)) state.SkipWithError("a prefix was not found on a record that starts with it");
   report_rate(state, kSeeks, best);
+  report_cpu(state, kSeeks, cpu);
 }
 BENCHMARK(BM_TableSeekShipname)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -21,7 +21,7 @@ for tool in kovagen kova_sqlite_ref bench_table_index bench_table_seek bench_tab
     exit 1
   fi
 done
-for tool in sqlite3 python3 dbview ogrinfo ogr2ogr; do
+for tool in sqlite3 python3 dbview ogrinfo ogr2ogr /usr/bin/time; do
   command -v $tool >/dev/null || { echo "compare_sqlite: $tool is missing (scripts/deps.sh bench)" >&2; exit 1; }
 done
 
@@ -29,17 +29,14 @@ work=$(mktemp -d /tmp/kova_compare_XXXXXX)
 trap 'rm -rf "$work"' EXIT
 results=$work/results.txt
 : >"$results"
-# One figure of one round: name, round, value.
+# One figure of one round: name, round, seconds on the clock, CPU seconds.
 note() { echo "$1 $2 $3" >>"$results"; }
-now() { date +%s.%N; }
-elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", b - a }'; }
-sqlite_figure() { "$bin/kova_sqlite_ref" "$db" "$@" | sed -n 's/^[a-z_]*=\([0-9.]*\).*/\1/p'; }
-# A whole process writing its text to a pipe, as a reader of its output would take it.
+sqlite_figure() { "$bin/kova_sqlite_ref" "$db" "$@" | sed -n 's/^[a-z_]*=\([0-9.]*\) cpu=\([0-9.]*\).*/\1 \2/p'; }
+# A whole process writing its text to a pipe, as a reader of its output would take it:
+# its time on the clock and its CPU time (user + system).
 piped() {
-  local t0
-  t0=$(now)
-  "$@" | cat >/dev/null
-  elapsed "$t0" "$(now)"
+  /usr/bin/time -o "$work/time.txt" -f "%e %U %S" "$@" | cat >/dev/null
+  awk '{ printf "%.4f %.4f", $1, $2 + $3 }' "$work/time.txt"
 }
 engine() {  # program round: one run of a benchmark program, its JSON kept
   KOVA_BENCH_DIR=$work "$bin/$1" --benchmark_format=json --benchmark_out="$work/$1.$2.json" \
@@ -57,11 +54,8 @@ CREATE TABLE loghead(
 SQL
 }
 import() {  # db: the timed .import of the CSV
-  local t0
   create_table "$1"
-  t0=$(now)
-  sqlite3 "$1" ".import --csv $work/LOGHEAD.CSV loghead"
-  elapsed "$t0" "$(now)"
+  piped sqlite3 "$1" ".import --csv $work/LOGHEAD.CSV loghead"
 }
 
 echo "== data: $records records in $work; $(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg)"

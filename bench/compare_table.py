@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Prints compare_sqlite.sh's table: per task the engine's and the peer's medians over
 the rounds, the median of the per-round ratios (engine / peer, lower is better) with
-its min-max spread, the target and whether the median meets it; then the checks of
-the results. Usage: compare_table.py WORK RECORDS ROUNDS [RESULTS_FILE]"""
+its min-max spread, by the clock and by CPU time, the target and whether each median
+meets it; then the checks of the results.
+Usage: compare_table.py WORK RECORDS ROUNDS [RESULTS_FILE]"""
 import glob
 import json
 import statistics
@@ -11,10 +12,11 @@ import sys
 work, records, rounds = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 results_file = sys.argv[4] if len(sys.argv) > 4 else ""
 
-peer = {}  # name -> {round: value}
+peer, peer_cpu = {}, {}  # name -> {round: seconds}
 for line in open(f"{work}/results.txt"):
-    name, rnd, value = line.split()
-    peer.setdefault(name, {})[int(rnd)] = float(value)
+    name, rnd, wall, cpu = line.split()
+    peer.setdefault(name, {})[int(rnd)] = float(wall)
+    peer_cpu.setdefault(name, {})[int(rnd)] = float(cpu)
 
 engine = {}  # benchmark name -> {round: run}
 for path in glob.glob(f"{work}/bench_table_*.json"):
@@ -43,37 +45,62 @@ def fmt(v, unit):
 rows, summary = [], {}
 
 
-def row(key, task, e, o, unit, limit, other_name):
+def ratios_of(e, o):
     pairs = sorted(set(e) & set(o))
-    if not pairs:
-        rows.append((task, "-", f"({other_name} missing)", "-", "-", f"<= {limit}", "-"))
+    ratios = [e[r] / o[r] for r in pairs if o[r] > 0]
+    return pairs, ratios
+
+
+def row(key, task, e, o, unit, limit, other_name, e_cpu=None, o_cpu=None):
+    pairs, ratios = ratios_of(e, o)
+    if not ratios:
+        rows.append((task, "-", f"({other_name} missing)", "-", "-", "-", f"<= {limit}", "-"))
         return
-    ratios = [e[r] / o[r] for r in pairs]
     med = statistics.median(ratios)
     em, om = statistics.median(e[r] for r in pairs), statistics.median(o[r] for r in pairs)
+    _, cpu_ratios = ratios_of(e_cpu or {}, o_cpu or {})
+    cpu_med = statistics.median(cpu_ratios) if cpu_ratios else None
     summary[key] = (em, om, med, min(ratios), max(ratios))
+    if cpu_ratios:
+        summary[key + "_cpu"] = (0, 0, cpu_med, min(cpu_ratios), max(cpu_ratios))
+    cpu_cell = f"{cpu_med:.2f} ({min(cpu_ratios):.2f}-{max(cpu_ratios):.2f})" if cpu_ratios else "-"
+    met = ("yes" if med <= limit else "no") + ("/" + ("yes" if cpu_med <= limit else "no") if cpu_ratios else "")
     rows.append((task, fmt(em, unit), f"{fmt(om, unit)} {other_name}", f"{med:.2f}",
-                 f"{min(ratios):.2f}-{max(ratios):.2f}", f"<= {limit}", "yes" if med <= limit else "no"))
+                 f"{min(ratios):.2f}-{max(ratios):.2f}", cpu_cell, f"<= {limit}", met))
 
 
-row("index5", "INDEX ON, 5 log indexes", eng("BM_TableIndexFive", "seconds"), peer.get("sqlite_index5", {}), "s", 0.4, "SQLite")
-row("index1", "INDEX ON SHIPNAME", eng("BM_TableIndexShipname", "seconds"), peer.get("sqlite_index1", {}), "s", 1.0, "SQLite")
-row("seek_excl", "SEEK prefix + read, exclusive", eng("BM_TableSeekShipname/0", "us_per_op"), peer.get("sqlite_seek_txn", {}), "us", 1.0, "SQLite 1 txn")
-row("seek_shared", "SEEK prefix + read, shared", eng("BM_TableSeekShipname/1", "us_per_op"), peer.get("sqlite_seek_auto", {}), "us", 1.0, "SQLite autocommit")
+def both(engine_name, wall, cpu, peer_name, per_rec=False):
+    conv = per_record if per_rec else (lambda v: v)
+    return (eng(engine_name, wall), conv(peer.get(peer_name, {})), eng(engine_name, cpu), conv(peer_cpu.get(peer_name, {})))
+
+
+def pair(engine_peer, peer_name):
+    return (peer.get(engine_peer, {}), peer.get(peer_name, {}), peer_cpu.get(engine_peer, {}), peer_cpu.get(peer_name, {}))
+
+
+def put(key, task, figures, unit, limit, other_name):
+    e, o, ec, oc = figures
+    row(key, task, e, o, unit, limit, other_name, ec, oc)
+
+
+put("index5", "INDEX ON, 5 log indexes", both("BM_TableIndexFive", "seconds", "cpu_seconds", "sqlite_index5"), "s", 0.4, "SQLite")
+put("index1", "INDEX ON SHIPNAME", both("BM_TableIndexShipname", "seconds", "cpu_seconds", "sqlite_index1"), "s", 1.0, "SQLite")
+put("seek_excl", "SEEK prefix + read, exclusive", both("BM_TableSeekShipname/0", "us_per_op", "cpu_us_per_op", "sqlite_seek_txn"), "us", 1.0, "SQLite 1 txn")
+put("seek_shared", "SEEK prefix + read, shared", both("BM_TableSeekShipname/1", "us_per_op", "cpu_us_per_op", "sqlite_seek_auto"), "us", 1.0, "SQLite autocommit")
 for arg, how in (("0", "SKIP"), ("1", "SKIP, read-ahead")):
-    row(f"scan{arg}", f"scan every field ({how})", eng(f"BM_TableScanAllFields/{arg}", "us_per_op"),
-        per_record(peer.get("dbview_scan", {})), "us/rec", 0.5, "dbview -b")
+    put(f"scan{arg}", f"scan every field ({how})", both(f"BM_TableScanAllFields/{arg}", "us_per_op", "cpu_us_per_op", "dbview_scan", True),
+        "us/rec", 0.5, "dbview -b")
 for arg, how in (("0", "SKIP"), ("1", "SKIP, read-ahead")):
-    row(f"sum{arg}", f"SUM(WEIGHT) ({how})", eng(f"BM_TableScanSumWeight/{arg}", "us_per_op"),
-        per_record(peer.get("ogr_sum", {})), "us/rec", 0.5, "ogrinfo")
-row("dump", "kovadb dump | (CSV)", peer.get("kovadb_dump", {}), peer.get("dbview_dump", {}), "s", 0.5, "dbview -b |")
-row("sdf", "kovadb dump --sdf |", peer.get("kovadb_sdf", {}), peer.get("dbview_sdf", {}), "s", 0.5, "dbview -b |")
-row("dump_ogr", "kovadb dump | (CSV)", peer.get("kovadb_dump2", {}), peer.get("ogr_csv", {}), "s", 0.5, "ogr2ogr CSV |")
-row("append", "APPEND FROM delimited", eng("BM_TableAppendFromDelimited", "seconds"), peer.get("sqlite_import", {}), "s", 1.0, "sqlite3 .import")
+    put(f"sum{arg}", f"SUM(WEIGHT) ({how})", both(f"BM_TableScanSumWeight/{arg}", "us_per_op", "cpu_us_per_op", "ogr_sum", True),
+        "us/rec", 0.5, "ogrinfo")
+put("dump", "kovadb dump | (CSV)", pair("kovadb_dump", "dbview_dump"), "s", 0.5, "dbview -b |")
+put("sdf", "kovadb dump --sdf |", pair("kovadb_sdf", "dbview_sdf"), "s", 0.5, "dbview -b |")
+put("dump_ogr", "kovadb dump | (CSV)", pair("kovadb_dump2", "ogr_csv"), "s", 0.5, "ogr2ogr CSV |")
+put("append", "APPEND FROM delimited", both("BM_TableAppendFromDelimited", "seconds", "cpu_seconds", "sqlite_import"), "s", 1.0, "sqlite3 .import")
 locked = eng("BM_TableAppendLocked", "us_per_op")
 if locked:
     rows.append(("100,000 FLOCK appends, 2 indexes", fmt(statistics.median(locked.values()), "us") + " each",
-                 "(reported)", "-", "-", "-", "-"))
+                 "(reported)", "-", "-", "-", "-", "-"))
 
 rebuild = {}
 try:
@@ -82,15 +109,19 @@ try:
         rebuild[visual] = run
         rows.append((f"program's rebuild, visual {visual}", fmt(run["program_s"], "s"),
                      f"{fmt(run['engine_s'], 's')} engine INDEX ON", f"{run['ratio']:.2f}",
-                     f"{run['ratio_min']:.2f}-{run['ratio_max']:.2f}", "<= 1.2", "yes" if run["ratio"] <= 1.2 else "no"))
+                     f"{run['ratio_min']:.2f}-{run['ratio_max']:.2f}",
+                     f"{run['cpu_ratio']:.2f} ({run['cpu_ratio_min']:.2f}-{run['cpu_ratio_max']:.2f})", "<= 1.2",
+                     ("yes" if run["ratio"] <= 1.2 else "no") + "/" + ("yes" if run["cpu_ratio"] <= 1.2 else "no")))
         summary[f"rebuild_{visual}"] = (run["program_s"], run["engine_s"], run["ratio"], run["ratio_min"], run["ratio_max"])
+        summary[f"rebuild_{visual}_cpu"] = (0, 0, run["cpu_ratio"], run["cpu_ratio_min"], run["cpu_ratio_max"])
 except FileNotFoundError:
     pass
 
-head = ("task", "engine", "other", "ratio", "spread", "target", "met")
+head = ("task", "engine", "other", "ratio", "spread", "CPU ratio (spread)", "target", "met clock/CPU")
 widths = [max(len(str(r[i])) for r in rows + [head]) for i in range(len(head))]
 print()
-print(f"{records} LOGHEAD records; medians of {rounds} rounds, each ratio taken per pair (engine, then peer, back to back)")
+print(f"{records} LOGHEAD records; medians of {rounds} rounds, each ratio taken per pair (engine, then peer, back to back);")
+print("engine and other: medians on the clock; ratio = engine / other, lower is better")
 for r in [head] + rows:
     print("  ".join(str(c).ljust(w) for c, w in zip(r, widths)))
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+// The process's CPU seconds, which a loaded machine leaves truer than the clock's.
+double cpu_now() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
 
 void check(sqlite3* db, int rc, const char* what) {
   if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
@@ -81,6 +88,7 @@ int seek(sqlite3* db, int n, bool one_transaction) {
   const int cols = sqlite3_column_count(st);
   uint64_t found = 0, bytes = 0;
   auto t0 = Clock::now();
+  const double c0 = cpu_now();
   if (one_transaction) exec(db, "BEGIN");
   for (const std::string& p : sought) {
     std::string upper = p;
@@ -104,13 +112,15 @@ int seek(sqlite3* db, int n, bool one_transaction) {
   }
   if (one_transaction) exec(db, "COMMIT");
   const double s = seconds_since(t0);
+  const double cpu = cpu_now() - c0;
   sqlite3_finalize(st);
   if (found != sought.size()) {
     std::fprintf(stderr, "kova_sqlite_ref: only %llu of %zu prefixes found\n", static_cast<unsigned long long>(found),
                  sought.size());
     return 1;
   }
-  std::printf("us_per_op=%.3f found=%llu bytes=%llu\n", s * 1e6 / n, static_cast<unsigned long long>(found),
+  std::printf("us_per_op=%.3f cpu=%.3f found=%llu bytes=%llu\n", s * 1e6 / n, cpu * 1e6 / n,
+              static_cast<unsigned long long>(found),
               static_cast<unsigned long long>(bytes));
   return 0;
 }
@@ -135,8 +145,9 @@ int main(int argc, char** argv) {
   if (task == "index5" || task == "index1") {
     exec(db, kDrop);
     auto t0 = Clock::now();
+    const double c0 = cpu_now();
     exec(db, task == "index5" ? kFive : "CREATE INDEX ix_shipname ON loghead(shipname);");
-    std::printf("seconds=%.3f\n", seconds_since(t0));
+    std::printf("seconds=%.3f cpu=%.3f\n", seconds_since(t0), cpu_now() - c0);
   } else if (task == "drop") {
     exec(db, kDrop);
   } else if ((task == "seek-txn" || task == "seek-auto") && argc == 4) {

@@ -3,6 +3,7 @@
 #include "bench/table_bench.h"
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -94,6 +95,17 @@ void report_seconds(benchmark::State& state, double seconds_per_iteration) {
 void report_rate(benchmark::State& state, double items, double seconds) {
   state.counters["records_per_s"] = items / seconds;
   state.counters["us_per_op"] = seconds * 1e6 / items;
+}
+
+double cpu_now() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+void report_cpu(benchmark::State& state, double items, double cpu_seconds) {
+  state.counters["cpu_seconds"] = cpu_seconds;
+  state.counters["cpu_us_per_op"] = cpu_seconds * 1e6 / items;
 }
 
 }  // namespace kova::bench

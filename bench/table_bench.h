@@ -56,5 +56,9 @@ void copy_file(const std::string& from, const std::string& to);
 // Figures as counters the comparison script reads.
 void report_seconds(benchmark::State& state, double seconds_per_iteration);
 void report_rate(benchmark::State& state, double items, double seconds);
+// The process's CPU seconds so far; and the CPU a pass took as counters (cpu_seconds,
+// cpu_us_per_op), which a loaded machine leaves truer than the time on the clock.
+double cpu_now();
+void report_cpu(benchmark::State& state, double items, double cpu_seconds);
 
 }  // namespace kova::bench
