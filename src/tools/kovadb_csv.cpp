@@ -44,7 +44,16 @@ struct HostText {
 };
 
 void append_cell(std::string& out, std::string_view bytes, const HostText& host) {
-  const bool quote = bytes.find_first_of(",\"\r\n") != std::string_view::npos;
+  // One look at each byte: most cells are plain ASCII and are copied whole.
+  bool quote = false, ascii = true;
+  for (char c : bytes) {
+    if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
+    else if (c == ',' || c == '"' || c == '\r' || c == '\n') quote = true;
+  }
+  if (ascii && !quote) {
+    out += bytes;
+    return;
+  }
   if (quote) out += '"';
   for (char c : bytes) {
     if (c == '"') out += '"';

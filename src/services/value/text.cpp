@@ -15,12 +15,22 @@ std::string lower(std::string_view s) {
   return out;
 }
 
+// The blank alone is the common set, and the trims sit on the paths that write every
+// field of a table: it is tested directly instead of searched for per character.
 std::string_view ltrim(std::string_view s, std::string_view blanks) {
+  if (blanks.size() == 1) {
+    while (!s.empty() && s.front() == blanks[0]) s.remove_prefix(1);
+    return s;
+  }
   const size_t first = s.find_first_not_of(blanks);
   return first == std::string_view::npos ? std::string_view() : s.substr(first);
 }
 
 std::string_view rtrim(std::string_view s, std::string_view blanks) {
+  if (blanks.size() == 1) {
+    while (!s.empty() && s.back() == blanks[0]) s.remove_suffix(1);
+    return s;
+  }
   const size_t last = s.find_last_not_of(blanks);
   return last == std::string_view::npos ? std::string_view() : s.substr(0, last + 1);
 }
