@@ -17,7 +17,9 @@ tasks = [("index5", "5 log indexes vs SQLite", "s", "<= 0.4"), ("index1", "INDEX
          ("seek_excl", "SEEK, exclusive vs SQLite", "us", "<= 1.0"), ("seek_shared", "SEEK, shared vs SQLite", "us", "<= 1.0"),
          ("scan1", "scan, read-ahead vs dbview", "us/rec", "<= 0.5"), ("sum1", "SUM(WEIGHT) vs ogrinfo", "us/rec", "<= 0.5"),
          ("dump", "kovadb dump | vs dbview -b |", "s", "<= 0.5"), ("sdf", "dump --sdf | vs dbview -b |", "s", "<= 0.5"),
-         ("dump_ogr", "kovadb dump | vs ogr2ogr CSV |", "s", "<= 0.5"), ("append", "APPEND FROM vs .import", "s", "<= 1.0"),
+         ("export", "kovadb export | vs dbview -b |", "s", "<= 0.5"),
+         ("dump_ogr", "kovadb dump | vs ogr2ogr CSV |", "s", "<= 0.5"),
+         ("export_ogr", "kovadb export | vs ogr2ogr CSV |", "s", "<= 0.5"), ("append", "APPEND FROM vs .import", "s", "<= 1.0"),
          ("rebuild_on", "program's rebuild, visual on", "s", "<= 1.2"), ("rebuild_off", "program's rebuild, visual off", "s", "<= 1.2")]
 
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The table engine side by side with SQLite, dbview and GDAL on one generated LOGHEAD
-# table: index builds, prefix seeks, full scans, text out and appends, in rounds where
+# table: index builds, prefix seeks, full scans, text out (dump, SDF, CSV export) and
+# appends, in rounds where
 # each engine figure and its peer's are taken back to back; the table shows medians
 # over the rounds, the spread of each ratio, and checks of the results.
 # Usage: bench/compare_sqlite.sh BUILD_DIR
@@ -83,8 +84,12 @@ for round in $(seq 1 "$rounds"); do
   note dbview_dump "$round" "$(piped dbview -b "$dbf")"
   note kovadb_sdf "$round" "$(piped "$build/kovadb" dump "$dbf" --sdf)"
   note dbview_sdf "$round" "$(piped dbview -b "$dbf")"
+  note kovadb_export "$round" "$(piped "$build/kovadb" export "$dbf")"
+  note dbview_export "$round" "$(piped dbview -b "$dbf")"
   note kovadb_dump2 "$round" "$(piped "$build/kovadb" dump "$dbf")"
   note ogr_csv "$round" "$(piped ogr2ogr -f CSV /vsistdout/ "$dbf")"
+  note kovadb_export2 "$round" "$(piped "$build/kovadb" export "$dbf")"
+  note ogr_csv2 "$round" "$(piped ogr2ogr -f CSV /vsistdout/ "$dbf")"
   engine bench_table_append "$round"
   rm -rf "$work/append" "$work/locked"
   note sqlite_import "$round" "$(import "$work/import.db")"
@@ -98,6 +103,7 @@ echo "== checks"
 checks=$work/checks.txt
 {
   echo "kovadb $("$build/kovadb" dump "$dbf" | python3 "$here/check_values.py" "$dbf" kovadb)"
+  echo "export $("$build/kovadb" export "$dbf" | python3 "$here/check_values.py" "$dbf" kovadb)"
   echo "dbview $(dbview -b "$dbf" | python3 "$here/check_values.py" "$dbf" dbview)"
   echo "ogr2ogr $(ogr2ogr -f CSV /vsistdout/ "$dbf" | python3 "$here/check_values.py" "$dbf" ogr)"
   echo "sqlite_sum $(sqlite3 "$db" "SELECT printf('%.3f', SUM(weight)) FROM loghead")"

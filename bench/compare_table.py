@@ -95,7 +95,9 @@ for arg, how in (("0", "SKIP"), ("1", "SKIP, read-ahead")):
         "us/rec", 0.5, "ogrinfo")
 put("dump", "kovadb dump | (CSV)", pair("kovadb_dump", "dbview_dump"), "s", 0.5, "dbview -b |")
 put("sdf", "kovadb dump --sdf |", pair("kovadb_sdf", "dbview_sdf"), "s", 0.5, "dbview -b |")
+put("export", "kovadb export | (CSV)", pair("kovadb_export", "dbview_export"), "s", 0.5, "dbview -b |")
 put("dump_ogr", "kovadb dump | (CSV)", pair("kovadb_dump2", "ogr_csv"), "s", 0.5, "ogr2ogr CSV |")
+put("export_ogr", "kovadb export | (CSV)", pair("kovadb_export2", "ogr_csv2"), "s", 0.5, "ogr2ogr CSV |")
 put("append", "APPEND FROM delimited", both("BM_TableAppendFromDelimited", "seconds", "cpu_seconds", "sqlite_import"), "s", 1.0, "sqlite3 .import")
 locked = eng("BM_TableAppendLocked", "us_per_op")
 if locked:
@@ -133,7 +135,7 @@ sums = {"engine": next((run.get("label", "") for run in engine.get("BM_TableScan
 print()
 failed = []
 want = f"records={records} "
-texts = {k: checks.get(k, "") for k in ("kovadb", "dbview", "ogr2ogr")}
+texts = {k: checks.get(k, "") for k in ("kovadb", "export", "dbview", "ogr2ogr")}
 crcs = {k: v.split("crc32=")[-1] for k, v in texts.items()}
 crcs["engine scan"] = scan_crc.replace("crc32=", "")
 for k, v in texts.items():
