@@ -51,7 +51,7 @@ std::string pick_file(Runtime& rt, std::vector<files::DirMatch> files, const Pic
   use_colour(rt, "CYAN");
   rt.screen.clear_rect(kTop, kLeft, bottom, kRight);
   rt.screen.box(kTop, kLeft, bottom, kRight);
-  say_in(rt, look.title_colour, kTop, 19, look.title);
+  say_in(rt, look.title_colour, kTop, look.title_col, look.title);
   if (!look.title_words.empty()) say_in(rt, "WHITE", kTop, 21, look.title_words);
   say_in(rt, "YELLOW", 5, 12, "FILE NAME      SIZE         DATE USED");
   draw_hint(rt, look);

@@ -12,6 +12,7 @@
 #include "utilities/fmodydb.h"
 #include "utilities/fsort.h"
 #include "utilities/packit.h"
+#include "utilities/text_files.h"
 
 namespace kova::utilities {
 
@@ -43,16 +44,16 @@ void run_entry(Runtime& rt, int opt1, const UtilityHooks& hooks) {
     case kCreate: fmakedb(rt); break;
     case kDelete: fdelete(rt); break;
     case kErase: f_erase(rt); break;
-    case kExitToDos: run_hook(rt, hooks.exit_to_dos); break;
+    case kExitToDos: exit_to_dos(rt); break;
     case kIndex: findex(rt); break;
     case kListFields: run_hook(rt, hooks.list_fields); break;
     case kPack: packit(rt); break;
     case kModify: fmodydb(rt); break;
     case kRecall: frecall(rt); break;
-    case kRun: run_hook(rt, hooks.run_command); break;
-    case kEditor: run_hook(rt, hooks.editor); break;
+    case kRun: frun(rt); break;
+    case kEditor: editor(rt); break;
     case kSort: fsort(rt); break;
-    case kTypeFile: run_hook(rt, hooks.type_file); break;
+    case kTypeFile: ftypeit(rt); break;
     case kZap: fzap(rt); break;
     default: break;
   }

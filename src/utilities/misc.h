@@ -13,11 +13,7 @@ namespace kova::utilities {
 // The entries whose utilities live outside this folder (structures, field lists,
 // text files, DOS commands). An entry left empty returns at once.
 struct UtilityHooks {
-  std::function<void(Runtime&)> exit_to_dos;    // 7  EXIT TO DOS
   std::function<void(Runtime&)> list_fields;    // 9  LIST FIELDS
-  std::function<void(Runtime&)> run_command;    // 14 RUN (DOS COMMAND)
-  std::function<void(Runtime&)> editor;         // 15 SIMPLE EDITOR
-  std::function<void(Runtime&)> type_file;      // 17 TYPE (PRINT) FILE
 };
 
 // The menu entries in dispatch order (ARRMISC's order).
