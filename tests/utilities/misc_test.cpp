@@ -44,9 +44,11 @@ TEST_F(Misc, MenuStartsOnBrowseKeepsTheLastEntryAndLeavesOnEscOrReturn) {
   s.key(kEsc);
   ASSERT_TRUE(run([&] { misc(s.rt()); })) << s.dump();
 
-  // RETURN TO MENU (13) leaves too; an entry of a later part returns at once.
+  // RETURN TO MENU (13) leaves too.
   for (int i = 0; i < 12; ++i) s.key(kDown);
-  s.key(kEnter);  // 14 RUN: empty hook
+  s.key(kEnter);  // 14 RUN, left at its prompt
+  s.at_wait([&] { EXPECT_EQ(text(13, 3, 4), "RUN ") << s.dump(); });
+  s.key(kEsc);
   s.key(kUp);
   s.key(kEnter);  // 13 RETURN TO MENU
   ASSERT_TRUE(run([&] { misc(s.rt()); })) << s.dump();
