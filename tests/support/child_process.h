@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <functional>
 
 #include "services/value/error.h"
@@ -30,8 +31,12 @@ inline pid_t fork_child(const std::function<int()>& body, unsigned seconds = 300
   int code = 91;
   try {
     code = body();
-  } catch (const RuntimeError&) {
+  } catch (const RuntimeError& e) {
+    // What stopped the child, for the failure message of the test that started it.
+    std::fprintf(stderr, "child %d: %s\n", static_cast<int>(getpid()), e.what());
     code = 90;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "child %d: %s\n", static_cast<int>(getpid()), e.what());
   } catch (...) {
   }
   _exit(code);

@@ -13,6 +13,9 @@
 
 namespace kova::table {
 
+// How long a memo write waits for an appender's header lock.
+constexpr int64_t kMemoLockWaitMs = 10'000;
+
 Table::Table(io::FileIO& io, Clock& clock, std::string path, io::Handle h, const OpenOptions& opts)
     : io_(io),
       clock_(clock),
@@ -316,10 +319,14 @@ std::string Table::stored_form(const FieldDesc& f, const Value& v, const std::st
   uint32_t old = memo_block(std::string_view(record.data() + f.offset, static_cast<size_t>(f.len)));
   bool took = false;
   if (shared() && !locks_->holds_header()) {
-    // Appenders hold the header lock only for a moment; wait a little for it.
-    for (int tries = 0; tries < 200 && !took; ++tries) {
+    // Appenders hold the header lock only for a moment; wait a little for it. A
+    // moment can last seconds on a loaded machine (a holder not scheduled): the wait
+    // is measured on the clock, up to 10 s, before the memo file counts as busy.
+    const int64_t until = clock_.ticks_ms() + kMemoLockWaitMs;
+    for (;;) {
       took = locks_->lock_header() == LockResult::Ok;
-      if (!took) clock_.sleep_ms(5);
+      if (took || clock_.ticks_ms() >= until) break;
+      clock_.sleep_ms(5);
     }
     if (!took) throw RuntimeError(ErrorKind::LockRequired, "memo file busy");
   }
