@@ -150,6 +150,21 @@ TEST_F(Viewer, SearchIsCaseSensitiveFromTheTopLineAndRepeatGoesOn) {
   EXPECT_TRUE(view("FIND.TXT"));
 }
 
+TEST_F(Viewer, RepeatBeforeAnySearchDoesNothingAndEscLeavesTheSearchBox) {
+  write("LONG.TXT", numbered(60));
+  expect_after({kAltR}, 1, "line 1");  // no search text yet: no box, no move
+  s.at_wait([&] { EXPECT_EQ(s.row_text(13), "line 13") << s.dump(); });
+  s.key(kAltF);
+  s.keys("line 30");
+  s.key(key::kEsc);
+  s.at_wait([&] {
+    EXPECT_EQ(s.row_text(1), "line 1") << s.dump();  // not searched
+    EXPECT_EQ(s.row_text(13), "line 13");
+  });
+  s.key(key::kEsc);
+  EXPECT_TRUE(view("LONG.TXT"));
+}
+
 TEST_F(Viewer, FilesThatCannotBeLoadedAreToldOnRow24) {
   write("EMPTY.TXT", "");
   std::filesystem::create_directory(s.dir().file("FOLDER.TXT"));
@@ -207,8 +222,9 @@ TEST_F(Viewer, WorkFilesAreOwnedByOneViewerAndOthersAreLeftAlone) {
   std::vector<std::string> left = dollar_files(s.dir().path());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"VDB11405.$$$", "VF11405.$$$"}));
+}
 
-  // A directory where nothing can be created: the viewer gives up at once.
+TEST_F(Viewer, InADirectoryWhereNothingCanBeCreatedTheViewerGivesUpAtOnce) {
   write("TEN.TXT", numbered(10));
   std::filesystem::permissions(s.dir().path(), std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
   const bool writable = s.rt().files.memowrit("PROBE.TMP", "x");

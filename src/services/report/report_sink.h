@@ -24,7 +24,7 @@ class ReportSink {
 };
 
 // The console stream (with the alternate file when that is on) and, for TO PRINT,
-// the printer. Lines are gathered and delivered a page (at most 64 KB) at a time, so
+// the printer. Lines are gathered and delivered 64 KB at a time and at each form feed, so
 // a large report costs few writes; a printer error then concerns that piece.
 class OutputSink : public ReportSink {
  public:
