@@ -12,6 +12,7 @@
 #include "utilities/fmodydb.h"
 #include "utilities/fsort.h"
 #include "utilities/packit.h"
+#include "utilities/proclist.h"
 #include "utilities/text_files.h"
 
 namespace kova::utilities {
@@ -31,11 +32,7 @@ void draw_menu_frame(Runtime& rt) {
   rt.screen.say(23, 1, "   Select Option    ");
 }
 
-void run_hook(Runtime& rt, const std::function<void(Runtime&)>& hook) {
-  if (hook) hook(rt);
-}
-
-void run_entry(Runtime& rt, int opt1, const UtilityHooks& hooks) {
+void run_entry(Runtime& rt, int opt1) {
   using namespace misc_entry;
   switch (opt1) {
     case kAppend: fappend(rt); break;
@@ -46,7 +43,7 @@ void run_entry(Runtime& rt, int opt1, const UtilityHooks& hooks) {
     case kErase: f_erase(rt); break;
     case kExitToDos: exit_to_dos(rt); break;
     case kIndex: findex(rt); break;
-    case kListFields: run_hook(rt, hooks.list_fields); break;
+    case kListFields: proclist(rt); break;
     case kPack: packit(rt); break;
     case kModify: fmodydb(rt); break;
     case kRecall: frecall(rt); break;
@@ -61,16 +58,16 @@ void run_entry(Runtime& rt, int opt1, const UtilityHooks& hooks) {
 
 }  // namespace
 
-void bkdoor(Runtime& rt, int opt1, const UtilityHooks& hooks) {
+void bkdoor(Runtime& rt, int opt1) {
   ProcFrame frame(rt, "BKDOOR");
   rt.screen.set_cursor(false);
   if (opt1 == misc_entry::kReturn) return;
   const std::string screen = rt.screen.save();
-  run_entry(rt, opt1, hooks);
+  run_entry(rt, opt1);
   rt.screen.restore(screen);
 }
 
-void misc(Runtime& rt, const UtilityHooks& hooks) {
+void misc(Runtime& rt) {
   ProcFrame frame(rt, "MISC");
   rt.vars.declare_public("OPT1");
   rt.vars.set("OPT1", Value::num(misc_entry::kBrowse));
@@ -92,7 +89,7 @@ void misc(Runtime& rt, const UtilityHooks& hooks) {
     const int choice = rt.achoice(args);
     rt.vars.set("OPT1", Value::num(choice));
     if (choice == 0 || choice == misc_entry::kReturn) break;
-    bkdoor(rt, choice, hooks);
+    bkdoor(rt, choice);
     rt.db.close_all();
     rt.db.select(1);
   }

@@ -2,19 +2,12 @@
 // the chosen utility on top of it and leaves no trace of it on the screen.
 #pragma once
 
-#include <functional>
 
 namespace kova {
 class Runtime;
 }
 
 namespace kova::utilities {
-
-// The entries whose utilities live outside this folder (structures, field lists,
-// text files, DOS commands). An entry left empty returns at once.
-struct UtilityHooks {
-  std::function<void(Runtime&)> list_fields;    // 9  LIST FIELDS
-};
 
 // The menu entries in dispatch order (ARRMISC's order).
 namespace misc_entry {
@@ -25,8 +18,8 @@ inline constexpr int kAppend = 1, kBrowse = 2, kCopy = 3, kCreate = 4, kDelete =
 
 // MISC: the menu until Esc or "RETURN TO MENU", with F1 bound to KOVAHELP; every
 // table closed and area 1 selected after each utility.
-void misc(Runtime& rt, const UtilityHooks& hooks = {});
+void misc(Runtime& rt);
 // BKDOOR(OPT1): the utility of the entry, inside a save and restore of the screen.
-void bkdoor(Runtime& rt, int opt1, const UtilityHooks& hooks = {});
+void bkdoor(Runtime& rt, int opt1);
 
 }  // namespace kova::utilities
