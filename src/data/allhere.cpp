@@ -16,7 +16,7 @@ int allhere(Runtime& rt, const AllhereOptions& options) {
     under_handler(rt, [&] { save_vars(rt, "KOVALOG.cfg", "D_*"); });
   }
   under_handler(rt, [&] { restore_vars(rt, "KOVALOG.cfg"); });
-  under_handler(rt, [&] { save_vars(rt, text_setting(rt, "D_DBLOC") + "KOVALOG.cfg", "D_*"); });
+  under_handler(rt, [&] { save_vars(rt, rt.vars.text_of("D_DBLOC") + "KOVALOG.cfg", "D_*"); });
 
   make_missing_tables(rt);
   make_printer_selection(rt);

@@ -61,7 +61,7 @@ std::string index_file(const std::string& dir, const GroupIndex& ix) { return di
 
 void build_group(Runtime& rt, const IndexGroup& group, const std::string& dir) {
   const std::string table = dir + std::string(group.table);
-  const bool visual = flag_setting(rt, "D_VISUAL");
+  const bool visual = rt.vars.flag_of("D_VISUAL");
   for (const GroupIndex& ix : group.indexes) {
     if (visual) {
       cindex(rt, table, index_file(dir, ix), ix.key);
@@ -95,17 +95,17 @@ bool open_for_rebuild(Runtime& rt, std::string_view dos_name, int attempts) {
 
 bool group_needs_rebuild(Runtime& rt, const IndexGroup& group, bool force) {
   if (force) return true;
-  const std::string dir = text::alltrim(text_setting(rt, group.dir_var));
+  const std::string dir = text::alltrim(rt.vars.text_of(group.dir_var));
   for (const GroupIndex& ix : group.indexes)
     if (ix.watched && !rt.files.file(index_file(dir, ix))) return true;
-  return flag_setting(rt, "D_AINDEX") && rt.files.file_date(index_file(dir, group.indexes.front())) != today(rt);
+  return rt.vars.flag_of("D_AINDEX") && rt.files.file_date(index_file(dir, group.indexes.front())) != today(rt);
 }
 
 int rebuild_index_groups(Runtime& rt, bool force, const TableOpener& opener) {
   int rebuilt = 0;
   for (const IndexGroup& group : kGroups) {
     if (!group_needs_rebuild(rt, group, force)) continue;
-    const std::string dir = text::alltrim(text_setting(rt, group.dir_var));
+    const std::string dir = text::alltrim(rt.vars.text_of(group.dir_var));
     const std::string table = dir + std::string(group.table);
     show_message(rt, group.message);
     rt.db.select(1);

@@ -9,16 +9,6 @@
 
 namespace kova::data {
 
-std::string text_setting(Runtime& rt, std::string_view name) {
-  const Value* v = rt.vars.find(name);
-  return v && v->is_text() ? v->text() : std::string();
-}
-
-bool flag_setting(Runtime& rt, std::string_view name) {
-  const Value* v = rt.vars.find(name);
-  return v && v->is_logic() && v->truth();
-}
-
 bool has_extension(std::string_view name) {
   const size_t start = name.find_last_of("\\/:");
   const size_t dot = name.rfind('.');

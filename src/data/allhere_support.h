@@ -15,10 +15,6 @@ class Runtime;
 
 namespace kova::data {
 
-// A character setting's text ("" when the variable is missing or not a text).
-std::string text_setting(Runtime& rt, std::string_view name);
-// A logical setting (false when missing or not a logical).
-bool flag_setting(Runtime& rt, std::string_view name);
 // True when the name has an extension after its last directory separator.
 bool has_extension(std::string_view name);
 

@@ -93,10 +93,10 @@ void make_missing_tables(Runtime& rt) {
     std::string dos_name;
     std::string_view message;
   };
-  const std::string dbloc = text_setting(rt, "D_DBLOC");
+  const std::string dbloc = rt.vars.text_of("D_DBLOC");
   const Missing tables[] = {
-      {customer(), text::alltrim(text_setting(rt, "D_CUSLOC")) + "CUSTOMER.DBF", "Making the CUSTOMER.DBF"},
-      {inv(), text::alltrim(text_setting(rt, "D_INVLOC")) + "INV.DBF", "Making the INVENTORY.DBF"},
+      {customer(), text::alltrim(rt.vars.text_of("D_CUSLOC")) + "CUSTOMER.DBF", "Making the CUSTOMER.DBF"},
+      {inv(), text::alltrim(rt.vars.text_of("D_INVLOC")) + "INV.DBF", "Making the INVENTORY.DBF"},
       {loghead(), dbloc + "LOGHEAD.dbf", "Making LOGHEAD.DBF"},
       {logdet(), dbloc + "LOGDET.dbf", "Making the LOGDET.DBF"},
       {shippers(), dbloc + "shipperS.dbf", "Making the SHIPPERS DATABASE (SHIPPERS.DBF)"},
@@ -155,7 +155,7 @@ void make_help_table(Runtime& rt, const std::string& shipped_dir) {
 }
 
 void make_manual(Runtime& rt, std::string_view text) {
-  const std::string module = text::alltrim(text_setting(rt, "D_MODULE"));
+  const std::string module = text::alltrim(rt.vars.text_of("D_MODULE"));
   const std::string name = module + ".DOC";
   if (text.empty() || module.empty() || rt.files.file(name)) return;
   under_handler(rt, [&] {

@@ -33,11 +33,6 @@ void refuse(Runtime& rt, const char* text, double first_hz, double first_ticks, 
   rt.keys.inkey(kRefusalSeconds);
 }
 
-std::string text_var(Runtime& rt, const char* name) {
-  const Value* v = rt.vars.find(name);
-  return v && v->is_text() ? v->text() : std::string();
-}
-
 // A file that exists: its size, the open, the test for editing keys and the queue.
 void merge(Runtime& rt, const std::string& name) {
   if (shell::filesz(rt, name) > kImportLimit) {
@@ -83,7 +78,7 @@ void fimport(Runtime& rt) {
   rt.vars.declare_private("TFILE", Value::chr(std::string(50, ' ')));
   rt.at_say_get(14, 5, "Enter FILE NAME: ", "TFILE");
   const ReadResult read = rt.read();
-  const std::string name = shell::alltrim(text_var(rt, "TFILE"));
+  const std::string name = shell::alltrim(rt.vars.text_of("TFILE"));
 
   if (!read.escaped && read.last_key != key::kEsc && !name.empty()) {
     if (!rt.files.file(name)) {

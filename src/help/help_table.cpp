@@ -17,11 +17,6 @@ constexpr int64_t kLockWaitMs = 100;
 
 constexpr std::string_view kKovaDir = "\\KOVA\\";
 
-std::string text_var(Runtime& rt, std::string_view name) {
-  const Value* v = rt.vars.find(name);
-  return v && v->is_text() ? v->text() : std::string();
-}
-
 void lock_retrying(Runtime& rt, table::Area& area) {
   while (!area.lock()) rt.os.clock.sleep_ms(kLockWaitMs);
 }
@@ -107,7 +102,7 @@ void save_help_text(Runtime& rt, const std::string& text) {
     Unlock unlock{area};
     area.replace({{"HELP_NOTE", Value::chr(text)},
                   {"LASTDATE", rt.eval("DATE()")},
-                  {"LASTUSER", Value::chr(text_var(rt, "THEUSER"))}});
+                  {"LASTUSER", Value::chr(rt.vars.text_of("THEUSER"))}});
   }
   rt.db.commit_all();
 }

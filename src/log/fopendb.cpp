@@ -45,11 +45,6 @@ constexpr std::array<LogTable, 6> kLogTables = {{
      "Cannot OPEN SHIPPERS.DBF!  Being Used Exclusively or Missing!"},
 }};
 
-std::string directory_setting(Runtime& rt, std::string_view name) {
-  const Value* v = rt.vars.find(name);
-  return v != nullptr && v->is_text() ? v->text() : std::string();
-}
-
 // The index files beside the table, in order; the handler may ask for another try
 // (say, after the operator rebuilt an index). False when it abandons them. An error
 // names the index by its DOS name, as the operator knows it, not by the host path.
@@ -74,7 +69,7 @@ bool open_indexes(Runtime& rt, const std::string& dir, const LogTable& t) {
 
 bool open_log_table(Runtime& rt, const LogTable& t) {
   rt.db.select(t.area);
-  const std::string dir = directory_setting(rt, t.dir_var);
+  const std::string dir = rt.vars.text_of(t.dir_var);
   if (!shell::use_net(rt, dir + std::string(t.table), false, t.attempts)) return false;
   if (!open_indexes(rt, dir, t)) return false;
   table::Area& area = rt.db.current();

@@ -10,11 +10,6 @@ namespace kova {
 
 namespace {
 
-std::string text_var(Runtime& rt, std::string_view name) {
-  const Value* v = rt.vars.find(name);
-  return v != nullptr && v->is_text() ? v->text() : std::string();
-}
-
 std::string separator_line() { return "\xC7" + std::string(24, '\xC4') + "\xB6"; }
 
 // ARRCON as PUBLIC filled it, or its texts when it holds none.
@@ -30,7 +25,7 @@ ArrayPtr menu_items(Runtime& rt) {
 
 void config(Runtime& rt) {
   ProcFrame frame(rt, "CONFIG");
-  restore_settings(rt, text_var(rt, "D_DBLOC") + "KOVALOG.cfg");
+  restore_settings(rt, rt.vars.text_of("D_DBLOC") + "KOVALOG.cfg");
   Screen& s = rt.screen;
   use_colour(rt, "RED");
   s.say(0, 43, "CONFIG");

@@ -20,12 +20,7 @@ namespace {
 
 constexpr int kPromptRow = 11, kPromptCol = 5;
 
-std::string text_var(Runtime& rt, std::string_view name) {
-  const Value* v = rt.vars.find(name);
-  return v != nullptr && v->is_text() ? v->text() : std::string();
-}
-
-std::string settings_file(Runtime& rt) { return text_var(rt, "D_DBLOC") + "KOVALOG.cfg"; }
+std::string settings_file(Runtime& rt) { return rt.vars.text_of("D_DBLOC") + "KOVALOG.cfg"; }
 
 struct TextField {
   const char* var;
@@ -38,19 +33,19 @@ struct TextField {
 // `valid` (when given) must accept the trimmed text before the cursor may leave.
 bool edit_texts(Runtime& rt, const std::vector<TextField>& fields, const std::string& picture = {},
                 std::function<bool(const std::string&)> valid = {}) {
-  for (const TextField& f : fields) rt.vars.set(f.var, Value::chr(shell::pad(text_var(rt, f.var), f.width)));
+  for (const TextField& f : fields) rt.vars.set(f.var, Value::chr(shell::pad(rt.vars.text_of(f.var), f.width)));
   for (const TextField& f : fields) {
     GetOptions opts;
     opts.picture = picture;
     if (valid) {
       const std::string var = f.var;
-      opts.valid_call = [&rt, var, valid] { return Value::logic(valid(shell::alltrim(text_var(rt, var)))); };
+      opts.valid_call = [&rt, var, valid] { return Value::logic(valid(shell::alltrim(rt.vars.text_of(var)))); };
     }
     rt.at_say_get(f.row, kPromptCol, f.prompt, f.var, opts);
   }
   const ReadResult r = rt.read();
   if (r.escaped || r.last_key == key::kEsc) return false;
-  for (const TextField& f : fields) rt.vars.set(f.var, Value::chr(shell::alltrim(text_var(rt, f.var))));
+  for (const TextField& f : fields) rt.vars.set(f.var, Value::chr(shell::alltrim(rt.vars.text_of(f.var))));
   return true;
 }
 
@@ -63,7 +58,7 @@ std::function<bool(const std::string&)> holds(Runtime& rt, std::string key_file)
 // A list of texts; the chosen one trimmed into the setting. False on Esc or when the
 // list offers nothing.
 bool choose_from(Runtime& rt, const char* var, const ArrayPtr& items, int top, int left, int bottom, int right) {
-  const std::string current = shell::alltrim(text_var(rt, var));
+  const std::string current = shell::alltrim(rt.vars.text_of(var));
   int start = 1;
   for (size_t i = 0; i < items->size(); ++i) {
     const Value& v = (*items)[i];
@@ -136,10 +131,10 @@ bool edit_setting(Runtime& rt, int option, int box_bottom) {
       return edit_texts(rt, {{"D_CUSLOC", 11, "Enter Location: ", 30}}, std::string(30, 'X'),
                         holds(rt, "CUSTOMER.DBF"));
     case 8: {
-      rt.vars.declare_private("XTEMP1", Value::chr(text_var(rt, "D_DBLOC")));
+      rt.vars.declare_private("XTEMP1", Value::chr(rt.vars.text_of("D_DBLOC")));
       if (!edit_texts(rt, {{"XTEMP1", 11, "Enter Location: ", 30}}, std::string(30, 'X'), holds(rt, "LOGHEAD.DBF")))
         return false;
-      rt.vars.set("D_DBLOC", Value::chr(text_var(rt, "XTEMP1")));
+      rt.vars.set("D_DBLOC", Value::chr(rt.vars.text_of("XTEMP1")));
       return true;
     }
     case 9: {

@@ -70,7 +70,7 @@ void show_current_printer(Runtime& rt) {
 // Sends the code of a PD_ variable at the printer's current place; the bytes sent,
 // or nothing when the code is not a character expression.
 std::optional<std::string> send_code(Runtime& rt, std::string_view pd_var) {
-  std::optional<std::string> bytes = code_bytes(rt, pd_text(rt, pd_var));
+  std::optional<std::string> bytes = code_bytes(rt, rt.vars.text_of(pd_var));
   if (!bytes) return std::nullopt;
   rt.out.set_device_print(true);
   rt.out.set_console(false);
@@ -82,7 +82,7 @@ std::optional<std::string> send_code(Runtime& rt, std::string_view pd_var) {
 }
 
 void run_command(Runtime& rt) {
-  const std::string command = shell::alltrim(pd_text(rt, "PD_16"));
+  const std::string command = shell::alltrim(rt.vars.text_of("PD_16"));
   if (command.empty()) {
     rt.tone.tone(1000, 1);
     return;
@@ -99,7 +99,7 @@ void send_item(Runtime& rt, int item) {
   const std::string var = "PD_" + std::to_string(item - 1);
   std::optional<std::string> sent = send_code(rt, var);
   if (!sent || item == kLineFeed) return;
-  rt.vars.set("XPSTRING", Value::chr(item == kReset ? *sent : pd_text(rt, "XPSTRING") + *sent));
+  rt.vars.set("XPSTRING", Value::chr(item == kReset ? *sent : rt.vars.text_of("XPSTRING") + *sent));
 }
 
 void leave(Runtime& rt, const std::string& saved_screen) {
@@ -111,7 +111,7 @@ void leave(Runtime& rt, const std::string& saved_screen) {
 }  // namespace
 
 void show_printer_name(Runtime& rt, int row, int col) {
-  const std::string name = pd_text(rt, "PD_NAME").substr(0, kNameWidth);
+  const std::string name = rt.vars.text_of("PD_NAME").substr(0, kNameWidth);
   use_colour(rt, "WBLINK");
   rt.screen.say(row, col, name);
   // A shorter name than the one shown before must not leave the old one's tail.
@@ -136,9 +136,9 @@ void pdriver(Runtime& rt) {
   rt.screen.say(9, 37, "->");
   use_colour(rt, "WHITE");
   rt.screen.say(9, 23, "Select Option");
-  if (pd_text(rt, "PD_NAME").find("NO Printer") != std::string::npos)
+  if (rt.vars.text_of("PD_NAME").find("NO Printer") != std::string::npos)
     rt.keys.keyboard(std::string{'C', static_cast<char>(key::kEnter)});
-  const std::string port = shell::alltrim(pd_text(rt, "D_PORT"));
+  const std::string port = shell::alltrim(rt.vars.text_of("D_PORT"));
   if (port == "1" || port == "2" || port == "3") rt.out.set_printer("LPT" + port);
 
   Value items = Value::array(kItems.size());

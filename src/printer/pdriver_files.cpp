@@ -73,9 +73,4 @@ std::optional<std::string> code_bytes(Runtime& rt, std::string_view code_text) {
   }
 }
 
-std::string pd_text(Runtime& rt, std::string_view name) {
-  const Value* v = rt.vars.find(name);
-  return v != nullptr && v->is_text() ? v->text() : std::string();
-}
-
 }  // namespace kova

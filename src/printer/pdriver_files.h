@@ -31,7 +31,5 @@ void save_default_printer(Runtime& rt);
 // one of another type or one whose evaluation fails: nothing.
 std::optional<std::string> code_bytes(Runtime& rt, std::string_view code_text);
 
-// The text of a PD_ variable (or any variable); "" when it holds no text.
-std::string pd_text(Runtime& rt, std::string_view name);
 
 }  // namespace kova

@@ -15,11 +15,6 @@ namespace kova {
 
 namespace {
 
-std::string text_var(Runtime& rt, std::string_view name) {
-  const Value* v = rt.vars.find(name);
-  return v != nullptr && v->is_text() ? v->text() : std::string();
-}
-
 std::string yes_no(Runtime& rt, std::string_view name) {
   const Value* v = rt.vars.find(name);
   return v != nullptr && v->is_logic() && v->truth() ? "Yes" : "No";
@@ -40,19 +35,19 @@ void print_settings(Runtime& rt) {
   char time[9];
   std::snprintf(time, sizeof time, "%02d:%02d:%02d", t.hour, t.minute, t.second);
   line(rt, 3, time);
-  line(rt, 3, "                 Company Name: " + text_var(rt, "D_NAME"), 2);
-  line(rt, 3, "               Address Line 1: " + text_var(rt, "D_ADDR1"));
-  line(rt, 3, "               Address Line 2: " + text_var(rt, "D_ADDR2"));
-  line(rt, 3, "              City, State Zip: " + text_var(rt, "D_CITY"));
-  line(rt, 3, "                    Telephone: " + text_var(rt, "D_TELE"));
-  line(rt, 3, "     Default Shipper/Shipment: " + text_var(rt, "D_SHIPPER"));
-  line(rt, 3, "  Inventory Database Location: " + text_var(rt, "D_INVLOC"));
-  line(rt, 3, "        POS Database Location: " + text_var(rt, "D_POSLOC"));
-  line(rt, 3, "   Customer Database Location: " + text_var(rt, "D_CUSLOC"));
-  line(rt, 3, "            Current Directory: " + text_var(rt, "D_DBLOC"));
-  const bool standard = text_var(rt, "D_PRINT").find("ST") != std::string::npos;
+  line(rt, 3, "                 Company Name: " + rt.vars.text_of("D_NAME"), 2);
+  line(rt, 3, "               Address Line 1: " + rt.vars.text_of("D_ADDR1"));
+  line(rt, 3, "               Address Line 2: " + rt.vars.text_of("D_ADDR2"));
+  line(rt, 3, "              City, State Zip: " + rt.vars.text_of("D_CITY"));
+  line(rt, 3, "                    Telephone: " + rt.vars.text_of("D_TELE"));
+  line(rt, 3, "     Default Shipper/Shipment: " + rt.vars.text_of("D_SHIPPER"));
+  line(rt, 3, "  Inventory Database Location: " + rt.vars.text_of("D_INVLOC"));
+  line(rt, 3, "        POS Database Location: " + rt.vars.text_of("D_POSLOC"));
+  line(rt, 3, "   Customer Database Location: " + rt.vars.text_of("D_CUSLOC"));
+  line(rt, 3, "            Current Directory: " + rt.vars.text_of("D_DBLOC"));
+  const bool standard = rt.vars.text_of("D_PRINT").find("ST") != std::string::npos;
   line(rt, 3, std::string("          Report Printer Type: ") + (standard ? "STANDARD PRINTER" : "LASER PRINTER"));
-  line(rt, 3, "          Report Printer Port: LPT" + text_var(rt, "D_PORT"));
+  line(rt, 3, "          Report Printer Port: LPT" + rt.vars.text_of("D_PORT"));
   line(rt, 3, "              Visual Indexing: " + yes_no(rt, "D_VISUAL"));
   line(rt, 3, "  Automatically Reindex Daily: " + yes_no(rt, "D_AINDEX"));
   line(rt, 3, "                        Color: " + yes_no(rt, "D_COLOR"));
@@ -92,7 +87,7 @@ void cfrpt(Runtime& rt) {
   rt.vars.set("X", Value::num(where.target == PrintTarget::Abandoned ? 0 : where.target == PrintTarget::File ? 2 : 1));
   if (where.target == PrintTarget::Abandoned) return leave();
 
-  restore_settings(rt, text_var(rt, "D_DBLOC") + "KOVALOG.cfg");
+  restore_settings(rt, rt.vars.text_of("D_DBLOC") + "KOVALOG.cfg");
   s.set_cursor(false);
   use_colour(rt, "WBLINK");
   s.clear_to_end_of_row(24, 0);

@@ -23,11 +23,6 @@ constexpr int kLabelWidth = 30;
 constexpr int kLabelColumn = 3;
 constexpr int kPictureLeft = 12;
 
-std::string text_var(Runtime& rt, std::string_view name) {
-  const Value* v = rt.vars.find(name);
-  return v != nullptr && v->is_text() ? v->text() : std::string();
-}
-
 std::string field(Runtime& rt, std::string_view name) {
   const FieldRef f = rt.db.find_field(rt.db.selected(), name);
   if (!f.valid()) return {};
@@ -62,7 +57,7 @@ std::vector<std::string> label_lines(Runtime& rt, int& left_out) {
 }
 
 void print_label(Runtime& rt) {
-  setprnt(rt, text_var(rt, "D_PORT"));
+  setprnt(rt, rt.vars.text_of("D_PORT"));
   rt.out.set_console(false);
   rt.out.set_device_print(true);
   int left_out = 0;
@@ -110,7 +105,7 @@ void draw_key_line(Runtime& rt) {
 
 bool open_headers(Runtime& rt) {
   rt.db.select(1);
-  const std::string dir = text_var(rt, "D_DBLOC");
+  const std::string dir = rt.vars.text_of("D_DBLOC");
   if (shell::use_net(rt, dir + "LOGHEAD", false, 3)) {
     std::vector<std::string> paths;
     for (const char* ix : {"LOGHEAD", "LOGname", "LOGINVC", "LOGcust", "LOGSHIP"})

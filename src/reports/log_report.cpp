@@ -24,11 +24,6 @@ constexpr int kTitleWidth = 80;
 constexpr int kFileNameBlanks = 40;
 constexpr int kListLeft = 18, kListRight = 35;
 
-std::string text_var(Runtime& rt, std::string_view name) {
-  const Value* v = rt.vars.find(name);
-  return v != nullptr && v->is_text() ? v->text() : std::string();
-}
-
 DayNumber today(Runtime& rt) {
   const LocalTime t = rt.os.clock.now();
   return date::from_ymd(t.year, t.month, t.day);
@@ -60,13 +55,13 @@ bool read_dates(Runtime& rt, int row) {
 
 bool read_title(Runtime& rt, int row) {
   use_colour(rt, "WHITE");
-  rt.vars.set("XTEMP6", Value::chr(shell::pad(text_var(rt, "D_NAME"), kTitleWidth)));
+  rt.vars.set("XTEMP6", Value::chr(shell::pad(rt.vars.text_of("D_NAME"), kTitleWidth)));
   GetOptions opts;
   opts.picture = "@S32";
   rt.at_say_get(row, 2, "Enter Report Title: ", "XTEMP6", opts);
   const ReadResult r = rt.read();
   if (r.escaped || r.last_key == key::kEsc) return false;
-  rt.vars.set("XTEMP6", Value::chr(shell::alltrim(text_var(rt, "XTEMP6"))));
+  rt.vars.set("XTEMP6", Value::chr(shell::alltrim(rt.vars.text_of("XTEMP6"))));
   return true;
 }
 
@@ -92,7 +87,7 @@ bool open_indexes(Runtime& rt, const std::string& dir, const LogReportScreen& sc
 
 bool open_table(Runtime& rt, const LogReportScreen& sc, int order) {
   rt.db.select(1);
-  const std::string dir = text_var(rt, "D_DBLOC");
+  const std::string dir = rt.vars.text_of("D_DBLOC");
   if (!shell::use_net(rt, dir + std::string(sc.table), false, 3)) {
     shell::ttone(rt, 2323, 3);
     rt.screen.clear_to_end_of_row(24, 0);
@@ -125,7 +120,7 @@ void print_through_form(Runtime& rt, const LogReportScreen& sc) {
   const Expression in_range = Expression::compile("DATE >= STARTDATE .AND. DATE <= ENDDATE");
   report::ReportRequest req;
   req.form_name = form;
-  req.heading = Value::chr(text_var(rt, "XTEMP6"));
+  req.heading = Value::chr(rt.vars.text_of("XTEMP6"));
   req.filter = [&rt, &in_range] {
     const Value v = in_range.eval(rt.expr());
     return v.is_logic() && v.truth();

@@ -21,11 +21,6 @@ constexpr std::array<const char*, 6> kItems = {
     "Customer Address Labels", "Config Status",               "View Reports On Screen"};
 constexpr int kMenuSlots = 13;
 
-std::string text_var(Runtime& rt, std::string_view name) {
-  const Value* v = rt.vars.find(name);
-  return v != nullptr && v->is_text() ? v->text() : std::string();
-}
-
 void draw_frame(Runtime& rt) {
   Screen& s = rt.screen;
   use_colour(rt, "RED");
@@ -79,7 +74,7 @@ void reports(Runtime& rt) {
   for (const char* name : {"OPT", "XTEMP", "TEMP", "TEMP1", "NUM", "X", "XTEMP1", "XSTRING"})
     rt.vars.declare_private(name);
   rt.vars.declare_public("XPSTRING");
-  restore_settings(rt, text_var(rt, "D_DBLOC") + "KOVALOG.cfg");
+  restore_settings(rt, rt.vars.text_of("D_DBLOC") + "KOVALOG.cfg");
 
   draw_frame(rt);
   rt.vars.declare_public("ARRTEMP");

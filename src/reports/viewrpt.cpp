@@ -45,11 +45,6 @@ std::string banner_row(int r) {
   return out;
 }
 
-std::string text_var(Runtime& rt, std::string_view name) {
-  const Value* v = rt.vars.find(name);
-  return v != nullptr && v->is_text() ? v->text() : std::string();
-}
-
 void draw_prompt_screen(Runtime& rt) {
   Screen& s = rt.screen;
   use_colour(rt, "BLUE");
@@ -167,9 +162,9 @@ void viewrpt(Runtime& rt) {
   rt.at_say_get(13, 3, "Enter Report File Name to View On Screen: ", "TNAME", opts);
   const ReadResult r = rt.read();
   if (r.escaped || r.last_key == key::kEsc) return rt.screen.restore(screen);
-  const std::string name = shell::alltrim(text_var(rt, "TNAME"));
+  const std::string name = shell::alltrim(rt.vars.text_of("TNAME"));
   rt.vars.set("TNAME", Value::chr(name));
-  setprnt(rt, text_var(rt, "D_PORT"));
+  setprnt(rt, rt.vars.text_of("D_PORT"));
   if (!name.empty() && rt.files.file(name)) {
     viewfile(rt, name);
     rt.screen.set_cursor(false);

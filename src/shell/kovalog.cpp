@@ -41,21 +41,6 @@ constexpr Choice kChoices[] = {
     {"5  EXIT           ", "                Exit to Dos                      "},
 };
 
-std::string text_var(Runtime& rt, std::string_view name) {
-  const Value* v = rt.vars.find(name);
-  return v && v->is_text() ? v->text() : std::string();
-}
-
-bool logic_var(Runtime& rt, std::string_view name) {
-  const Value* v = rt.vars.find(name);
-  return v && v->is_logic() && v->truth();
-}
-
-double num_var(Runtime& rt, std::string_view name) {
-  const Value* v = rt.vars.find(name);
-  return v && v->is_num() ? v->number() : 0;
-}
-
 void bind_words(Runtime& rt, const std::vector<std::string>& words) {
   static constexpr const char* kNames[] = {"PARM", "PARM1", "PARM2", "PARM3"};
   for (size_t i = 0; i < 4; ++i)
@@ -79,7 +64,7 @@ void output_to_screen(Runtime& rt) {
 
 // The shipper list ARRSHIP: the codes of the first 50 records of SHIPPERS, in record order.
 void load_shippers(Runtime& rt) {
-  const std::string dbloc = text_var(rt, "D_DBLOC");
+  const std::string dbloc = rt.vars.text_of("D_DBLOC");
   rt.vars.declare_public("ARRSHIP");
   if (!shell::use_net(rt, dbloc + "SHIPPERS", false, 5)) {
     auto list = std::make_shared<Array>();
@@ -102,14 +87,14 @@ void load_shippers(Runtime& rt) {
 
 // A record count on the main screen; a table that fails to open shows 0.
 void show_count(Runtime& rt, std::string_view table, int row) {
-  const std::string name = text_var(rt, "D_DBLOC") + std::string(table);
+  const std::string name = rt.vars.text_of("D_DBLOC") + std::string(table);
   uint32_t count = 0;
   if (shell::use_net(rt, name, false, 5)) count = rt.db.current().lastrec();
   say_at(rt, row, 41, std::to_string(count));
   rt.db.close_current();
 }
 
-void restore_headscrn(Runtime& rt) { rt.screen.restore(text_var(rt, "HEADSCRN")); }
+void restore_headscrn(Runtime& rt) { rt.screen.restore(rt.vars.text_of("HEADSCRN")); }
 
 void run_allhere(Runtime& rt, bool rebuild_all, const MainMenuEntries& entries) {
   data::AllhereOptions opts;
@@ -140,13 +125,13 @@ bool start_up(Runtime& rt, MouseKeys& mouse, const std::vector<std::string>& wor
   public_vars(rt);
   if (!rt.files.file("KOVALOG.CFG")) run_allhere(rt, false, entries);
   restore_settings(rt, "KOVALOG.CFG");
-  colorset(rt, !logic_var(rt, "D_COLOR") || words.size() > 3);
+  colorset(rt, !rt.vars.flag_of("D_COLOR") || words.size() > 3);
 
   if (first_word_is_index(words)) {
     // The INDEX word rebuilds every index, then leaves: a way for an administrator to
     // repair indexes without going through the menus.
     run_allhere(rt, true, entries);
-    rt.screen.restore(text_var(rt, "FIRSTSCRN"));
+    rt.screen.restore(rt.vars.text_of("FIRSTSCRN"));
     use_colour(rt, "WHITE");
     rt.screen.set_cursor(true);
     rt.screen.clear_to_end_of_row(24, 0);
@@ -186,13 +171,13 @@ void main_loop(Runtime& rt, const MainMenuEntries& entries) {
     for (int i = 0; i < 5; ++i) rt.at_prompt(3 + 2 * i, 2, kChoices[i].prompt, kChoices[i].message);
     rt.menu_to("OPT");
     rt.screen.clear_to_end_of_row(24, 0);
-    const int opt = static_cast<int>(num_var(rt, "OPT"));
-    const std::string exclude = text_var(rt, "P_EXCLUDE");
+    const int opt = static_cast<int>(rt.vars.number_of("OPT"));
+    const std::string exclude = rt.vars.text_of("P_EXCLUDE");
     auto allowed = [&](char code) { return exclude.find(code) == std::string::npos; };
 
     if (opt == 0) {
       rt.vars.set("OPT", Value::num(5));
-    } else if (text_var(rt, "THEUSER").empty() && opt < 5) {
+    } else if (rt.vars.text_of("THEUSER").empty() && opt < 5) {
       if (shell::getpass(rt)) rt.keys.keyboard(std::to_string(opt));
       else rt.vars.set("THEUSER", Value::chr(""));
     } else if (opt == 1 && allowed('1')) {
@@ -224,7 +209,7 @@ void main_loop(Runtime& rt, const MainMenuEntries& entries) {
 void recover(Runtime& rt, MouseKeys& mouse, const std::vector<std::string>& words) {
   rt.procs.forget_unwound();
   rt.db.close_all();
-  rt.screen.restore(text_var(rt, "FIRSTSCRN"));
+  rt.screen.restore(rt.vars.text_of("FIRSTSCRN"));
   output_to_screen(rt);
   use_colour(rt, "WHITE");
   rt.screen.set_cursor(true);

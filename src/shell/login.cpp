@@ -17,11 +17,6 @@ constexpr size_t kPasswordWidth = 7;
 // The input field is white on white, so the password cannot be read off the screen.
 constexpr std::string_view kPasswordColours = "W+/N,W/W";
 
-std::string text_of(Runtime& rt, std::string_view name) {
-  const Value* v = rt.vars.find(name);
-  return v && v->is_text() ? v->text() : std::string();
-}
-
 void set_text(Runtime& rt, std::string_view name, std::string value) { rt.vars.set(name, Value::chr(std::move(value))); }
 
 void draw_frame(Runtime& rt) {
@@ -36,11 +31,11 @@ bool ask_name(Runtime& rt, const std::string& under) {
   rt.screen.set_cursor(true);
   set_text(rt, "THEUSER", std::string(kNameWidth, ' '));
   GetOptions named;
-  named.valid_call = [&rt] { return Value::logic(!alltrim(text_of(rt, "THEUSER")).empty()); };
+  named.valid_call = [&rt] { return Value::logic(!alltrim(rt.vars.text_of("THEUSER")).empty()); };
   rt.at_say_get(14, 5, "Enter Your Name: ", "M->THEUSER", named);
   const ReadResult r = rt.read();
   rt.screen.restore(kTop, 0, kBottom, 79, under);
-  return !r.escaped && !alltrim(text_of(rt, "THEUSER")).empty();
+  return !r.escaped && !alltrim(rt.vars.text_of("THEUSER")).empty();
 }
 
 std::string field_text(table::Table& t, std::string_view field) {
@@ -65,7 +60,7 @@ bool ask_password(Runtime& rt, const std::string& table_name, const std::string&
   use_colour(rt, "WHITE");
   // A READ can also end without passing the valid condition (CLEAR GETS from a bound
   // key), so the password is looked up once more before it is trusted.
-  if (r.escaped || alltrim(text_of(rt, "THEUSER")).empty() || !f_getpas(rt)) return false;
+  if (r.escaped || alltrim(rt.vars.text_of("THEUSER")).empty() || !f_getpas(rt)) return false;
   table::Table& users = rt.db.area(1).table();
   set_text(rt, "THEUSER", field_text(users, "NAME"));
   set_text(rt, "P_EXCLUDE", alltrim(field_text(users, "EXCLUDE")));
@@ -81,7 +76,7 @@ char menu_code(int choice) {
 
 bool barred(Runtime& rt, int choice) {
   const char code = menu_code(choice);
-  return code != 0 && text_of(rt, "P_EXCLUDE").find(code) != std::string::npos;
+  return code != 0 && rt.vars.text_of("P_EXCLUDE").find(code) != std::string::npos;
 }
 
 std::string de_crypt(std::string_view scrambled) {
@@ -102,7 +97,7 @@ std::string en_crypt(std::string_view password) {
 }
 
 bool f_getpas(Runtime& rt) {
-  const std::string typed = alltrim(text_of(rt, "THEUSER"));
+  const std::string typed = alltrim(rt.vars.text_of("THEUSER"));
   if (typed.empty()) return false;
   table::Area& users = rt.db.area(1);
   table::Table& t = users.table();
@@ -127,10 +122,10 @@ bool getpass(Runtime& rt) {
   rt.vars.declare_public("THEUSER");
   rt.vars.declare_public("P_EXCLUDE");
   if (!rt.vars.find("P_EXCLUDE")->is_text()) set_text(rt, "P_EXCLUDE", "#");
-  if (!alltrim(text_of(rt, "THEUSER")).empty()) return true;
+  if (!alltrim(rt.vars.text_of("THEUSER")).empty()) return true;
   const std::string under = rt.screen.save(kTop, 0, kBottom, 79);
   draw_frame(rt);
-  const std::string table_name = text_of(rt, "D_DBLOC") + std::string(kUserTable);
+  const std::string table_name = rt.vars.text_of("D_DBLOC") + std::string(kUserTable);
   const bool signed_in = rt.files.file(table_name) ? ask_password(rt, table_name, under) : ask_name(rt, under);
   // A refused sign-in must not leave a typed password in a public variable.
   if (!signed_in) set_text(rt, "THEUSER", "");

@@ -71,7 +71,7 @@ void editor(Runtime& rt) {
   rt.screen.set_cursor(true);
   rt.screen.say(17, 3, "Press Enter/Return on an empty field to get a current directory listing.");
   const bool entered = read_text_field(rt, {16, 3, "Enter the TEXT File to EDIT: ", "THEDB", "@S45", {}});
-  std::string name = shell::alltrim(text_var(rt, "THEDB"));
+  std::string name = shell::alltrim(rt.vars.text_of("THEDB"));
   if (!entered) {
     rt.screen.set_cursor(false);
     return;

@@ -62,7 +62,7 @@ void f_erase(Runtime& rt) {
   rt.screen.set_cursor(true);
   rt.screen.say(17, 3, "Press Enter/Return on an empty field to get a current directory listing.");
   const bool entered = read_text_field(rt, {16, 3, "Enter file to ERASE: ", "THEDB", "@S45", {}});
-  const std::string name = shell::alltrim(text_var(rt, "THEDB"));
+  const std::string name = shell::alltrim(rt.vars.text_of("THEDB"));
   if (!entered) return;
   if (!name.empty()) {
     // A pattern names no one file; a directory is no file.

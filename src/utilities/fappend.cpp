@@ -62,9 +62,9 @@ void fappend(Runtime& rt) {
   set_text(rt, "THEDB", std::string(kNameWidth, ' '));
   use_colour(rt, "WHITE");
   if (!read_text_field(rt, {10, 5, "Enter " + kind_word(kind) + " Name To Append Data FROM: ", "THEDB", "@S24",
-                            [&rt] { return Value::logic(!has_wildcard(text_var(rt, "THEDB")) && shell::okfile(rt)); }}))
+                            [&rt] { return Value::logic(!has_wildcard(rt.vars.text_of("THEDB")) && shell::okfile(rt)); }}))
     return;
-  const std::string source = text::upper(shell::alltrim(text_var(rt, "THEDB")));
+  const std::string source = text::upper(shell::alltrim(rt.vars.text_of("THEDB")));
   if (source.empty()) return;
   say_in(rt, "YELLOW", 6, col, "From ");
   say_in(rt, "CYAN", 6, rt.screen.col(), source);

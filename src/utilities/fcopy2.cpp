@@ -108,7 +108,7 @@ void fcopy2(Runtime& rt) {
   use_colour(rt, "WHITE");
   if (!read_text_field(rt, {10, 5, "Enter " + kind_word(kind) + " Name To Copy Data TO: ", "THEDB", "@S24", {}}))
     return;
-  const std::string target = text::upper(shell::alltrim(text_var(rt, "THEDB")));
+  const std::string target = text::upper(shell::alltrim(rt.vars.text_of("THEDB")));
   if (target.empty()) return;
   if (has_wildcard(target)) {
     shell::refusal_tones(rt);
@@ -129,7 +129,7 @@ void fcopy2(Runtime& rt) {
     use_colour(rt, "WHITE");
     if (!read_text_field(rt, {12, 5, "Enter Condition: ", "FILTER", "@S32", [&rt] { return Value::logic(filt(rt)); }}))
       return;
-    opts.for_cond = shell::alltrim(text_var(rt, "FILTER"));
+    opts.for_cond = shell::alltrim(rt.vars.text_of("FILTER"));
     say_in(rt, "YELLOW", 15, 5, "CONDITION: " + opts.for_cond.substr(0, 50));
   }
   say_in(rt, "YELLOW", 22, col, " To ");

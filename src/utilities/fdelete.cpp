@@ -89,7 +89,7 @@ void mark_records(Runtime& rt, const MarkTexts& texts) {
   const bool entered =
       read_text_field(rt, {18, 5, texts.prompt, "FILTER", "@S32", [&rt] { return Value::logic(filt(rt)); }});
   rt.screen.set_cursor(false);
-  const std::string filter = shell::alltrim(text_var(rt, "FILTER"));
+  const std::string filter = shell::alltrim(rt.vars.text_of("FILTER"));
   if (!entered || filter.empty()) return;
   say_in(rt, "YELLOW", 20, 5, "CONDITION: " + filter.substr(0, 60));
   change_marks(rt, texts);

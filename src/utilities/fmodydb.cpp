@@ -110,7 +110,7 @@ bool edit_until_saved(Runtime& rt, WorkTable& work, bool double_rules, const std
 
 bool funique(Runtime& rt) {
   ProcFrame frame(rt, "FUNIQUE");
-  std::string nm = shell::alltrim(text_var(rt, "NM"));
+  std::string nm = shell::alltrim(rt.vars.text_of("NM"));
   if (nm.empty()) {
     shell::ttone(rt, 1212, 1);
     return false;
@@ -141,7 +141,7 @@ void fmakedb(Runtime& rt) {
     rt.screen.set_cursor(false);
     return;
   }
-  const std::string nm = shell::alltrim(text_var(rt, "NM"));
+  const std::string nm = shell::alltrim(rt.vars.text_of("NM"));
   rt.db.close_current();
   WorkTable work(rt);
   if (!table::create_structure_table(rt.db, work.path(), true)) return;

@@ -38,7 +38,7 @@ void frun(Runtime& rt) {
   use_colour(rt, "WHITE");
   const bool entered = read_text_field(rt, {13, 3, "RUN ", "TEMP", "", {}});
   rt.screen.set_cursor(false);
-  const std::string command = shell::alltrim(text_var(rt, "TEMP"));
+  const std::string command = shell::alltrim(rt.vars.text_of("TEMP"));
   if (!entered || command.empty()) return;
   const std::string screen = rt.screen.save();
   rt.screen.clear_rect(0, 0, 24, 79);

@@ -57,19 +57,19 @@ std::string ask_key(Runtime& rt, int row, bool (*check)(Runtime&)) {
   if (!read_text_field(rt, {row, 12, "Enter the Key Expression: ", "KEY", "@!S30",
                             [&rt, check] { return Value::logic(check(rt)); }}))
     return {};
-  return shell::alltrim(text_var(rt, "KEY"));
+  return shell::alltrim(rt.vars.text_of("KEY"));
 }
 
 }  // namespace
 
 bool funckey(Runtime& rt) {
   ProcFrame frame(rt, "FUNCKEY");
-  return key_type_ok(rt, shell::alltrim(text_var(rt, "KEY"))) || refuse_key(rt, 80);
+  return key_type_ok(rt, shell::alltrim(rt.vars.text_of("KEY"))) || refuse_key(rt, 80);
 }
 
 bool funckey1(Runtime& rt) {
   ProcFrame frame(rt, "FUNCKEY1");
-  const std::string key = shell::alltrim(text_var(rt, "KEY"));
+  const std::string key = shell::alltrim(rt.vars.text_of("KEY"));
   if (key.find_first_of(", -+<>.") != std::string::npos) return refuse_key(rt, 252);
   // One field of the table: a variable of the same name is no sort key.
   const bool field = rt.db.used() && rt.db.current().table().field_index(key) >= 0;
@@ -90,12 +90,12 @@ void fsort(Runtime& rt) {
   use_colour(rt, "WHITE");
   rt.screen.set_cursor(true);
   auto new_name_ok = [&rt, &plain, &source] {
-    const std::string typed = text::upper(shell::alltrim(text_var(rt, "NDX")));
+    const std::string typed = text::upper(shell::alltrim(rt.vars.text_of("NDX")));
     const std::string file = has_extension(typed) ? typed : typed + ".DBF";
     return Value::logic(typed != plain && typed != *source && !has_wildcard(typed) && !rt.files.file(file));
   };
   if (!read_text_field(rt, {18, 12, "Enter Name of Sorted File: ", "NDX", "@S30", new_name_ok})) return;
-  const std::string target = text::upper(shell::alltrim(text_var(rt, "NDX")));
+  const std::string target = text::upper(shell::alltrim(rt.vars.text_of("NDX")));
   if (target.empty()) return;
   say_in(rt, "YELLOW", 18, 39, fit(target, 33));
   use_colour(rt, "WHITE");
@@ -122,11 +122,11 @@ void findex(Runtime& rt) {
   draw_frame(rt, 19, "[ INDEX A DATABASE ]");
   rt.screen.set_cursor(true);
   auto index_name_ok = [&rt] {
-    const std::string typed = text::upper(shell::alltrim(text_var(rt, "NDX")));
+    const std::string typed = text::upper(shell::alltrim(rt.vars.text_of("NDX")));
     return Value::logic(!has_wildcard(typed) && (typed.find(".NTX") != std::string::npos || !has_extension(typed)));
   };
   if (!read_text_field(rt, {17, 12, "Enter Name of Index File: ", "NDX", "@S30", index_name_ok})) return;
-  const std::string ndx = shell::alltrim(text_var(rt, "NDX"));
+  const std::string ndx = shell::alltrim(rt.vars.text_of("NDX"));
   if (ndx.empty()) return;
   const std::string key = ask_key(rt, 18, funckey);
   if (key.empty()) return;

@@ -95,7 +95,7 @@ void ftypeit(Runtime& rt) {
   use_colour(rt, "YELLOW");
   rt.screen.say(17, 3, "Press Enter/Return on an empty field to get a current directory listing.");
   const bool entered = read_text_field(rt, {16, 3, "Enter the ASCII/TEXT file to TYPE: ", "THEDB", "@S36", {}});
-  std::string name = shell::alltrim(text_var(rt, "THEDB"));
+  std::string name = shell::alltrim(rt.vars.text_of("THEDB"));
   if (!entered) return;
   if (name.empty()) {
     name = pick_file(rt, rt.files.adir("*.*"), type_look());

@@ -56,7 +56,7 @@ void remove_records(Runtime& rt, const RemoveTexts& texts) {
   rt.at_say_get(14, 3, texts.question, "M->RESP", yes_no);
   rt.read();
   rt.screen.set_cursor(false);
-  if (text::upper(text_var(rt, "RESP")) == "Y" && f_ck_fil(rt, *name)) {
+  if (text::upper(rt.vars.text_of("RESP")) == "Y" && f_ck_fil(rt, *name)) {
     if (texts.zap) rt.db.current().zap();
     else rt.db.current().pack();
     rt.db.close_current();

@@ -148,10 +148,10 @@ bool ask_and_write(Runtime& rt) {
     use_colour(rt, "WHITE");
     set_text(rt, "THEDB", std::string(70, ' '));
     const bool named = read_text_field(rt, {11, 10, "Enter File Name: ", "THEDB", "@S30", [&rt] {
-                                              return Value::logic(!shell::alltrim(text_var(rt, "THEDB")).empty());
+                                              return Value::logic(!shell::alltrim(rt.vars.text_of("THEDB")).empty());
                                             }});
     if (!named) return false;
-    std::string name = shell::alltrim(text_var(rt, "THEDB"));
+    std::string name = shell::alltrim(rt.vars.text_of("THEDB"));
     if (name.find('.') == std::string::npos) name += ".TXT";
     rt.screen.say(11, 10, "Enter File Name: " + fit(name, 40));
     rt.out.set_printer(name);

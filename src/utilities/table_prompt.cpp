@@ -39,10 +39,10 @@ bool named_file(Runtime& rt, const std::string& name) {
 
 Value fdbf1(Runtime& rt) {
   ProcFrame frame(rt, "FDBF1");
-  const std::string typed = text::upper(shell::alltrim(text_var(rt, "THEDB")));
+  const std::string typed = text::upper(shell::alltrim(rt.vars.text_of("THEDB")));
   set_text(rt, "THEDB", typed);
   // As typed, or in the data directory, where the utility will look for it.
-  const std::string in_data = text_var(rt, "D_DBLOC") + typed;
+  const std::string in_data = rt.vars.text_of("D_DBLOC") + typed;
   if (!typed.empty() && (named_file(rt, typed) || named_file(rt, typed + ".DBF") || named_file(rt, in_data) ||
                          named_file(rt, in_data + ".DBF")))
     return Value::logic(true);
@@ -50,7 +50,7 @@ Value fdbf1(Runtime& rt) {
     set_text(rt, "THEDB", fit(typed, kWideName));
     return Value::logic(false);
   }
-  const std::string mask = typed.empty() ? text_var(rt, "D_DBLOC") + "*.DBF" : typed;
+  const std::string mask = typed.empty() ? rt.vars.text_of("D_DBLOC") + "*.DBF" : typed;
   if (typed.empty() && !rt.files.file(mask)) {
     no_databases_box(rt);
     return Value::chr("");
@@ -81,7 +81,7 @@ std::optional<std::string> ask_table(Runtime& rt, const TablePrompt& p) {
   rt.screen.set_cursor(true);
   const bool entered = read_text_field(
       rt, {p.row, p.col, p.prompt, "THEDB", "@S" + std::to_string(p.width), [&rt] { return fdbf1(rt); }});
-  std::string name = text_var(rt, "D_DBLOC") + shell::alltrim(text_var(rt, "THEDB"));
+  std::string name = rt.vars.text_of("D_DBLOC") + shell::alltrim(rt.vars.text_of("THEDB"));
   if (p.upper) name = text::upper(name);
   set_text(rt, "THEDB", name);
   if (!entered) return std::nullopt;
@@ -131,7 +131,7 @@ void fscroll1(Runtime& rt) {
 
 bool filt(Runtime& rt) {
   ProcFrame frame(rt, "FILT");
-  const std::string filter = shell::alltrim(text_var(rt, "FILTER"));
+  const std::string filter = shell::alltrim(rt.vars.text_of("FILTER"));
   set_text(rt, "FILTER", filter);
   if (filter.empty() || type_of(rt.expr(), filter) == "L") {
     rt.db.current().set_filter(filter);

@@ -11,11 +11,6 @@
 
 namespace kova::utilities {
 
-std::string text_var(Runtime& rt, std::string_view name) {
-  const Value* v = rt.vars.find(name);
-  return v && v->is_text() ? v->text() : std::string();
-}
-
 void set_text(Runtime& rt, std::string_view name, std::string value) { rt.vars.set(name, Value::chr(std::move(value))); }
 
 std::string fit(std::string_view text, size_t width) {

@@ -11,8 +11,6 @@ class Runtime;
 
 namespace kova::utilities {
 
-// The text a variable holds ("" when it holds none).
-std::string text_var(Runtime& rt, std::string_view name);
 void set_text(Runtime& rt, std::string_view name, std::string value);
 // The text cut or padded to `width`, as the summary rows show names.
 std::string fit(std::string_view text, size_t width);

@@ -58,6 +58,21 @@ const Value* Vars::find(std::string_view name) const {
   return it == publics_.end() ? nullptr : &it->second;
 }
 
+std::string Vars::text_of(std::string_view name) const {
+  const Value* v = find(name);
+  return v && v->is_text() ? v->text() : std::string();
+}
+
+bool Vars::flag_of(std::string_view name) const {
+  const Value* v = find(name);
+  return v && v->is_logic() && v->truth();
+}
+
+double Vars::number_of(std::string_view name) const {
+  const Value* v = find(name);
+  return v && v->is_num() ? v->number() : 0;
+}
+
 void Vars::set(std::string_view name, Value v) {
   if (Value* existing = find(name)) {
     *existing = std::move(v);

@@ -22,6 +22,12 @@ class Vars {
   const Value* find(std::string_view name) const;
   bool exists(std::string_view name) const { return find(name) != nullptr; }
 
+  // A variable read as a setting: its text, logical or number, or "", false and 0
+  // when there is no such variable or it holds another type.
+  std::string text_of(std::string_view name) const;
+  bool flag_of(std::string_view name) const;
+  double number_of(std::string_view name) const;
+
   // Assigns to the visible variable; creates a private of the current frame when
   // there is none (the language's rule for assignment to an unknown name).
   void set(std::string_view name, Value v);

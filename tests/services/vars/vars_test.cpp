@@ -18,6 +18,23 @@ TEST(Vars, NamesIgnoreCase) {
   EXPECT_FALSE(vars.exists("XTEMP"));
 }
 
+// Settings read by type: the wrong type or a missing variable reads as "", false or 0.
+TEST(Vars, SettingsReadAsTextFlagOrNumber) {
+  Vars vars;
+  vars.set("D_DBLOC", Value::chr("\\KOVA\\"));
+  vars.set("D_COLOR", Value::logic(true));
+  vars.set("OPT", Value::num(3));
+  EXPECT_EQ(vars.text_of("d_dbloc"), "\\KOVA\\");
+  EXPECT_TRUE(vars.flag_of("D_COLOR"));
+  EXPECT_EQ(vars.number_of("OPT"), 3);
+  for (const char* name : {"D_DBLOC", "D_COLOR", "OPT", "MISSING"}) {
+    const Value* v = vars.find(name);
+    if (!v || !v->is_text()) EXPECT_EQ(vars.text_of(name), "") << name;
+    if (!v || !v->is_logic()) EXPECT_FALSE(vars.flag_of(name)) << name;
+    if (!v || !v->is_num()) EXPECT_EQ(vars.number_of(name), 0) << name;
+  }
+}
+
 TEST(Vars, PublicsStartFalseAndKeepTheirValue) {
   Vars vars;
   vars.declare_public("KEYSTROKE");
