@@ -31,16 +31,10 @@ struct Unlock {
 };
 
 void draw_customer_chooser_frame(Runtime& rt) {
-  use_colour(rt, "BLUE");
-  rt.screen.clear_rect(1, 0, 24, 79);
-  rt.screen.box(1, 0, 21, 79, block_frame());
-  use_colour(rt, "INVERSE1");
-  rt.screen.clear_rect(22, 0, 23, 79);
-  rt.screen.say(22, 0, "Esc (Exit/Abort)   Enter/Return (Select)");
-  rt.screen.say(23, 0, "Find:  F5 (Customer)   F6 (Name)   F7 (ShipName)   F8 (Phone)   F9 (Zip)");
-  use_colour(rt, "INVERSE");
-  rt.screen.say(22, 19, "Enter/Return");
-  center1(rt, "[ SELECT CUSTOMER/CLIENT ]", 1);
+  draw_chooser_frame(rt, {.top = 1,
+                          .title = "[ SELECT CUSTOMER/CLIENT ]",
+                          .keys = "Esc (Exit/Abort)   Enter/Return (Select)",
+                          .find_keys = "Find:  F5 (Customer)   F6 (Name)   F7 (ShipName)   F8 (Phone)   F9 (Zip)"});
 }
 
 void draw_header_form_frame(Runtime& rt) {

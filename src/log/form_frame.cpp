@@ -26,4 +26,18 @@ void draw_form_frame(Runtime& rt, const FormFrame& frame) {
   rt.screen.say(24, frame.help ? 31 : 19, "PgUp/PgDn");
 }
 
+void draw_chooser_frame(Runtime& rt, const ChooserFrame& frame) {
+  use_colour(rt, "BLUE");
+  rt.screen.clear_rect(frame.top, 0, 24, 79);
+  rt.screen.box(frame.top, 0, 21, 79, block_frame());
+  use_colour(rt, "INVERSE1");
+  rt.screen.clear_rect(22, 0, 23, 79);
+  rt.screen.say(22, 0, frame.keys);
+  rt.screen.say(23, 0, frame.find_keys);
+  use_colour(rt, "INVERSE");
+  center1(rt, frame.title, frame.top);
+  const size_t enter = frame.keys.find("Enter/Return");
+  if (enter != std::string_view::npos) rt.screen.say(22, static_cast<int>(enter), "Enter/Return");
+}
+
 }  // namespace kova

@@ -25,4 +25,16 @@ struct FormFrame {
 // INVERSE current.
 void draw_form_frame(Runtime& rt, const FormFrame& frame);
 
+struct ChooserFrame {
+  int top;                     // the frame's first row, where the title is centred
+  std::string_view title;
+  std::string_view keys;       // row 22; its "Enter/Return" is picked out in INVERSE
+  std::string_view find_keys;  // row 23: the search keys
+};
+
+// Colour BLUE: rows `top` to 24 cleared and rows `top` to 21 framed for a chooser's
+// browse; the two key lines in INVERSE1; the title centred on row `top`. Leaves
+// colour INVERSE current.
+void draw_chooser_frame(Runtime& rt, const ChooserFrame& frame);
+
 }  // namespace kova

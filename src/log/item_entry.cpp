@@ -43,17 +43,11 @@ std::vector<std::string> field_names(const table::Area& area) {
   return names;
 }
 
-void draw_chooser_frame(Runtime& rt) {
-  use_colour(rt, "BLUE");
-  rt.screen.clear_rect(11, 0, 24, 79);
-  rt.screen.box(11, 0, 21, 79, block_frame());
-  use_colour(rt, "INVERSE1");
-  rt.screen.clear_rect(22, 0, 23, 79);
-  rt.screen.say(22, 0, "Esc (Exit/Abort)   F1 (Help)   Enter/Return (Select)");
-  rt.screen.say(23, 0, "Find:   F5 (Item)   F6 (Desc)   F7 (Vendor)   F8 (VendItem)   F9 (Type)");
-  use_colour(rt, "INVERSE");
-  center1(rt, "[ ADD INVENTORY ITEMS ]", 11);
-  rt.screen.say(22, 31, "Enter/Return");
+void draw_item_chooser_frame(Runtime& rt) {
+  draw_chooser_frame(rt, {.top = 11,
+                          .title = "[ ADD INVENTORY ITEMS ]",
+                          .keys = "Esc (Exit/Abort)   F1 (Help)   Enter/Return (Select)",
+                          .find_keys = "Find:   F5 (Item)   F6 (Desc)   F7 (Vendor)   F8 (VendItem)   F9 (Type)"});
   use_colour(rt, "WHITE");
 }
 
@@ -149,7 +143,7 @@ ItemSums item_entry(Runtime& rt, const LogHeaderRef& header) {
   table::Area& items = rt.db.current();
   items.set_order(1);
   if (items.eof()) items.go_top();
-  draw_chooser_frame(rt);
+  draw_item_chooser_frame(rt);
   const std::vector<std::string> names = field_names(items);
   DbeditStyle style;
   style.heading_sep = std::string(kLogHeadingSep);
