@@ -16,7 +16,6 @@
 #include "services/runtime/runtime.h"
 #include "shell/colorset.h"
 #include "shell/helpers.h"
-#include "shell/helpers_screen.h"
 
 namespace kova {
 

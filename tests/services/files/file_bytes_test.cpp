@@ -11,6 +11,7 @@
 
 #include "services/files/fault_io.h"
 #include "services/files/posix_io.h"
+#include "support/fault_rounds.h"
 #include "support/temp_dir.h"
 
 namespace kova::files {
@@ -67,7 +68,7 @@ TEST_F(FileBytesTest, AFailureAtAnyStepKeepsTheOldFile) {
 // A writer that dies at any call leaves either the old or the new file, never a mix.
 TEST_F(FileBytesTest, ACrashAtAnyCallLeavesOldOrNew) {
   const std::string path = dir.write("A.CFG", "old contents");
-  for (uint64_t n = 1;; ++n) {
+  test::at_every_call_until_done(20, [&](uint64_t n, bool& done) {
     fs.reset();
     fs.crash_at(n, 3);
     bool crashed = false;
@@ -78,12 +79,11 @@ TEST_F(FileBytesTest, ACrashAtAnyCallLeavesOldOrNew) {
     }
     std::string now = test::TempDir::read(path);
     EXPECT_TRUE(now == "old contents" || now == "the new contents") << "crash at call " << n;
-    if (!crashed) break;
+    done = !crashed;
     // Start the next round from the old file again.
     real->remove(path);
     dir.write("A.CFG", "old contents");
-    ASSERT_LT(n, 20u);
-  }
+  });
 }
 
 // The same with a real process killed at each call of the seam.

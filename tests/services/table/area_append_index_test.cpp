@@ -3,6 +3,7 @@
 // counted record listed in every index and no entry for a record nobody counts.
 #include "services/files/fault_io.h"
 #include "services/table/index_check.h"
+#include "support/fault_rounds.h"
 #include "workspace_fixture.h"
 
 namespace kova::table::test {
@@ -44,8 +45,7 @@ TEST_F(AreaAppendIndex, ReplaceAfterAppendMovesEachKeyInOneChange) {
 }
 
 TEST_F(AreaAppendIndex, AWriterDyingAtAnyWriteLeavesNoRecordMissingFromAnIndex) {
-  bool finished = false;
-  for (uint64_t step = 1; step <= 80 && !finished; ++step) {
+  kova::test::at_every_call_until_done(80, [&](uint64_t step, bool& finished) {
     io::FaultIO faulty(*io);
     {
       Station s(faulty, clock);
@@ -82,8 +82,7 @@ TEST_F(AreaAppendIndex, AWriterDyingAtAnyWriteLeavesNoRecordMissingFromAnIndex) 
       for (const std::string& f : check_index(fresh.ws, a.number(), path(ix)))
         EXPECT_NE(f.find("listed under the wrong key"), std::string::npos) << when << ": " << f;
     }
-  }
-  EXPECT_TRUE(finished) << "more writes than expected";
+  });
 }
 
 }  // namespace

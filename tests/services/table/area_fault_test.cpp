@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "services/files/fault_io.h"
+#include "support/fault_rounds.h"
 #include "workspace_fixture.h"
 
 namespace kova::table::test {
@@ -36,8 +37,7 @@ class AreaFault : public WorkspaceTest {
 
 TEST_F(AreaFault, EveryWriteOfAppendAndReplace) {
   for (bool crash : {false, true}) {
-    bool finished = false;
-    for (uint64_t n = 1; n <= 60 && !finished; ++n) {
+    kova::test::at_every_call_until_done(60, [&](uint64_t n, bool& finished) {
       io::FaultIO faulty(*io);
       {
         Station s(faulty, clock);
@@ -58,8 +58,7 @@ TEST_F(AreaFault, EveryWriteOfAppendAndReplace) {
         }
       }
       expect_whole((crash ? "crash at write " : "failure at write ") + std::to_string(n));
-    }
-    EXPECT_TRUE(finished) << "more writes than expected";
+    });
   }
 }
 

@@ -9,6 +9,7 @@
 #include "services/files/fault_io.h"
 #include "services/value/date.h"
 #include "services/value/error.h"
+#include "support/fault_rounds.h"
 #include "table_support.h"
 
 namespace kova::test {
@@ -133,7 +134,7 @@ TEST(Table, CheckNamesEachKindOfDamage) {
 }
 
 TEST(Table, WriterKilledDuringAnAppendLeavesATableThatChecks) {
-  for (uint64_t n = 1;; ++n) {
+  kova::test::at_every_call_until_done(50, [](uint64_t n, bool& done) {
     TableEnv env;
     fill_example(env, "C.DBF");
     io::FaultIO faults(*env.io);
@@ -164,13 +165,12 @@ TEST(Table, WriterKilledDuringAnAppendLeavesATableThatChecks) {
       EXPECT_TRUE(f.find("record 6") != std::string::npos || f.find("0x1A") != std::string::npos ||
                   f.find("bytes after the last record") != std::string::npos)
           << "write " << n << ": " << f;
-    if (finished) break;
-    ASSERT_LT(n, 50u);
-  }
+    done = finished;
+  });
 }
 
 TEST(Table, WriterKilledDuringAPackLeavesTheOldOrTheNewTable) {
-  for (uint64_t n = 1;; ++n) {
+  kova::test::at_every_call_until_done(50, [](uint64_t n, bool& done) {
     TableEnv env;
     fill_example(env, "K.DBF");
     io::FaultIO faults(*env.io);
@@ -206,9 +206,8 @@ TEST(Table, WriterKilledDuringAPackLeavesTheOldOrTheNewTable) {
     after.reset();
     ASSERT_TRUE(env.open("K.DBF", OpenMode::Exclusive)) << "call " << n;
     EXPECT_FALSE(std::filesystem::exists(env.dir.file("K.$PK"))) << "call " << n;
-    if (finished) break;
-    ASSERT_LT(n, 50u);
-  }
+    done = finished;
+  });
 }
 
 TEST(Table, AFailedWriteRaisesAndLeavesTheRecordAsTheFileHasIt) {
