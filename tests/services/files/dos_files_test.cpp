@@ -9,10 +9,8 @@
 #include <ctime>
 #include <filesystem>
 
-#include "services/files/fault_io.h"
-#include "services/files/posix_io.h"
 #include "services/value/date.h"
-#include "support/temp_dir.h"
+#include "support/dos_dir_fixture.h"
 
 namespace kova::files {
 namespace {
@@ -31,7 +29,7 @@ void set_local_mtime(const std::string& path, int y, int mo, int d, int h, int m
   ASSERT_EQ(utime(path.c_str(), &times), 0);
 }
 
-class DosFilesTest : public ::testing::Test {
+class DosFilesTest : public ::testing::Test, public test::DosDirFixture {
  protected:
   DosFilesTest() {
     std::filesystem::create_directories(dir.file("sub"));
@@ -40,17 +38,6 @@ class DosFilesTest : public ::testing::Test {
     dir.write("LOGHEAD.NTX", "");
     dir.write("sub/Inner.txt", "inner");
   }
-  EnvLookup env() {
-    std::string root = dir.path();
-    return [root](std::string_view name) -> std::optional<std::string> {
-      if (name == "KOVA_DRIVE_C") return root;
-      return std::nullopt;
-    };
-  }
-  test::TempDir dir;
-  std::unique_ptr<io::FileIO> real = io::make_posix_io();
-  io::FaultIO fs{*real};
-  DosNames names{fs, env(), dir.path()};
   DosFiles files{fs, names};
 };
 

@@ -7,30 +7,17 @@
 #include <filesystem>
 
 #include "services/files/dos_error.h"
-#include "services/files/fault_io.h"
-#include "services/files/posix_io.h"
-#include "support/temp_dir.h"
+#include "support/dos_dir_fixture.h"
 
 namespace kova::files {
 namespace {
 
-class FileHandlesTest : public ::testing::Test {
+class FileHandlesTest : public ::testing::Test, public test::DosDirFixture {
  protected:
   FileHandlesTest() {
     dir.write("help.txt", std::string("Hello\0World", 11));
     std::filesystem::create_directories(dir.file("SUB"));
   }
-  EnvLookup env() {
-    std::string root = dir.path();
-    return [root](std::string_view name) -> std::optional<std::string> {
-      if (name == "KOVA_DRIVE_C") return root;
-      return std::nullopt;
-    };
-  }
-  test::TempDir dir;
-  std::unique_ptr<io::FileIO> real = io::make_posix_io();
-  io::FaultIO fs{*real};
-  DosNames names{fs, env(), dir.path()};
   FileHandles handles{fs, names};
 };
 
