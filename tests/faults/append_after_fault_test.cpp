@@ -3,7 +3,7 @@
 // the index lists every record once under its own key.
 #include <cerrno>
 
-#include "fault_support.h"
+#include "fault_fixture.h"
 
 namespace kova::faults {
 namespace {

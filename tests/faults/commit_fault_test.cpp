@@ -2,7 +2,7 @@
 // that fails on any of them is reported with that file's name and the host's code.
 #include <cerrno>
 
-#include "fault_support.h"
+#include "fault_fixture.h"
 
 namespace kova::faults {
 namespace {

@@ -4,8 +4,8 @@
 // change made afterwards keeps to the file.
 #include <filesystem>
 
-#include "fault_support.h"
-#include "services/table/table_support.h"
+#include "fault_fixture.h"
+#include "services/table/table_fixture.h"
 
 namespace kova::faults {
 namespace {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <set>
 
-#include "fault_support.h"
+#include "fault_fixture.h"
 
 namespace kova::faults {
 namespace {

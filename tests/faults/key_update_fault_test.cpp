@@ -3,7 +3,7 @@
 // index still lists it under its key.
 #include <cerrno>
 
-#include "fault_support.h"
+#include "fault_fixture.h"
 
 namespace kova::faults {
 namespace {

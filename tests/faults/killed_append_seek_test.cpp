@@ -6,7 +6,7 @@
 #include <functional>
 #include <random>
 
-#include "fault_support.h"
+#include "fault_fixture.h"
 #include "services/table/copy_append.h"
 
 namespace kova::faults {

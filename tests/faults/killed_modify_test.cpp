@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <random>
 
-#include "fault_support.h"
+#include "fault_fixture.h"
 #include "services/table/restructure.h"
 #include "services/value/text.h"
 

@@ -12,7 +12,7 @@
 #include <functional>
 #include <random>
 
-#include "fault_support.h"
+#include "fault_fixture.h"
 
 namespace kova::faults {
 namespace {

@@ -3,7 +3,7 @@
 // name (or be refused while the packer holds it), never work on the file that is gone.
 #include <functional>
 
-#include "fault_support.h"
+#include "fault_fixture.h"
 
 namespace kova::faults {
 namespace {

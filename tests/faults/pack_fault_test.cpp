@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "fault_support.h"
+#include "fault_fixture.h"
 
 namespace kova::faults {
 namespace {

@@ -3,7 +3,7 @@
 // file is synced after its last write and before the rename, and the directory after.
 // A killed process cannot show the difference (its writes stay in the page cache);
 // a power cut can, so the order is checked on the calls themselves.
-#include "fault_support.h"
+#include "fault_fixture.h"
 
 namespace kova::faults {
 namespace {

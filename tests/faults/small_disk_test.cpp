@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "fault_support.h"
+#include "fault_fixture.h"
 #include "services/vars/savefile.h"
 
 namespace kova::faults {

@@ -2,7 +2,7 @@
 // lists records where they no longer are. It must not open as if it were sound.
 #include <cerrno>
 
-#include "fault_support.h"
+#include "fault_fixture.h"
 
 namespace kova::faults {
 namespace {

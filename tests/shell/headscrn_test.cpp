@@ -7,7 +7,7 @@
 #include "shell/colorset.h"
 #include "shell/headscrn.h"
 #include "shell/settings.h"
-#include "shell_test_util.h"
+#include "shell_fixture.h"
 #include "support/session/session.h"
 
 namespace kova {

@@ -8,7 +8,7 @@
 #include "services/value/error.h"
 #include "shell/mouse.h"
 #include "shell/mouse_functions.h"
-#include "mouse_test_util.h"
+#include "mouse_fixture.h"
 
 namespace kova::shell {
 namespace {

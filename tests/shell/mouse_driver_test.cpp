@@ -10,7 +10,7 @@
 #include "services/keys/key_source.h"
 #include "shell/mouse.h"
 #include "shell/mouse_services.h"
-#include "mouse_test_util.h"
+#include "mouse_fixture.h"
 
 namespace kova::shell {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "services/keys/key_codes.h"
 #include "shell/mouse.h"
-#include "mouse_test_util.h"
+#include "mouse_fixture.h"
 
 namespace kova::shell {
 namespace {

@@ -15,7 +15,7 @@
 #include "shell/helpers_screen.h"
 #include "shell/logo.h"
 #include "shell/settings.h"
-#include "shell_test_util.h"
+#include "shell_fixture.h"
 #include "support/session/session.h"
 
 namespace kova {

@@ -14,7 +14,7 @@
 #include <set>
 
 #include "services/value/error.h"
-#include "station_support.h"
+#include "station_fixture.h"
 #include "support/temp_dir.h"
 
 namespace kova::stations {

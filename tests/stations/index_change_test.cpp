@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "services/table/ntx.h"
-#include "station_support.h"
+#include "station_fixture.h"
 #include "support/temp_dir.h"
 
 namespace kova::stations {

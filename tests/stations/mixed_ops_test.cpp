@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "services/value/error.h"
-#include "station_support.h"
+#include "station_fixture.h"
 #include "support/temp_dir.h"
 
 namespace kova::stations {

@@ -3,7 +3,7 @@
 // open; two work areas on one table in one station conflict as two stations do.
 #include <gtest/gtest.h>
 
-#include "station_support.h"
+#include "station_fixture.h"
 #include "support/temp_dir.h"
 
 namespace kova::stations {

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "pane_util.h"
+#include "pane_fixture.h"
 #include "support/temp_dir.h"
 
 namespace kova {

@@ -21,7 +21,7 @@
 #include <tuple>
 #include <vector>
 
-#include "pane_util.h"
+#include "pane_fixture.h"
 #include "support/temp_dir.h"
 
 namespace kova {

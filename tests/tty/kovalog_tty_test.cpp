@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "pane_util.h"
+#include "pane_fixture.h"
 #include "support/temp_dir.h"
 
 namespace kova {

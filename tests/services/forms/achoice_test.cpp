@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gets_support.h"
+#include "gets_fixture.h"
 #include "services/keys/key_codes.h"
 
 namespace kova {

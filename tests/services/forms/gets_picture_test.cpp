@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "gets_support.h"
+#include "gets_fixture.h"
 #include "services/forms/gets_buffer.h"
 #include "services/keys/key_codes.h"
 #include "services/value/date.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "gets_support.h"
+#include "gets_fixture.h"
 #include "services/keys/key_codes.h"
 
 namespace kova {

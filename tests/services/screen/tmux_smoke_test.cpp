@@ -14,7 +14,7 @@
 #include "services/keys/key_codes.h"
 #include "services/keys/keyboard.h"
 #include "services/screen/ncurses_terminal.h"
-#include "tty/pane_util.h"
+#include "tty/pane_fixture.h"
 
 namespace kova {
 namespace {

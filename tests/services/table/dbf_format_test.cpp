@@ -8,7 +8,7 @@
 #include "services/table/dbf_format.h"
 #include "services/value/date.h"
 #include "services/value/error.h"
-#include "table_support.h"
+#include "table_fixture.h"
 
 namespace kova::test {
 namespace {

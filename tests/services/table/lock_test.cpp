@@ -11,7 +11,7 @@
 #include "services/files/fault_io.h"
 #include "services/value/error.h"
 #include "support/child_process.h"
-#include "table_support.h"
+#include "table_fixture.h"
 
 namespace kova::test {
 namespace {

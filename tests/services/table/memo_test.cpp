@@ -10,7 +10,7 @@
 #include "services/table/locks.h"
 #include "services/table/memo.h"
 #include "services/value/error.h"
-#include "table_support.h"
+#include "table_fixture.h"
 
 namespace kova::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <random>
 
-#include "ntx_support.h"
+#include "ntx_fixture.h"
 #include "services/table/internal/ntx_format.h"
 #include "services/value/error.h"
 

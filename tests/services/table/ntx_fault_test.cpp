@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <fstream>
 
-#include "ntx_support.h"
+#include "ntx_fixture.h"
 #include "services/files/fault_io.h"
 #include "services/value/error.h"
 

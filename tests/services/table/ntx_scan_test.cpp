@@ -2,7 +2,7 @@
 // state, stopping when the visitor says so.
 #include <gtest/gtest.h>
 
-#include "ntx_support.h"
+#include "ntx_fixture.h"
 
 namespace kova::table::test {
 namespace {

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "ntx_support.h"
+#include "ntx_fixture.h"
 #include "support/child_process.h"
 #include "services/files/fault_io.h"
 #include "services/table/internal/ntx_format.h"

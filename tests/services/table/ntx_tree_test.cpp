@@ -6,7 +6,7 @@
 #include <random>
 #include <set>
 
-#include "ntx_support.h"
+#include "ntx_fixture.h"
 #include "services/table/internal/ntx_format.h"
 #include "services/value/error.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "services/files/fault_io.h"
-#include "table_support.h"
+#include "table_fixture.h"
 
 namespace kova::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "services/value/error.h"
-#include "table_support.h"
+#include "table_fixture.h"
 
 namespace kova::test {
 namespace {

@@ -10,7 +10,7 @@
 #include "services/value/date.h"
 #include "services/value/error.h"
 #include "support/fault_rounds.h"
-#include "table_support.h"
+#include "table_fixture.h"
 
 namespace kova::test {
 namespace {

@@ -7,7 +7,7 @@
 #include "services/files/fault_io.h"
 #include "services/table/memo.h"
 #include "services/value/error.h"
-#include "table_support.h"
+#include "table_fixture.h"
 
 namespace kova::test {
 namespace {

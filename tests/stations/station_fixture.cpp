@@ -1,5 +1,5 @@
 // Shared pieces of the station tests: the walk over an index's entries.
-#include "station_support.h"
+#include "station_fixture.h"
 
 #include "services/table/ntx.h"
 
