@@ -36,7 +36,7 @@ struct LogData {
   LogData() {
     dir = (std::filesystem::temp_directory_path() / ("kova-bench-log-" + std::to_string(::getpid()))).string();
     std::filesystem::create_directories(dir);
-    bench::generate_loghead(dir, header_count(), kSeed);
+    bench::generate_loghead(dir, header_count(), kSeed, false);
   }
   ~LogData() {
     std::error_code ec;
@@ -122,7 +122,7 @@ struct LogSession {
   std::string some_log;
 
   LogSession() {
-    bench::generate_loghead(s.dir().path(), header_count(), kSeed);
+    bench::generate_loghead(s.dir().path(), header_count(), kSeed, false);
     for (const data::TableLayout* layout : {&data::customer(), &data::logdet(), &data::inv(), &data::shippers()})
       make_empty(*layout);
     make_empty(pos_shippers());

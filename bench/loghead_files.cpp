@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "bench/loghead_gen.h"
@@ -106,7 +107,7 @@ void csv_line(const std::vector<table::FieldDesc>& fields, const std::string& re
   text_line(fields, record, true, out);
 }
 
-GenerateResult generate_loghead(const std::string& dir, uint32_t records, uint64_t seed) {
+GenerateResult generate_loghead(const std::string& dir, uint32_t records, uint64_t seed, bool text_forms) {
   auto io = io::make_posix_io();
   SystemClock clock;
   const std::string dbf = dir + "/LOGHEAD.DBF";
@@ -124,30 +125,34 @@ GenerateResult generate_loghead(const std::string& dir, uint32_t records, uint64
   }
 
   BulkFile out(dbf, false);
-  BulkFile csv(dir + "/LOGHEAD.CSV", true);
-  BulkFile txt(dir + "/LOGHEAD.TXT", true);
+  std::optional<BulkFile> csv, txt;
+  if (text_forms) {
+    csv.emplace(dir + "/LOGHEAD.CSV", true);
+    txt.emplace(dir + "/LOGHEAD.TXT", true);
+  }
   out.seek(header_len);
   LogHeadGenerator gen(seed);
   std::string rec, line;
   for (uint32_t n = 1; n <= records; ++n) {
     gen.record(n, rec);
     out.append(rec);
+    if (!text_forms) continue;
     csv_line(fields, rec, line);
     line.append("\r\n");
-    csv.append(line);
+    csv->append(line);
     delimited_line(fields, rec, line);
     line.append("\r\n");
-    txt.append(line);
+    txt->append(line);
   }
   out.append(std::string_view("\x1a", 1));
-  txt.append(std::string_view("\x1a", 1));
+  if (txt) txt->append(std::string_view("\x1a", 1));
   // The count last, as an append writes it: the records are in place before any
   // reader is told of them.
   const uint8_t count[4] = {static_cast<uint8_t>(records), static_cast<uint8_t>(records >> 8),
                             static_cast<uint8_t>(records >> 16), static_cast<uint8_t>(records >> 24)};
   out.write_at(4, count, sizeof count);
-  csv.flush();
-  txt.flush();
+  if (csv) csv->flush();
+  if (txt) txt->flush();
   return {records, header_len + static_cast<uint64_t>(records) * rec.size() + 1};
 }
 

@@ -36,9 +36,10 @@ struct GenerateResult {
   uint64_t dbf_bytes = 0;
 };
 
-// Writes dir/LOGHEAD.DBF (header by Table::create, records in bulk), dir/LOGHEAD.CSV
-// and dir/LOGHEAD.TXT. Throws std::runtime_error when a file cannot be written.
-GenerateResult generate_loghead(const std::string& dir, uint32_t records, uint64_t seed);
+// Writes dir/LOGHEAD.DBF (header by Table::create, records in bulk) and, unless
+// `text_forms` is false, dir/LOGHEAD.CSV and dir/LOGHEAD.TXT. Throws
+// std::runtime_error when a file cannot be written.
+GenerateResult generate_loghead(const std::string& dir, uint32_t records, uint64_t seed, bool text_forms = true);
 
 // Writes `records` records through the engine itself (append_blank and put, field by
 // field) into dir/LOGHEAD.DBF, for comparison with the bulk path.
