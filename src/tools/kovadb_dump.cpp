@@ -3,6 +3,8 @@
 #include "kovadb_dump.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -16,11 +18,35 @@ namespace {
 
 constexpr size_t kFlushAt = size_t{1} << 20;
 
-// A byte test per character: find_first_of looks up the four bytes one by one.
+// Eight bytes at a time: a dump is mostly the bytes of character fields, their padding
+// and the test for the four bytes that need quotes.
+uint64_t word_at(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+constexpr uint64_t broadcast(char c) { return 0x0101010101010101ull * static_cast<unsigned char>(c); }
+// Non-zero when a byte of `w` is zero.
+constexpr uint64_t zero_byte(uint64_t w) { return (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull; }
+
 bool needs_quotes(std::string_view v) {
-  for (char c : v)
-    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  size_t i = 0;
+  for (; i + 8 <= v.size(); i += 8) {
+    const uint64_t w = word_at(v.data() + i);
+    if (zero_byte(w ^ broadcast(',')) | zero_byte(w ^ broadcast('"')) | zero_byte(w ^ broadcast('\r')) |
+        zero_byte(w ^ broadcast('\n')))
+      return true;
+  }
+  for (; i < v.size(); ++i)
+    if (v[i] == ',' || v[i] == '"' || v[i] == '\r' || v[i] == '\n') return true;
   return false;
+}
+
+std::string_view without_trailing_blanks(std::string_view s) {
+  size_t n = s.size();
+  while (n >= 8 && word_at(s.data() + n - 8) == broadcast(' ')) n -= 8;
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return s.substr(0, n);
 }
 
 void append_csv_cell(std::string_view v, std::string& out) {
@@ -61,7 +87,7 @@ void append_csv_record(table::Table& t, std::string& out, std::string& scratch) 
     const RawField raw = t.raw(i);
     const std::string_view bytes(raw.bytes, static_cast<size_t>(raw.len));
     switch (f.type) {
-      case 'C': append_csv_cell(text::rtrim(text_of(bytes, scratch)), out); break;
+      case 'C': append_csv_cell(without_trailing_blanks(text_of(bytes, scratch)), out); break;
       case 'N': append_csv_cell(text::trim(bytes), out); break;
       case 'D': {
         char ymd[8];
