@@ -136,7 +136,7 @@ print()
 failed = []
 want = f"records={records} "
 texts = {k: checks.get(k, "") for k in ("kovadb", "export", "dbview", "ogr2ogr")}
-crcs = {k: v.split("crc32=")[-1] for k, v in texts.items()}
+crcs = {k: v.split("crc32=")[-1].split()[0] if "crc32=" in v else "" for k, v in texts.items()}
 crcs["engine scan"] = scan_crc.replace("crc32=", "")
 for k, v in texts.items():
     if not v.startswith(want):
@@ -146,18 +146,23 @@ if len(set(crcs.values())) != 1:
 print("values: " + ", ".join(f"{k} {v}" for k, v in crcs.items()) + f" over {records} records")
 
 
-def cents(text):
+# To the cent: within half a cent of the exact sum of the stored values.
+exact = checks.get("kovadb", "").split("weight=")[-1]
+
+
+def number(text):
     try:
-        return round(float(text.replace("sum=", "").strip()), 2)
+        return float(text.replace("sum=", "").strip())
     except ValueError:
         return None
 
 
-sum_values = {"engine": cents(sums["engine"]), "SQLite": cents(checks.get("sqlite_sum", "")),
-              "ogrinfo": cents(checks.get("ogr_sum", ""))}
-print("SUM(WEIGHT): " + ", ".join(f"{k} {v:.2f}" if v is not None else f"{k} -" for k, v in sum_values.items()))
-if None in sum_values.values() or len(set(sum_values.values())) != 1:
-    failed.append("SUM(WEIGHT) differs")
+sum_values = {"engine": number(sums["engine"]), "SQLite": number(checks.get("sqlite_sum", "")),
+              "ogrinfo": number(checks.get("ogr_sum", ""))}
+print(f"SUM(WEIGHT): exact {exact}, " + ", ".join(f"{k} {v:.5f}" if v is not None else f"{k} -" for k, v in sum_values.items()))
+exact_value = number(exact)
+if exact_value is None or any(v is None or abs(v - exact_value) >= 0.005 for v in sum_values.values()):
+    failed.append("SUM(WEIGHT) differs from the exact sum by a cent or more")
 print("checks: " + ("all equal" if not failed else "FAILED: " + "; ".join(failed)))
 
 if results_file:
