@@ -116,6 +116,10 @@ int rebuild_index_groups(Runtime& rt, bool force, const TableOpener& opener) {
     } else {
       rt.tone.tone(2323, 3);
       show_message(rt, group.failure);
+      // The next group's message follows at once. A table held by another station is
+      // worth a moment to read; a missing one (the point-of-sale tables of a site
+      // without them, at every start) stays only until that next message.
+      if (rt.files.file(table + ".DBF") || rt.files.file(table)) rt.keys.hold(Keyboard::kReadingSeconds);
     }
     rt.db.select(1);
     rt.db.close_current();

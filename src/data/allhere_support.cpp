@@ -23,6 +23,7 @@ void use_colour(Runtime& rt, std::string_view colour_var) {
 void show_message(Runtime& rt, std::string_view text) {
   rt.screen.clear_to_end_of_row(24, 0);
   rt.screen.say(24, 0, text);
+  rt.os.terminal.present();  // the work it announces draws nothing for a while
 }
 
 // The save-file layer works on host paths; errors name the file as the operator knows it.

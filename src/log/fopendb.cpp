@@ -78,10 +78,21 @@ bool open_log_table(Runtime& rt, const LogTable& t) {
   return true;
 }
 
-void report_failure(Runtime& rt, std::string_view message) {
+bool table_exists(Runtime& rt, const LogTable& t) {
+  const std::string name = rt.vars.text_of(t.dir_var) + std::string(t.table);
+  return rt.files.file(name + ".DBF") || rt.files.file(name);
+}
+
+// Written without a pause by the log's rule, but what comes next (the main screen, or
+// the log's own) would erase it at once. It is held for a moment when the log cannot
+// open, or when another station holds the table; the optional point-of-sale table of
+// a site that has none shows only until the log's screen comes.
+void report_failure(Runtime& rt, const LogTable& t) {
   shell::ttone(rt, 2323, 3);
   rt.screen.clear_to_end_of_row(24, 0);
-  rt.screen.say(24, 0, message);
+  rt.screen.say(24, 0, t.message);
+  rt.os.terminal.present();
+  if (t.on_failure == OnFailure::Refuse || table_exists(rt, t)) rt.keys.hold(Keyboard::kReadingSeconds);
 }
 
 }  // namespace
@@ -90,7 +101,7 @@ bool fopendb(Runtime& rt) {
   ProcFrame frame(rt, "FOPENDB");
   for (const LogTable& t : kLogTables) {
     if (open_log_table(rt, t)) continue;
-    if (t.on_failure != OnFailure::Quiet) report_failure(rt, t.message);
+    if (t.on_failure != OnFailure::Quiet) report_failure(rt, t);
     rt.db.select(t.area);
     rt.db.close_current();
     if (t.on_failure != OnFailure::Continue) return false;

@@ -69,6 +69,7 @@ void public_vars(Runtime& rt) {
   rt.vars.set("ARRCON", Value::array(arrcon_texts().size()));
   rt.screen.clear_to_end_of_row(24, 0);
   rt.screen.say(24, 0, "Loading Arrays");
+  rt.os.terminal.present();
   rt.vars.set("ARRMISC", text_array(arrmisc_texts()));
   rt.vars.set("ARRCON", text_array(arrcon_texts()));
   rt.vars.set("THEUSER", Value::chr(""));

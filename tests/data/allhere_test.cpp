@@ -256,6 +256,73 @@ TEST_F(Allhere, GroupsAreRebuiltInOrderWithTheirMessagesOnTablesHeldExclusively)
   EXPECT_EQ(shared, 0) << "an index is rebuilt only while no other station has its table";
 }
 
+// A long rebuild shows on the terminal while it works, with no key awaited: the
+// group's message as it starts, then the box with a bar that grows. Each record of
+// the build takes a millisecond here, so the terminal's pace has frames to draw.
+TEST_F(Allhere, LongRebuildShowsItsMessageBoxAndGrowingBarOnTheTerminal) {
+  ASSERT_EQ(run(), 5);
+  Runtime& rt = s.rt();
+  rt.db.select(1);
+  s.use("LOGDET.DBF");
+  for (int i = 0; i < 600; ++i) {
+    ASSERT_TRUE(rt.db.current().append_blank());
+    rt.db.current().replace("LOG", Value::chr(std::to_string(100000 + i)));
+  }
+  rt.db.close_current();
+  fs::remove(s.dir().file("LOGDET.NTX"));
+
+  register_cindex_functions(rt);
+  auto inner = rt.funcs.find("FCINDEX");
+  rt.funcs.add_program("FCINDEX", [&, inner](ExprContext& ctx, std::span<const Value> args) {
+    s.clock().advance_ms(1);
+    return inner->body(ctx, args);
+  });
+  std::vector<std::string> bars;  // the bar of each frame drawn while LOGDET.NTX is built
+  bool message_shown = true;
+  s.terminal().on_frame([&] {
+    if (s.text(11, 39, 10) != "LOGDET.NTX") return;
+    EXPECT_EQ(s.text(10, 20, 29), "    Database Name: LOGDET.DBF");
+    EXPECT_EQ(s.text(12, 20, 22), "Number of Records: 601");
+    message_shown = message_shown && s.row_text(24) == "Making/Reindexing the LOG Detail (LOGDET.DBF) Indexes";
+    bars.push_back(s.text(14, 21, 50));
+  });
+  std::vector<std::string> messages;  // what the terminal shows as each group opens its table
+  AllhereOptions o;
+  o.setting_defaults = test::first_run_defaults;
+  o.open_table = [&](Runtime& r, std::string_view name, int attempts) {
+    messages.push_back(s.row_text(24));
+    return open_for_rebuild(r, name, attempts);
+  };
+  EXPECT_EQ(allhere(rt, o), 1);
+  ASSERT_FALSE(messages.empty());  // the point-of-sale groups follow, and fail
+  EXPECT_EQ(messages.front(), "Making/Reindexing the LOG Detail (LOGDET.DBF) Indexes");
+  ASSERT_GE(bars.size(), 5u) << "600 ms of work at one frame each " << Terminal::kFrameMs << " ms";
+  EXPECT_TRUE(message_shown);
+  EXPECT_TRUE(std::is_sorted(bars.begin(), bars.end(), [](const std::string& a, const std::string& b) {
+    return std::count(a.begin(), a.end(), '\xDB') < std::count(b.begin(), b.end(), '\xDB');
+  }));
+  const auto blocks = [](const std::string& bar) { return std::count(bar.begin(), bar.end(), '\xDB'); };
+  EXPECT_GT(blocks(bars[bars.size() / 2]), blocks(bars.front()));
+  EXPECT_LT(blocks(bars[bars.size() / 2]), 50);
+}
+
+// Without visual indexing the build draws nothing: its message is on the terminal
+// before the work starts.
+TEST_F(Allhere, RebuildWithoutBarShowsItsMessageBeforeTheWork) {
+  ASSERT_EQ(run(), 5);
+  save_setting("D_VISUAL", Value::logic(false));
+  fs::remove(s.dir().file("CUSTZIP.NTX"));
+  std::string shown;
+  AllhereOptions o;
+  o.setting_defaults = test::first_run_defaults;
+  o.open_table = [&](Runtime& r, std::string_view name, int attempts) {
+    shown = s.row_text(24);
+    return open_for_rebuild(r, name, attempts);
+  };
+  EXPECT_EQ(allhere(s.rt(), o), 1);
+  EXPECT_EQ(shown, "Making/Reindexing the Customers (CUSTOMER.DBF) Indexes");
+}
+
 TEST_F(Allhere, RebuildsOnlyForMissingWatchedFilesOrOnTheNextDay) {
   ASSERT_EQ(run(), 5);
   EXPECT_EQ(run(), 0);
@@ -287,7 +354,12 @@ TEST_F(Allhere, TableInUseElsewhereFailsItsGroupAfterThreeAttempts) {
   rt.db.select(1);
   const int64_t before = s.clock().ticks_ms();
   s.rt().tone.log().clear();
+  // Its failure is held on the terminal for a moment; the missing point-of-sale
+  // tables' failures are not waited on.
+  std::vector<std::string> held;
+  s.at_wait([&] { held.push_back(s.row_text(24)); });
   EXPECT_EQ(run(true), 4);
+  EXPECT_EQ(held, std::vector<std::string>{"Cannot Reindex the Inventory (INV.DBF) Indexes!  Being Used Exclusively!"});
   EXPECT_EQ(s.screen_text(24, 0, 80),
             padded("Cannot Reindex the Inventory (INV.DBF) Indexes!  Being Used Exclusively!", 80));
   EXPECT_EQ(tones_of(2323), 4u);  // three point-of-sale groups and the inventory

@@ -85,8 +85,18 @@ TEST_P(FopendbFailure, MissingTableIsReportedAsTheLogAsks) {
   const FailureCase& c = GetParam();
   make_all();
   remove_file(c.removed);
+  // The message reaches the terminal and stays there for a moment before the next
+  // screen could erase it.
+  std::string shown;
+  s.terminal().on_frame([&] {
+    if (shown.empty()) shown = s.row_text(24);
+  });
+  const int64_t start = s.clock().ticks_ms();
   EXPECT_EQ(fopendb(s.rt()), c.opens);
   EXPECT_EQ(row(24), c.message);
+  EXPECT_EQ(shown, c.message);
+  // Held only when the log cannot open; the optional point-of-sale table may be missing.
+  EXPECT_EQ(s.clock().ticks_ms() - start >= 1000, !c.opens && !c.message.empty());
   if (c.message.empty()) {
     EXPECT_EQ(s.tones().total(), 0);
   } else {
@@ -131,13 +141,18 @@ TEST_P(FopendbHeld, TableHeldElsewhereCountsDownItsAttemptsThenGivesUp) {
   exclusive.exclusive = true;
   ASSERT_TRUE(other.use(s.dir().file(c.held), exclusive));
   std::vector<std::string> counts;
-  for (size_t i = 0; i < c.counts.size() + 1; ++i) {
+  for (size_t i = 0; i < c.counts.size(); ++i) {
     if (i > 0) s.script().pause_ms(2001);
-    s.at_wait([&] { counts.push_back(s.screen_text(15, 12, 13)); });
+    s.at_wait([&] { counts.push_back(s.text(15, 12, 13)); });
   }
+  // After the count-downs, the table's message is held on the terminal.
+  std::string held;
+  s.script().pause_ms(2001);
+  s.at_wait([&] { held = s.row_text(24); });
   EXPECT_EQ(fopendb(s.rt()), c.opens);
   EXPECT_EQ(counts, c.counts);
   EXPECT_EQ(row(24), c.message);
+  EXPECT_EQ(held, c.message);
   EXPECT_FALSE(s.rt().db.used(c.area));
   EXPECT_EQ(s.rt().db.used(6), c.opens);
 }

@@ -77,6 +77,9 @@ TEST_F(Logger, EmptyHeaderTableStillOpensTheBrowse) {
 TEST_F(Logger, MissingPointOfSaleShippersShowTheMessageAndTheBrowseStillOpens) {
   make_all();
   set_var("D_POSLOC", Value::chr("NOPOS\\"));
+  // The message reaches the terminal; a missing optional table is not waited on.
+  bool shown = false;
+  s.terminal().on_frame([&] { shown = shown || s.row_text(24) == "Cannot OPEN SHIPPERS.DBF!  Being Used Exclusively! or Missing!"; });
   bool waited = false;
   s.at_wait([&] {
     waited = true;
@@ -86,6 +89,7 @@ TEST_F(Logger, MissingPointOfSaleShippersShowTheMessageAndTheBrowseStillOpens) {
   s.key(kEsc);
   EXPECT_FALSE(s.run([&] { logger(s.rt()); }));
   EXPECT_TRUE(waited);
+  EXPECT_TRUE(shown);
   // The frame cleared row 24 after the message; the tone marks the refusal.
   ASSERT_GE(s.tones().total(), 1);
   EXPECT_EQ(s.tones().recent().front().frequency, 2323);
@@ -95,9 +99,9 @@ TEST_F(Logger, MissingPointOfSaleShippersShowTheMessageAndTheBrowseStillOpens) {
 TEST_F(Logger, LogThatCannotOpenReturnsAtOnceAndHoldsNoTable) {
   make_all();
   remove_file("SHIPPERS.DBF");
-  s.key(kEsc);  // must stay unread: no browse runs
+  s.key(kEsc);  // cuts the message's moment short and stays unread: no browse runs
   EXPECT_FALSE(s.run([&] { logger(s.rt()); }));
-  EXPECT_FALSE(s.script().exhausted());
+  EXPECT_EQ(s.rt().keys.nextkey(), kEsc);
   EXPECT_EQ(row(24), "Cannot OPEN SHIPPERS.DBF!  Being Used Exclusively or Missing!");
   EXPECT_NE(text(11, 24, 31), " SHIPPING LOG - HEADER RECORDS ");
   expect_all_closed();

@@ -108,7 +108,7 @@ constexpr const char* kPrompts[] = {"1  SHIPPING LOG   ", "2  REPORTS        ", 
                                     "4  MISC ROUTINES  ", "5  EXIT           "};
 
 // The main menu stands with its five prompts and no box over it.
-bool menu_standing(const Station& s, double seconds = 8) {
+bool menu_standing(const Station& s, double seconds = 15) {
   return within(seconds, [&] {
     const std::vector<std::string> r = s.rows();
     for (int i = 0; i < 5; ++i)
@@ -131,7 +131,7 @@ void sign_in(const Station& s, const std::string& name) {
 // otherwise choice 1 asks for it first.
 void open_log(const Station& s, const std::string& name) {
   bool truck = false;
-  ASSERT_TRUE(within(12, [&] {
+  ASSERT_TRUE(within(25, [&] {
     const std::string p = s.pane();
     if (p.find("ooo") != std::string::npos) truck = true;
     return sign_in_shown(s) || menu_standing(s, 0);

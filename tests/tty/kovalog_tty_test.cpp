@@ -91,7 +91,7 @@ constexpr const char* kPrompts[] = {"1  SHIPPING LOG   ", "2  REPORTS        ", 
 // The main menu is waiting: its five prompts stand in the panel and the message of
 // the lit choice on row 24 (both are drawn only once the truck has gone by).
 bool menu_waiting(const Tmux& t, const std::string& message) {
-  return within(8, [&] {
+  return within(20, [&] {
     const std::vector<std::string> r = t.rows();
     for (int i = 0; i < 5; ++i)
       if (r[3 + 2 * i].find(kPrompts[i]) == std::string::npos) return false;
@@ -109,7 +109,7 @@ enum class FirstMenu { SignIn, PlainMenu };
 FirstMenu first_run_to_menu(const Tmux& t) {
   bool truck = false;
   bool sign_in = false;
-  const bool settled = within(12, [&] {
+  const bool settled = within(25, [&] {
     const std::string p = t.pane();
     if (p.find("ooo") != std::string::npos) truck = true;
     sign_in = p.find("Enter Your Name:") != std::string::npos;

@@ -63,6 +63,20 @@ int Keyboard::inkey(double seconds) {
   return k.value_or(0);
 }
 
+void Keyboard::hold(double seconds) {
+  // Only what the person typed cuts it short, not keys the program queued itself.
+  if (polled_ || !bios_.empty()) return;
+  const int64_t deadline = clock_.ticks_ms() + to_ms(seconds);
+  for (;;) {
+    const int64_t remaining = std::max<int64_t>(0, deadline - clock_.ticks_ms());
+    if (auto k = source_.poll_key(remaining)) {
+      polled_ = k;  // kept in place for whatever reads next
+      return;
+    }
+    if (!bios_.empty() || clock_.ticks_ms() >= deadline) return;
+  }
+}
+
 int Keyboard::nextkey() {
   if (!type_ahead_.empty()) return type_ahead_.front();
   if (polled_) return *polled_;

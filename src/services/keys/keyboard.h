@@ -39,6 +39,13 @@ class Keyboard {
   // INKEY(seconds): waits up to that long; 0 waits for ever; a negative or not-a-number
   // wait does not wait.
   int inkey(double seconds);
+  // Keeps what the screen shows for up to `seconds`, drawn: for a message that the
+  // next step would erase before anyone could read it. A key typed meanwhile, or one
+  // typed before, ends the pause at once and stays waiting for whatever comes next;
+  // keys the program queued with KEYBOARD do not shorten it.
+  void hold(double seconds);
+  // How long a short message is held that way.
+  static constexpr double kReadingSeconds = 1.0;
   // LASTKEY(): the last key taken by INKEY or a wait (0 before any).
   int lastkey() const { return last_key_; }
   // For a form that ends on a key other than the one last read: MEMOEDIT abandoned

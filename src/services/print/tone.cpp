@@ -21,6 +21,7 @@ void Tone::tone(double frequency, double ticks) {
   auto duration_ms = static_cast<int64_t>(std::llround(ticks * 1000.0 / 18.2));
   log_.add({frequency, duration_ms});
   if (frequency > 0 && duration_ms > 0) terminal_.bell();
+  if (duration_ms > 0) terminal_.present();  // what the tone goes with is seen meanwhile
   clock_.sleep_ms(duration_ms);
 }
 

@@ -8,12 +8,13 @@ namespace kova {
 
 Runtime::Runtime(Platform& platform)
     : os(platform),
-      names(platform.fs, platform.env, platform.current_dir),
-      files(platform.fs, names),
-      handles(platform.fs, names),
-      db(platform.fs, platform.clock),
+      io(platform.fs, [&terminal = platform.terminal] { terminal.keep_up(); }),
+      names(io, platform.env, platform.current_dir),
+      files(io, names),
+      handles(io, names),
+      db(io, platform.clock),
       keys(platform.terminal, platform.clock),
-      out(screen, platform.fs, names, platform.env, platform.clock),
+      out(screen, io, names, platform.env, platform.clock),
       tone(platform.terminal, platform.clock),
       expr_(vars, funcs, errors, nullptr, &platform.clock) {
   platform.terminal.attach(screen);
@@ -23,6 +24,10 @@ Runtime::Runtime(Platform& platform)
   out.set_printer_error_handler(printer_errors_via(errors));
   register_file_functions(*this);
   register_form_functions(*this);
+}
+
+Runtime::~Runtime() {
+  if (os.terminal.attached() == &screen) os.terminal.detach();
 }
 
 int Runtime::run(std::string_view command) { return run_command(command, os.env, handover_of(os.terminal)); }

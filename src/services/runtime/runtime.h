@@ -14,6 +14,7 @@
 #include "services/files/dos_files.h"
 #include "services/files/dos_names.h"
 #include "services/files/file_handles.h"
+#include "services/files/hooked_io.h"
 #include "services/files/io.h"
 #include "services/forms/achoice.h"
 #include "services/forms/dbedit.h"
@@ -48,10 +49,16 @@ struct Platform {
 class Runtime {
  public:
   explicit Runtime(Platform& platform);
+  // Takes the terminal off this Runtime's screen, so that nothing draws from it while
+  // the services close their files.
+  ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
   Platform& os;
+  // The platform's file seam as the services use it: between any two file calls the
+  // terminal is brought up to date, so long work shows what it drew.
+  io::HookedIO io;
   files::DosNames names;
   files::DosFiles files;
   files::FileHandles handles;

@@ -20,6 +20,9 @@ void HeadlessTerminal::present() {
   cursor_visible_ = screen_->cursor_on();
   cursor_row_ = std::clamp(screen_->row(), 0, Screen::kRows - 1);
   cursor_col_ = std::clamp(screen_->col(), 0, Screen::kCols - 1);
+  drawn();
+  ++frames_;
+  if (on_frame_) on_frame_();
 }
 
 std::optional<int> HeadlessTerminal::poll_key(int64_t timeout_ms) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@ namespace kova {
 
 class HeadlessTerminal : public Terminal {
  public:
-  explicit HeadlessTerminal(Clock& clock) : script_(clock) {}
+  explicit HeadlessTerminal(Clock& clock) : Terminal(clock), script_(clock) {}
 
   // Keys, pauses, mouse events and checkpoints to play.
   ScriptedKeys& script() { return script_; }
@@ -34,6 +35,10 @@ class HeadlessTerminal : public Terminal {
   // How many cells the draws have written so far (only changed ones are drawn).
   long cells_drawn() const { return cells_drawn_; }
   int bells() const { return bells_; }
+  // How many times the screen was drawn, and a check run after each draw: a test
+  // watches long work through them.
+  long frames() const { return frames_; }
+  void on_frame(std::function<void()> check) { on_frame_ = std::move(check); }
 
  private:
   ScriptedKeys script_;
@@ -42,6 +47,8 @@ class HeadlessTerminal : public Terminal {
   int cursor_row_ = 0, cursor_col_ = 0;
   long cells_drawn_ = 0;
   int bells_ = 0;
+  long frames_ = 0;
+  std::function<void()> on_frame_;
 };
 
 }  // namespace kova

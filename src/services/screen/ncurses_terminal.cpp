@@ -83,7 +83,7 @@ struct NcursesTerminal::Impl {
 };
 
 NcursesTerminal::NcursesTerminal(Clock& clock, int in_fd, int out_fd)
-    : clock_(clock), in_fd_(in_fd), out_fd_(out_fd), impl_(std::make_unique<Impl>()) {
+    : Terminal(clock), clock_(clock), in_fd_(in_fd), out_fd_(out_fd), impl_(std::make_unique<Impl>()) {
   if (terminal_in_use) throw TerminalError("a terminal is open already");
   if (!isatty(in_fd) || tcgetattr(in_fd, &impl_->original) != 0)
     throw TerminalError("the input is not a terminal");
@@ -232,6 +232,13 @@ void NcursesTerminal::present() {
   if (!screen_ || suspended_) return;
   screen_->set_is_color(impl_->colors != ColorMode::None);
   if (too_small_) return;  // the screen keeps its damage for the redraw after the resize
+  const int row = screen_->row(), col = screen_->col();
+  const bool visible = screen_->cursor_on() && row >= 0 && row < Screen::kRows && col >= 0 && col < Screen::kCols;
+  const bool cursor_same = visible == cursor_visible_ && (!visible || (row == cursor_row_ && col == cursor_col_));
+  if (shown_valid_ && !screen_->damaged() && cursor_same) {
+    drawn();  // nothing to send: long work asks often
+    return;
+  }
   Damage d = screen_->take_damage();
   for (int r = 0; r < Screen::kRows; ++r) {
     const auto& span = d.rows[static_cast<size_t>(r)];
@@ -245,11 +252,13 @@ void NcursesTerminal::present() {
     }
   }
   shown_valid_ = true;
-  const int row = screen_->row(), col = screen_->col();
-  const bool visible = screen_->cursor_on() && row >= 0 && row < Screen::kRows && col >= 0 && col < Screen::kCols;
   curs_set(visible ? 1 : 0);
   if (visible) move(row, col);
+  cursor_visible_ = visible;
+  cursor_row_ = row;
+  cursor_col_ = col;
   refresh();
+  drawn();
 }
 
 void NcursesTerminal::bell() { beep(); }

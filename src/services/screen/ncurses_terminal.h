@@ -58,6 +58,8 @@ class NcursesTerminal : public Terminal {
   // What the terminal shows now; `valid` false forces a cell to be drawn.
   std::array<Cell, Screen::kRows * Screen::kCols> shown_{};
   bool shown_valid_ = false;
+  bool cursor_visible_ = false;
+  int cursor_row_ = -1, cursor_col_ = -1;
 };
 
 }  // namespace kova

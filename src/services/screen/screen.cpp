@@ -37,6 +37,7 @@ void Screen::write(int row, int col, Cell c) {
     span.first = std::min(span.first, col);
     span.last = std::max(span.last, col + 1);
   }
+  dirty_ = true;
 }
 
 void Screen::fill(int top, int left, int bottom, int right, Cell c) {
@@ -64,6 +65,7 @@ void Screen::put(int row, int col, std::string_view text, uint8_t attr) {
   }
   for (size_t i = skip; i < text.size() && col < kCols; ++i, ++col)
     write(row, col, Cell{static_cast<uint8_t>(text[i]), attr});
+  changed();
 }
 
 void Screen::say(int row, int col, std::string_view text) { say(row, col, text, attr(ColorSlot::Standard)); }
@@ -77,16 +79,19 @@ void Screen::say(int row, int col, std::string_view text, uint8_t attr) {
 void Screen::clear() {
   fill(0, 0, kRows - 1, kCols - 1, Cell{' ', attr(ColorSlot::Standard)});
   row_ = col_ = 0;
+  changed();
 }
 
 void Screen::clear_to_end_of_row(int row, int col) {
   if (col < kCols) fill(row, std::max(col, 0), row, kCols - 1, Cell{' ', attr(ColorSlot::Standard)});
   set_pos(row, col);
+  changed();
 }
 
 void Screen::clear_rect(int top, int left, int bottom, int right) {
   fill(top, left, bottom, right, Cell{' ', attr(ColorSlot::Standard)});
   set_pos(std::min(top, bottom), std::min(left, right));
+  changed();
 }
 
 std::string Screen::save(int top, int left, int bottom, int right) const {
@@ -110,11 +115,15 @@ void Screen::restore(int top, int left, int bottom, int right, std::string_view 
   size_t at = 0;
   for (int y = r.top; y <= r.bottom; ++y) {
     for (int x = r.left; x <= r.right; ++x) {
-      if (at + 1 >= image.size()) return;  // no whole cell left
+      if (at + 1 >= image.size()) {  // no whole cell left
+        changed();
+        return;
+      }
       write(y, x, Cell{static_cast<uint8_t>(image[at]), static_cast<uint8_t>(image[at + 1])});
       at += 2;
     }
   }
+  changed();
 }
 
 void Screen::set_pos(int row, int col) {
@@ -127,7 +136,14 @@ Cell Screen::cell(int row, int col) const {
   return cells_[static_cast<size_t>(row * kCols + col)];
 }
 
-void Screen::set_cell(int row, int col, Cell c) { write(row, col, c); }
+void Screen::set_cell(int row, int col, Cell c) {
+  write(row, col, c);
+  changed();
+}
+
+void Screen::changed() {
+  if (dirty_ && change_hook_) change_hook_();
+}
 
 std::string Screen::text(int row, int col, int len) const {
   std::string s;
@@ -147,11 +163,13 @@ std::vector<std::string> Screen::lines_utf8() const {
 Damage Screen::take_damage() {
   Damage d = damage_;
   damage_ = Damage{};
+  dirty_ = false;
   return d;
 }
 
 void Screen::damage_all() {
   for (auto& s : damage_.rows) s = {0, kCols};
+  dirty_ = true;
 }
 
 }  // namespace kova

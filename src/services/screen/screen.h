@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,14 +110,20 @@ class Screen {
 
   // --- damage ----------------------------------------------------------------------
   Damage take_damage();
-  bool damaged() const { return damage_.any(); }
+  bool damaged() const { return dirty_; }
   void damage_all();
+  // Called after every drawing operation that changed a cell, so that the terminal showing this screen can
+  // keep up while the program works without waiting for a key. Whoever installs it
+  // must outlive the screen or remove it.
+  void set_change_hook(std::function<void()> hook) { change_hook_ = std::move(hook); }
 
  private:
   static bool inside(int row, int col) { return row >= 0 && row < kRows && col >= 0 && col < kCols; }
   void write(int row, int col, Cell c);
   void fill(int top, int left, int bottom, int right, Cell c);
   void new_console_line();
+  // The end of a drawing operation: tells the change hook when a cell changed.
+  void changed();
 
   std::array<Cell, kRows * kCols> cells_{};
   ColorSet colors_;
@@ -124,6 +131,8 @@ class Screen {
   int row_ = 0, col_ = 0;
   bool cursor_on_ = true;
   Damage damage_;
+  bool dirty_ = false;  // some span of damage_ is not empty
+  std::function<void()> change_hook_;
 };
 
 }  // namespace kova

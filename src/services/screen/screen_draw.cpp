@@ -55,6 +55,7 @@ void Screen::box(int top, int left, int bottom, int right, std::string_view fram
       fill(top + 1, left + 1, bottom - 1, right - 1, Cell{part(8), a});
   }
   set_pos(top + 1, left + 1);
+  changed();
 }
 
 void Screen::scroll(int top, int left, int bottom, int right, int n) {
@@ -63,6 +64,7 @@ void Screen::scroll(int top, int left, int bottom, int right, int n) {
   const Cell blank{' ', attr(ColorSlot::Standard)};
   if (n == 0 || n >= r.height() || n <= -r.height()) {
     fill(r.top, r.left, r.bottom, r.right, blank);
+    changed();
     return;
   }
   auto copy_row = [&](int from, int to) {
@@ -75,6 +77,7 @@ void Screen::scroll(int top, int left, int bottom, int right, int n) {
     for (int y = r.bottom; y >= r.top - n; --y) copy_row(y + n, y);
     fill(r.top, r.left, r.top - n - 1, r.right, blank);
   }
+  changed();
 }
 
 void Screen::new_console_line() {
@@ -107,6 +110,7 @@ void Screen::console_write(std::string_view bytes) {
     write(row_, col_, Cell{b, attr(ColorSlot::Standard)});
     ++col_;
   }
+  changed();
 }
 
 }  // namespace kova

@@ -37,6 +37,27 @@ TEST_F(KeyboardTest, TimedInkeyWaitsOnTheClock) {
   EXPECT_EQ(clock.ticks_ms(), 3000);
 }
 
+// A held message: the whole moment when nobody types; a typed key ends it at once and
+// is the next key read; keys the program queued neither shorten it nor are overtaken.
+TEST_F(KeyboardTest, HoldWaitsItsMomentUnlessAKeyIsTypedWhichStaysWaiting) {
+  script.pause_ms(300);
+  script.keys("t");
+  kb.keyboard("q");
+  kb.hold(1.0);
+  EXPECT_EQ(clock.ticks_ms(), 300);
+  EXPECT_EQ(kb.lastkey(), 0);
+  EXPECT_EQ(kb.inkey(), 'q');
+  EXPECT_EQ(kb.inkey(), 't');
+
+  kb.hold(1.0);
+  EXPECT_EQ(clock.ticks_ms(), 300 + 1000);
+  script.keys("u");
+  EXPECT_EQ(kb.nextkey(), 'u');
+  kb.hold(1.0);  // a key already waiting: no pause
+  EXPECT_EQ(clock.ticks_ms(), 1300);
+  EXPECT_EQ(kb.inkey(), 'u');
+}
+
 TEST_F(KeyboardTest, InkeyZeroWaitsForEverAndAnEmptyScriptEndsTheRun) {
   script.pause_ms(3'600'000);
   script.key(key::kEnter);
