@@ -1,8 +1,14 @@
 // FRUN: a command through the command processor with the screen saved around it, and
 // EXIT TO DOS, which leaves the program from the Utilities menu.
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <string>
 
+#include "services/print/run_command.h"
 #include "services/runtime/runtime.h"
+#include "services/screen/ncurses_terminal.h"
 #include "services/value/error.h"
 #include "services/value/text.h"
 #include "shell/colorset.h"
@@ -23,6 +29,31 @@ std::string command_for(Runtime& rt, const std::string& typed) {
   const std::optional<std::string> comspec = rt.os.env ? rt.os.env("COMSPEC") : std::nullopt;
   if (text::upper(typed) == "COMMAND" && (!comspec || comspec->empty())) return "exec /bin/sh -i";
   return typed;
+}
+
+constexpr const char* kPause = " PRESS ANY KEY TO CONTINUE ";
+constexpr int kPauseSeconds = 45;
+
+// The pause on the terminal as the command left it, before the program's screen comes
+// back over the command's output: one key, up to 45 seconds, without echo.
+void pause_on_host_terminal() {
+  const std::string text = std::string("\r\n") + kPause;
+  if (::write(STDOUT_FILENO, text.data(), text.size()) < 0) return;
+  termios saved{};
+  const bool tty = ::tcgetattr(STDIN_FILENO, &saved) == 0;
+  if (tty) {
+    termios raw = saved;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  }
+  pollfd in{STDIN_FILENO, POLLIN, 0};
+  if (::poll(&in, 1, kPauseSeconds * 1000) > 0) {
+    char key = 0;
+    if (::read(STDIN_FILENO, &key, 1) < 0) key = 0;
+  }
+  if (tty) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 }
 
 }  // namespace
@@ -46,12 +77,23 @@ void frun(Runtime& rt) {
   rt.gets.clear_gets();
   use_colour(rt, "WHITE");
   rt.screen.set_cursor(true);
-  rt.run(command_for(rt, command));
+  const bool pause = text::upper(command).rfind("COMMAND", 0) != 0;
+  // On a real terminal the command's output is on the terminal's own screen, which
+  // the program's screen covers again once it is taken back: pause before that.
+  const bool host_pause = pause && dynamic_cast<NcursesTerminal*>(&rt.os.terminal) != nullptr;
+  TerminalHandover handover = handover_of(rt.os.terminal);
+  if (host_pause) {
+    handover.resume = [&rt] {
+      pause_on_host_terminal();
+      rt.os.terminal.resume();
+    };
+  }
+  run_command(command_for(rt, command), rt.os.env, handover);
   rt.screen.set_cursor(false);
-  if (text::upper(command).rfind("COMMAND", 0) != 0) {
+  if (pause && !host_pause) {
     use_colour(rt, "RBLINK");
-    rt.out.qout({Value::chr(" PRESS ANY KEY TO CONTINUE ")});
-    rt.keys.inkey(45);
+    rt.out.qout({Value::chr(kPause)});
+    rt.keys.inkey(kPauseSeconds);
   }
   rt.screen.restore(screen);
   use_colour(rt, "WHITE");
