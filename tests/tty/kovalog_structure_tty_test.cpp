@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "pane_util.h"
+#include "pane_fixture.h"
 #include "support/temp_dir.h"
 
 namespace kova {
