@@ -1,6 +1,7 @@
 // The table utilities on 100,000 LOGHEAD records beside the engine's own command line:
-// PACK DATABASE against `kovadb pack`, INDEX A DATABASE against `kovadb index`, and
-// COPY TO an SDF file against `kovadb dump --sdf`, in wall time per run.
+// PACK DATABASE against `kovadb pack`, INDEX A DATABASE against `kovadb index`, COPY
+// TO an SDF file against `kovadb dump --sdf`, and MODIFY DATABASE of the table with a
+// memo per record against `kovadb append` copying it, in wall time per run.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -11,7 +12,12 @@
 #include "services/runtime/runtime.h"
 #include "shell/settings.h"
 #include "support/session/session.h"
+#include "services/table/copy.h"
+#include "services/table/copy_append.h"
+#include "services/table/structure.h"
 #include "utilities/fcopy2.h"
+#include "utilities/fmodydb.h"
+#include "utilities/proclist.h"
 #include "utilities/fsort.h"
 #include "utilities/packit.h"
 
@@ -144,12 +150,96 @@ void BM_CopySdfKovadb(benchmark::State& state) {
   written(state, st, "OUT.TXT");
 }
 
+// The master table with a memo field, every record holding a text of its own.
+struct MemoMaster {
+  std::string dir;
+  MemoMaster() {
+    dir = master().dir + "/memo";
+    fs::create_directories(dir);
+    test::Session s;
+    Runtime& rt = s.rt();
+    rt.db.use(master().dir + "/LOGHEAD.DBF", {.exclusive = true});
+    std::vector<FieldSpec> fields;
+    const table::Table& t = rt.db.current().table();
+    for (const auto& f : t.fields()) fields.push_back({f.name, f.type, f.len, f.dec});
+    fields.push_back({"NOTE", 'M', 10, 0});
+    table::Table::create(rt.db.io(), rt.db.clock(), dir + "/LOGHEAD.DBF", fields);
+    rt.db.close_all();
+    rt.db.use(dir + "/LOGHEAD.DBF", {.exclusive = true});
+    table::append_from(rt.db, master().dir + "/LOGHEAD.DBF");
+    table::Area& a = rt.db.current();
+    for (a.go_top(); !a.eof(); a.skip(1))
+      a.replace("NOTE", Value::memo("shipping note of record " + std::to_string(a.recno())));
+    rt.db.close_all();
+  }
+};
+
+MemoMaster& memo_master() {
+  static MemoMaster m;
+  return m;
+}
+
+void fresh_memo_copy(Station& st) {
+  for (const char* f : {"LOGHEAD.DBF", "LOGHEAD.DBT"})
+    fs::copy_file(memo_master().dir + "/" + f, st.s.dir().file(f), fs::copy_options::overwrite_existing);
+  std::error_code ec;
+  fs::remove(st.s.dir().file("COPY.DBF"), ec);
+  fs::remove(st.s.dir().file("COPY.DBT"), ec);
+}
+
+template <typename Prepare, typename Work>
+void timed_memo(benchmark::State& state, Station& st, Prepare prepare, Work work) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    fresh_memo_copy(st);
+    prepare();
+    state.ResumeTiming();
+    work();
+  }
+  state.counters["records"] = record_count();
+}
+
+void BM_ModifyUtility(benchmark::State& state) {
+  Station st;
+  timed_memo(state, st, [&] {
+    st.s.keys("loghead\r");
+    st.s.key(23);  // Ctrl-W: the same structure, every record and text copied
+  }, [&] { st.s.run([&] { utilities::fmodydb(st.s.rt()); }); });
+  written(state, st, "LOGHEAD.DBT");
+}
+void BM_ModifyKovadbAppend(benchmark::State& state) {
+  Station st;
+  timed_memo(state, st, [&] {
+    Runtime& rt = st.s.rt();
+    rt.db.use(st.s.dir().file("LOGHEAD.DBF"), {});
+    table::copy_structure(rt.db, st.s.dir().file("COPY.DBF"));
+    rt.db.close_all();
+  }, [&] { st.kovadb("append COPY.DBF FROM LOGHEAD.DBF"); });
+  written(state, st, "COPY.DBT");
+}
+
+// LIST FIELDS of every field, the memo included, to a file.
+void BM_ListToFileUtility(benchmark::State& state) {
+  Station st;
+  timed_memo(state, st, [&] {
+    st.s.keys("loghead\r");
+    st.s.script().pause_ms(60'000);  // past the field list's pauses
+    st.s.keys("\r\r");             // no condition; ALL
+    st.s.keys({4, 4, 13});          // FILE
+    st.s.keys("list\r");
+  }, [&] { st.s.run([&] { utilities::proclist(st.s.rt()); }); });
+  written(state, st, "LIST.TXT");
+}
+
 BENCHMARK(BM_PackUtility)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_PackKovadb)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_IndexUtility)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_IndexKovadb)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_CopySdfUtility)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_CopySdfKovadb)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ModifyUtility)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ModifyKovadbAppend)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ListToFileUtility)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 
