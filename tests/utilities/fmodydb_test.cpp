@@ -239,5 +239,32 @@ TEST_F(Structure, ModifyLeavesTheTableAloneOnEscAndWhenAnotherStationHasItOpen) 
   EXPECT_EQ(bytes_of(s.dir().file("CUSTOMER.DBF")), dbf);
 }
 
+
+TEST_F(Structure, TablesNamedLikeTheOldWorkFilesAreLeftAlone) {
+  make_customer();
+  for (const char* name : {"TXXX.DBF", "XXX.DBF", "XXXX.DBF"}) s.make_table(name, {{"MINE", 'C', 4, 0}}, {{Value::chr("KEEP")}});
+  const std::string before = bytes_of(s.dir().file("XXX.DBF"));
+  s.keys("fresh");
+  s.key(kEnter);
+  row_of("A", "C", "3");
+  s.key(kCtrlW);
+  ASSERT_TRUE(run([&] { utilities::fmakedb(s.rt()); })) << s.dump();
+  s.keys("customer");
+  s.key(kEnter);
+  s.key(kCtrlW);
+  ASSERT_TRUE(run([&] { utilities::fmodydb(s.rt()); })) << s.dump();
+  s.keys("customer");
+  s.key(kEnter);
+  s.key(kEsc);
+  ASSERT_TRUE(run([&] { utilities::fmodydb(s.rt()); })) << s.dump();
+  for (const char* name : {"TXXX.DBF", "XXX.DBF", "XXXX.DBF"}) {
+    EXPECT_EQ(records(name), std::vector<std::string>{"KEEP"}) << name;
+    EXPECT_EQ(bytes_of(s.dir().file(name)), before) << name;
+  }
+  EXPECT_EQ(structure("FRESH.DBF"), std::vector<std::string>{"A C 3 0"});
+  EXPECT_EQ(records("CUSTOMER.DBF").size(), 3u);
+  EXPECT_TRUE(work_files().empty());
+}
+
 }  // namespace
 }  // namespace kova::test

@@ -11,6 +11,8 @@
 namespace kova::test {
 namespace {
 
+std::string fit_text(const std::string& t) { return t + std::string(20 - t.size(), ' '); }
+
 class ListFields : public UtilTest {
  protected:
   void open(const std::string& filter = "") {
@@ -90,6 +92,27 @@ TEST_F(ListFields, ASecondChoiceGetsThreeTonesAndEscWithNoneChosenListsNothing) 
   ASSERT_TRUE(run([&] { utilities::proclist(s.rt()); })) << s.dump();
   EXPECT_TRUE(heard(212) && heard(722) && heard(1212));
   open();
+  s.key(kEsc);
+  ASSERT_TRUE(run([&] { utilities::proclist(s.rt()); })) << s.dump();
+}
+
+
+TEST_F(ListFields, TheBoxOfChosenFieldsScrollsPastEighteen) {
+  std::vector<FieldSpec> fields;
+  for (int i = 1; i <= 20; ++i) fields.push_back({"F" + std::string(i < 10 ? "0" : "") + std::to_string(i), 'C', 2, 0});
+  s.make_table("WIDE.DBF", fields, {});
+  s.keys("wide");
+  s.key(kEnter);
+  for (int i = 0; i < 8; ++i) s.key(' ');  // the field panel's pauses
+  s.key(kEnter);  // no condition
+  s.keys({kDown, kEnter});  // RECNO()
+  for (int i = 0; i < 19; ++i) s.keys({kDown, kEnter});  // F01 to F19: twenty chosen
+  s.at_wait([&] {
+    EXPECT_EQ(text(4, 30, 20), fit_text("F02")) << s.dump();
+    EXPECT_EQ(text(20, 30, 20), fit_text("F18"));
+    EXPECT_EQ(text(21, 30, 20), fit_text("F19"));
+  });
+  s.key(kEsc);
   s.key(kEsc);
   ASSERT_TRUE(run([&] { utilities::proclist(s.rt()); })) << s.dump();
 }
