@@ -99,7 +99,7 @@ class Output {
   void to_streams(std::string_view text);
   void to_alternate(std::string_view text);
   void track_printer(std::string_view bytes);
-  void deliver(std::string pending);
+  void deliver(std::string_view bytes);
   void close_printer();
   PrinterAnswer ask_printer_error(const io::Status& st);
 

@@ -22,8 +22,11 @@ void OutputSink::form_feed() {
 
 void OutputSink::flush() {
   if (pending_.empty()) return;
-  std::string piece;
+  // The piece leaves pending_ before it is delivered (a printer error handler may
+  // print in turn), and both buffers keep their room for the next piece.
+  std::string& piece = delivering_;
   piece.swap(pending_);
+  pending_.clear();
   if (out_.console() || out_.alternate()) {
     // The console side of ? output; SET PRINT must not print it a second time.
     const bool print = out_.print();
@@ -36,6 +39,7 @@ void OutputSink::flush() {
     out_.qqout({Value::chr(piece)});
   }
   if (to_print_) out_.printer_write(piece);
+  piece.clear();
 }
 
 }  // namespace kova::report

@@ -38,6 +38,7 @@ class OutputSink : public ReportSink {
   Output& out_;
   bool to_print_;
   std::string pending_;
+  std::string delivering_;
 };
 
 // Gathers the report in a string (printer output when `printer`).

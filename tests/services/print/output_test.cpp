@@ -112,6 +112,35 @@ TEST_F(OutputTest, SayOnThePrinterMovesDownRightAndEjectsForARowAbove) {
   EXPECT_EQ(file("PLACE.TXT"), expected);
 }
 
+// The position follows a whole block of printer bytes as it would one byte at a
+// time, from a starting point set with SETPRC.
+TEST_F(OutputTest, PrinterPositionFollowsEveryControlByteInABlock) {
+  struct Case {
+    const char* bytes;
+    int prow, pcol;  // from row 3, column 5
+  };
+  const Case cases[] = {
+      {"", 3, 5},
+      {"ABC", 3, 8},
+      {"AB\r\nCD\r\nE", 5, 1},
+      {"AB\nCD", 4, 9},                  // a line feed alone keeps the column
+      {"A\fB\r\nCD", 1, 2},            // only what follows the last form feed counts
+      {"A\r\n\f", 0, 0},
+      {"\b\b", 3, 3},
+      {"\r\bX\b\bYZ", 3, 2},          // a backspace never goes left of the first column
+      {"AB\r\nC\bD\nE\b\b\bF", 5, 1},
+  };
+  out.set_printer("POS.TXT");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    out.setprc(3, 5);
+    out.printer_write(c.bytes);
+    EXPECT_EQ(out.prow(), c.prow);
+    EXPECT_EQ(out.pcol(), c.pcol);
+  }
+  out.set_printer("");
+}
+
 TEST_F(OutputTest, SayFormatsValuesAndSetprcMovesTheStartingPoint) {
   out.set_printer("FORMS.TXT");
   out.set_device_print(true);
