@@ -52,9 +52,9 @@ bool load_failed(Runtime& rt) {
   return false;
 }
 
-// The line table in the current work area, filled from the file; its line count, or
-// -1 when the file could not be read into it.
-int64_t build_line_table(Runtime& rt, const ViewWorkFiles& work, const std::string& file_path) {
+// The line table in the current work area, filled from the first `size` bytes of the
+// file; its line count, or -1 when the file could not be read into it.
+int64_t build_line_table(Runtime& rt, const ViewWorkFiles& work, const std::string& file_path, uint64_t size) {
   table::Workspace& ws = rt.db;
   ws.close_current();
   try {
@@ -71,6 +71,9 @@ int64_t build_line_table(Runtime& rt, const ViewWorkFiles& work, const std::stri
     table::AppendOptions sdf;
     sdf.form = table::DataForm::Sdf;
     sdf.name_as_given = true;
+    // A file still being written is shown as it was when it was measured: the size
+    // on the screen, never a line that was only partly there when reading reached it.
+    sdf.text_limit = size;
     table::append_from(ws, file_path, sdf);
     return ws.current().lastrec();
   } catch (const RuntimeError&) {
@@ -244,7 +247,7 @@ bool viewfile(Runtime& rt, std::string_view file_name) {
   std::string path;
   files::HostName host;
   if (rt.names.resolve(name, host).ok()) path = host.path;
-  const int64_t lines = path.empty() ? -1 : build_line_table(rt, work, path);
+  const int64_t lines = path.empty() ? -1 : build_line_table(rt, work, path, size);
   if (lines <= 0) {
     rt.db.close_current();
     release_view_work_files(rt, work);

@@ -25,6 +25,8 @@ inline const std::map<std::string, std::string>& report_colours() {
 
 class ReportsTest : public ::testing::Test {
  protected:
+  // The session's file calls go through `io` when given.
+  explicit ReportsTest(io::FileIO* io = nullptr) : s(LocalTime{2024, 3, 15, 14, 5, 9, 0}, io) {}
   void SetUp() override {
     for (const auto& [name, colour] : report_colours()) set_var(name, Value::chr(colour));
     public_vars(s.rt());

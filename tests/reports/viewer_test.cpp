@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "reports/report_entries.h"
 #include "reports/view_work_files.h"
 #include "reports/viewfile.h"
 #include "reports_fixture.h"
+#include "services/files/fault_io.h"
+#include "services/files/posix_io.h"
 #include "services/keys/key_codes.h"
 #include "services/value/date.h"
 
@@ -32,6 +35,7 @@ std::vector<std::string> dollar_files(const std::string& dir) {
 
 class Viewer : public ReportsTest {
  protected:
+  explicit Viewer(io::FileIO* io = nullptr) : ReportsTest(io) {}
   void write(const std::string& name, const std::string& text) { ASSERT_TRUE(s.rt().files.memowrit(name, text)); }
   // Runs the viewer on the file; the checks run at the waits in between the keys.
   bool view(const std::string& name) {
@@ -205,6 +209,71 @@ TEST_F(Viewer, AFileOverTheSizeFileszGivesForNoFileStillLoads) {
   s.at_wait([&] { EXPECT_EQ(s.row_text(23), "last") << s.dump(); });
   s.key(key::kEsc);
   EXPECT_TRUE(view("BIG.TXT"));
+}
+
+// Another program goes on writing GROW.TXT while the viewer loads it: the first
+// read of each opening finds `growth` added after the file was measured.
+class GrowingDisk {
+ protected:
+  class GrowOnFirstRead : public io::FaultIO {
+   public:
+    using io::FaultIO::FaultIO;
+    io::Status open(const std::string& path, unsigned flags, io::Handle& out) override {
+      io::Status st = io::FaultIO::open(path, flags, out);
+      if (st.ok() && path.ends_with("GROW.TXT")) {
+        grow_path = path;
+        grow_handle = out;
+      }
+      return st;
+    }
+    io::Status read_at(io::Handle h, void* buf, size_t n, uint64_t off, size_t& got) override {
+      if (h == grow_handle && !grow_path.empty()) {
+        std::ofstream(grow_path, std::ios::binary | std::ios::app) << growth;
+        grow_path.clear();
+      }
+      return io::FaultIO::read_at(h, buf, n, off, got);
+    }
+    std::string growth;
+    std::string grow_path;
+    io::Handle grow_handle = io::kNoHandle;
+  };
+
+  std::unique_ptr<io::FileIO> disk = io::make_posix_io();
+  GrowOnFirstRead seam{*disk};
+};
+
+class ViewerOnAGrowingFile : protected GrowingDisk, public Viewer {
+ protected:
+  ViewerOnAGrowingFile() : Viewer(&seam) {}
+};
+
+TEST_F(ViewerOnAGrowingFile, LoadsTheFileAsItWasMeasuredAndNothingWrittenSince) {
+  struct Case {
+    const char* measured;
+    const char* growth;
+    std::vector<std::string> rows;  // rows 1 to 4
+  };
+  const Case cases[] = {
+      {"line 1\r\nline 2\r\nline 3\r\n", "line 4\r\nline 5 is ha", {"line 1", "line 2", "line 3", ""}},
+      // Measured in the middle of a line: that line as far as it was there.
+      {"line 1\r\nline 2 is ha", "lf done\r\nline 3\r\n", {"line 1", "line 2 is ha", "", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.measured);
+    write("GROW.TXT", c.measured);
+    seam.growth = c.growth;
+    const std::string size = std::to_string(std::string_view(c.measured).size());
+    s.at_wait([&] {
+      EXPECT_EQ(s.row_text(24), "Esc (Exit)   F1 (Help)  Alt F (Search)   Alt R (Repeat Search)  (" + size + ")")
+          << s.dump();
+      for (int row = 1; row <= 4; ++row) EXPECT_EQ(s.row_text(row), c.rows[static_cast<size_t>(row - 1)]) << s.dump();
+    });
+    s.key(key::kEnd);
+    s.at_wait([&] { EXPECT_EQ(s.text(0, 60, 12), "Line:      1") << s.dump(); });
+    s.key(key::kEsc);
+    EXPECT_TRUE(view("GROW.TXT"));
+    EXPECT_EQ(file("GROW.TXT"), std::string(c.measured) + c.growth);  // the writer's bytes all arrived
+  }
 }
 
 TEST_F(Viewer, WorkFilesAreOwnedByOneViewerAndOthersAreLeftAlone) {

@@ -229,7 +229,7 @@ uint64_t append_from_table(Workspace& ws, const std::string& path, const AppendO
 }
 
 uint64_t append_from_text(Workspace& ws, const std::string& file, const AppendOptions& opts) {
-  TextLines lines(ws.io(), file);
+  TextLines lines(ws.io(), file, opts.text_limit);
   Staging staging(ws);
   const std::vector<FieldDesc>& to = staging.fields();
   // Text forms leave memo fields out.

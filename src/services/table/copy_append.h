@@ -20,6 +20,7 @@ struct AppendOptions {
   DataForm form = DataForm::Table;
   char quote = '"';      // DELIMITED WITH c
   bool name_as_given = false;  // no ".TXT" or ".DBF" added to a name without extension
+  uint64_t text_limit = UINT64_MAX;  // bytes of a text source read at most
 };
 
 // APPEND FROM: host path of the source (".DBF" added for a table, ".TXT" for text

@@ -203,7 +203,8 @@ std::string temp_sibling(const std::string& path) {
   return path.substr(0, at) + "~" + path.substr(at);
 }
 
-TextLines::TextLines(io::FileIO& io, const std::string& path) : io_(io), path_(path) {
+TextLines::TextLines(io::FileIO& io, const std::string& path, uint64_t limit)
+    : io_(io), path_(path), limit_(limit) {
   io::Status st = io_.open(path, io::kRead, h_);
   if (!st.ok()) throw RuntimeError(ErrorKind::OpenError).with_subject(path).with_os_error(st.err);
 }
@@ -217,9 +218,10 @@ bool TextLines::fill() {
   buf_.erase(0, pos_);
   pos_ = 0;
   const size_t had = buf_.size();
-  buf_.resize(had + kBlock);
+  const size_t want = static_cast<size_t>(std::min<uint64_t>(kBlock, limit_ - std::min(limit_, file_off_)));
+  buf_.resize(had + want);
   size_t got = 0;
-  io::Status st = io_.read_at(h_, buf_.data() + had, kBlock, file_off_, got);
+  io::Status st = want == 0 ? io::Status{} : io_.read_at(h_, buf_.data() + had, want, file_off_, got);
   if (!st.ok()) throw RuntimeError(ErrorKind::OpenError, "read").with_subject(path_).with_os_error(st.err);
   buf_.resize(had + got);
   file_off_ += got;

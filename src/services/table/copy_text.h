@@ -38,10 +38,12 @@ void split_delimited(std::string_view line, char quote, std::vector<std::string_
 void store_text_value(const FieldDesc& f, std::string_view text, char* out);
 
 // Reads a text file line by line in large blocks: lines end in CR LF or LF, and a
-// 0x1A ends the text. A missing file is an open error.
+// 0x1A ends the text. Nothing at or past `limit` is read, so a file that another
+// program is still writing is taken as it was when it was measured. A missing file
+// is an open error.
 class TextLines {
  public:
-  TextLines(io::FileIO& io, const std::string& path);
+  TextLines(io::FileIO& io, const std::string& path, uint64_t limit = UINT64_MAX);
   ~TextLines();
   TextLines(const TextLines&) = delete;
   TextLines& operator=(const TextLines&) = delete;
@@ -59,6 +61,7 @@ class TextLines {
   std::string buf_;
   size_t pos_ = 0;
   uint64_t file_off_ = 0;
+  uint64_t limit_;
   bool at_end_ = false;
   uint64_t line_no_ = 0;
 };

@@ -7,7 +7,7 @@
 
 namespace kova::test {
 
-Session::Session(LocalTime start)
+Session::Session(LocalTime start, io::FileIO* io)
     : clock_(start), fs_(io::make_posix_io()), terminal_(clock_) {
   env_["KOVA_DRIVE_C"] = dir_.path();
   auto lookup = [this](std::string_view name) -> std::optional<std::string> {
@@ -15,7 +15,7 @@ Session::Session(LocalTime start)
     if (it == env_.end()) return std::nullopt;
     return it->second;
   };
-  platform_ = std::make_unique<Platform>(Platform{*fs_, clock_, terminal_, lookup, dir_.path()});
+  platform_ = std::make_unique<Platform>(Platform{io != nullptr ? *io : *fs_, clock_, terminal_, lookup, dir_.path()});
   rt_ = std::make_unique<Runtime>(*platform_);
 }
 

@@ -25,8 +25,10 @@ namespace kova::test {
 
 class Session {
  public:
-  // Starts on 15 March 2024 at 14:05:09 unless told otherwise.
-  explicit Session(LocalTime start = {2024, 3, 15, 14, 5, 9, 0});
+  // Starts on 15 March 2024 at 14:05:09 unless told otherwise. The program's file
+  // calls go through `io` when given (a seam the test owns over the real files, such as
+  // a FaultIO), else straight to the disk.
+  explicit Session(LocalTime start = {2024, 3, 15, 14, 5, 9, 0}, io::FileIO* io = nullptr);
 
   Runtime& rt() { return *rt_; }
   VirtualClock& clock() { return clock_; }
