@@ -4,6 +4,7 @@
 // nothing is asserted on time.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstdlib>
@@ -101,31 +102,47 @@ double report_seconds(ReportSession& rs, uint64_t& bytes, double& cpu) {
   return secs;
 }
 
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void put_spread(benchmark::State& state, const std::string& name, const std::vector<double>& v) {
+  state.counters[name] = median(v);
+  state.counters[name + "_min"] = *std::min_element(v.begin(), v.end());
+  state.counters[name + "_max"] = *std::max_element(v.begin(), v.end());
+}
+
 // Printing the header report of every header to a file, over a scan that evaluates
-// the same filter and columns: the ratio is what the report adds to reading.
+// the same filter and columns: the ratio is what the report adds to reading. Each run
+// times a scan and then the report, so both see about the same load on a shared
+// machine; the counters are the medians of the runs with their least and greatest.
 void BM_HeaderReportOverScan(benchmark::State& state) {
   ReportSession rs;
   const report::Form form = report::read_frm(data::shipped_forms()[0].bytes);
-  double best_scan = 1e300, best_report = 1e300, scan_cpu = 1e300, report_cpu = 1e300;
+  std::vector<double> scan_s, report_s, ratio, scan_cpu_s, report_cpu_s, cpu_ratio;
   uint64_t passed = 0, bytes = 0;
   for (auto _ : state) {
-    double cpu = 0;
-    best_scan = std::min(best_scan, scan_seconds(rs, form, passed, cpu));
-    scan_cpu = std::min(scan_cpu, cpu);
-    best_report = std::min(best_report, report_seconds(rs, bytes, cpu));
-    report_cpu = std::min(report_cpu, cpu);
+    double scan_cpu = 0, report_cpu = 0;
+    scan_s.push_back(scan_seconds(rs, form, passed, scan_cpu));
+    report_s.push_back(report_seconds(rs, bytes, report_cpu));
+    ratio.push_back(report_s.back() / scan_s.back());
+    scan_cpu_s.push_back(scan_cpu);
+    report_cpu_s.push_back(report_cpu);
+    cpu_ratio.push_back(report_cpu / scan_cpu);
   }
   if (passed != header_count()) state.SkipWithError("the scan missed records");
   state.counters["headers"] = static_cast<double>(passed);
-  state.counters["scan_s"] = best_scan;
-  state.counters["report_s"] = best_report;
-  state.counters["report_over_scan"] = best_report / best_scan;
-  state.counters["scan_cpu_s"] = scan_cpu;
-  state.counters["report_cpu_s"] = report_cpu;
-  state.counters["cpu_report_over_scan"] = report_cpu / scan_cpu;
+  put_spread(state, "scan_s", scan_s);
+  put_spread(state, "report_s", report_s);
+  put_spread(state, "report_over_scan", ratio);
+  put_spread(state, "scan_cpu_s", scan_cpu_s);
+  put_spread(state, "report_cpu_s", report_cpu_s);
+  put_spread(state, "cpu_report_over_scan", cpu_ratio);
   state.counters["report_MB"] = static_cast<double>(bytes) / 1e6;
 }
-BENCHMARK(BM_HeaderReportOverScan)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_HeaderReportOverScan)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A report file of about 100 MB: lines as the header report prints them.
 std::string make_report_file(const std::string& dir, uint64_t target_bytes) {
