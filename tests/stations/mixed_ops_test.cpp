@@ -75,6 +75,11 @@ struct MixedRun {
     std::ofstream log(dir.file("OPS" + std::to_string(w) + ".LOG"));
     std::mt19937 rng(static_cast<unsigned>(w * 7919 + 17));
     auto backoff = [](int tries) { usleep(static_cast<useconds_t>(20 + (tries % 8) * 30)); };
+    // Without working locks a station may meet a table whose count others have torn:
+    // a record it picked is then past the end and never locks. It stops with code 7
+    // after a while instead of waiting for ever.
+    constexpr int kGiveUp = 20000;
+    auto gave_up = [&](int tries) { return !locks_work && tries >= kGiveUp; };
     for (int i = 0; i < ops; ++i) {
       const unsigned pick = rng() % 100;
       // Few distinct keys and numbers, so that equal keys of several records meet in the indexes.
@@ -86,7 +91,10 @@ struct MixedRun {
       if (pick < 15) {
         // As F_APPEND: the new record under the file lock, which goes at once; the
         // record's own lock stays for filling it.
-        for (int tries = 0; !a.flock(); ++tries) backoff(tries);
+        for (int tries = 0; !a.flock(); ++tries) {
+          if (gave_up(tries)) return 7;
+          backoff(tries);
+        }
         if (!a.append_blank()) return 5;
         a.table().unlock_file();
         if (!a.table().locks().holds_record_lock(a.recno())) return 9;
@@ -103,6 +111,7 @@ struct MixedRun {
             if (a.table().lock_record_also(r2)) break;
             a.unlock();
           }
+          if (gave_up(tries)) return 7;
           backoff(tries);
         }
         const int f_key = a.table().field_index("KEY");
@@ -117,7 +126,10 @@ struct MixedRun {
       } else {
         const uint32_t r = 1 + static_cast<uint32_t>(rng() % a.lastrec());
         a.go_to(r);
-        for (int tries = 0; !a.lock(); ++tries) backoff(tries);
+        for (int tries = 0; !a.lock(); ++tries) {
+          if (gave_up(tries)) return 7;
+          backoff(tries);
+        }
         if (a.recno() != r) return 6;
         line << (pick < 40 ? 'K' : pick < 56 ? 'N' : pick < 68 ? 'D' : pick < 80 ? 'R' : 'M') << '\t' << r << '\t';
         if (pick < 40) {
@@ -309,7 +321,7 @@ TEST(MixedOperations, ControlWithoutWorkingLocksIsCaught) {
     run.create();
     // Stations may stop on what the others wrote, but only with a clear error.
     for (int code : run.run(soak() ? 4000 : 400, false)) {
-      EXPECT_TRUE(code == 0 || code == 5 || code == 6 || code == 90) << code;
+      EXPECT_TRUE(code == 0 || code == 5 || code == 6 || code == 7 || code == 90) << code;
     }
     const std::vector<Rec> want = replay(run.read_logs(), faults);
     Snapshot got;
