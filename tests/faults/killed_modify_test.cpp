@@ -139,5 +139,33 @@ TEST(KilledModify, AFailureAtAnyCallLeavesTheOldTableAndNoWorkFile) {
   }
 }
 
+
+// A memo file cut short: the rebuild into a character field still copies every
+// record, the texts that can be read whole among them, and the new table is sound.
+TEST(KilledModify, ADamagedMemoFileIsCarriedOverAsItIs) {
+  LogFiles files;
+  files.restore();
+  std::filesystem::resize_file(files.path("LOG.DBT"), 512 + 512 * 2 + 5);  // texts 3 to 5 cut off
+  table::RestructureOutcome out;
+  {
+    Station s(*files.io, files.clock);
+    ASSERT_TRUE(s.ws.use(files.path("LOG.DBF"), table::UseOptions{{}, "", true}));
+    std::string aside;
+    out = table::restructure(*files.io, files.clock, s.ws.current().table(),
+                             {{"NAME", 'C', 10, 0}, {"NOTE", 'C', 20, 0}}, "", aside);
+  }
+  EXPECT_EQ(out.records, 5u);
+  Station s(*files.io, files.clock);
+  ASSERT_TRUE(s.ws.use(files.path("LOG.DBF"), table::UseOptions{{}, "", true}));
+  table::Table& t = s.ws.current().table();
+  ASSERT_EQ(t.record_count(), 5u);
+  EXPECT_EQ(t.check(), std::vector<std::string>{});
+  t.go(1);
+  EXPECT_EQ(text::alltrim(t.get(t.field_index("NOTE")).text()), "text of record 1");
+  t.go(5);
+  EXPECT_EQ(text::alltrim(t.get(t.field_index("NAME")).text()), "N5");
+  EXPECT_FALSE(std::filesystem::exists(files.path("LOG.DBT")));  // no memo field is left
+}
+
 }  // namespace
 }  // namespace kova::faults
