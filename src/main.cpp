@@ -81,5 +81,10 @@ int main(int argc, char** argv) {
     return 1;
   } catch (const kova::InputEnded&) {
     return 0;  // the terminal went away
+  } catch (const kova::StartFailed& f) {
+    // The terminal is the shell's again: the error stays readable there.
+    std::fprintf(stderr, "kovalog: the start cannot succeed: %s\n", f.error.c_str());
+    std::fprintf(stderr, "kovalog: the set-up met this error again; it is logged in KOVAERR.TXT\n");
+    return 1;
   }
 }

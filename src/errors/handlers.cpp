@@ -44,10 +44,16 @@ void misc_error(Runtime& rt, std::string_view procedure, int line, std::string_v
 }
 
 void open_error(Runtime& rt, std::string_view procedure, int line, std::string_view description,
-                std::string_view, std::string_view file, int dos_error) {
+                std::string_view model, std::string_view file, int dos_error) {
   std::string text = errors::error_text(procedure, line, description) + " ";
   text.append(file);
   text += " (" + std::to_string(dos_error) + ")";
+  // Without a DOS error the engine's own reason ("not a table: ...") is the only word
+  // of what is wrong with the file.
+  if (dos_error == 0 && !model.empty() && model.find("_1") == std::string_view::npos) {
+    text += ": ";
+    text.append(model);
+  }
   show_err(rt, text);
 }
 

@@ -57,6 +57,8 @@ const std::array<Advice, 5>& advice_table() {
 }
 
 constexpr std::string_view kPressAnyKey = "Press any key to continue... <BREAK>";
+// Columns for the error text inside the window.
+constexpr size_t kErrorWidth = 74;
 
 // A DOS name of the current directory as a host path; "" when it cannot be had.
 std::string host_file(Runtime& rt, std::string_view name, bool& exists) {
@@ -145,7 +147,10 @@ void show_err(Runtime& rt, std::string_view text) {
   sc.say(2, 3, "When reporting errors, be sure to include all the following information:");
 
   sc.setcolor("W+*/N");
-  sc.say(3, 3, ("Error: " + std::string(text)).substr(0, 74));
+  const std::string error_line = "Error: " + std::string(text);
+  sc.say(3, 3, error_line.substr(0, kErrorWidth));
+  // A longer text goes on under the file's line rather than being lost.
+  if (error_line.size() > kErrorWidth) sc.say(5, 3, error_line.substr(kErrorWidth, kErrorWidth));
   rt.tone.tone(4110, 1);
 
   sc.setcolor("W+/N");
@@ -161,7 +166,7 @@ void show_err(Runtime& rt, std::string_view text) {
   sc.set_cursor(true);
   sc.restore(1, 0, 12, Screen::kCols - 1, saved_rows);
   sc.setcolor(saved_colour);
-  throw Break{};
+  throw Break{std::string(text)};
 }
 
 }  // namespace kova

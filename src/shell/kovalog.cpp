@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 
 #include "data/allhere.h"
 #include "errors/handlers.h"
@@ -223,6 +224,18 @@ void recover(Runtime& rt, MouseKeys& mouse, const std::vector<std::string>& word
   rt.keys.inkey(3);
 }
 
+// A set-up that cannot succeed: everything closed and the start screen back, as on
+// the way out, before the caller ends the program with the error.
+[[noreturn]] void give_up(Runtime& rt, MouseKeys& mouse, const std::string& error) {
+  rt.db.close_all();
+  rt.screen.restore(rt.vars.text_of("FIRSTSCRN"));
+  output_to_screen(rt);
+  use_colour(rt, "WHITE");
+  rt.screen.set_cursor(true);
+  mouse.m_set_off();
+  throw StartFailed{error};
+}
+
 }  // namespace
 
 int kovalog(Runtime& rt, const std::vector<std::string>& words, const MainMenuEntries& entries) {
@@ -232,12 +245,19 @@ int kovalog(Runtime& rt, const std::vector<std::string>& words, const MainMenuEn
   shell::register_mouse_functions(rt, mouse);
   bind_words(rt, words);
   rt.vars.declare_private("FIRSTSCRN", Value::chr(rt.screen.save()));
+  // The errors the set-up broke off with since the main menu last stood. One that
+  // comes again (a damaged table or settings file, a data directory that is missing
+  // or cannot be written) would send the program round the recovery for ever.
+  std::set<std::string> setup_errors;
   try {
     logo(rt);
     for (;;) {
+      bool in_setup = true;
       try {
         try {
           if (!start_up(rt, mouse, words, entries)) return 0;
+          in_setup = false;
+          setup_errors.clear();
           main_loop(rt, entries);
         } catch (const RuntimeError& e) {
           // Errors the services threw rather than handed to the handler: the handler
@@ -247,7 +267,8 @@ int kovalog(Runtime& rt, const std::vector<std::string>& words, const MainMenuEn
           rt.errors.dispatch(e);
           throw Break{};
         }
-      } catch (const Break&) {
+      } catch (const Break& b) {
+        if (in_setup && !b.error.empty() && !setup_errors.insert(b.error).second) give_up(rt, mouse, b.error);
         recover(rt, mouse, words);
       }
     }

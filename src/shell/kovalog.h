@@ -25,8 +25,15 @@ struct MainMenuEntries {
   std::string shipped_dir;
 };
 
+// Thrown out of kovalog when the set-up breaks off with an error it already broke off
+// with since the main menu last stood: starting it again could only repeat it. The
+// error has been shown and logged; the caller tells it once the terminal is given back.
+struct StartFailed {
+  std::string error;
+};
+
 // Runs the program until the user leaves; returns the exit code. `words` are the
-// command-line words (at most four are bound to PARM ... PARM3).
+// command-line words (at most four are bound to PARM ... PARM3). Throws StartFailed.
 int kovalog(Runtime& rt, const std::vector<std::string>& words, const MainMenuEntries& entries = {});
 
 }  // namespace kova

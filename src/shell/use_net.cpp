@@ -38,10 +38,14 @@ Attempt try_open(Runtime& rt, const std::string& dos_name, bool exclusive) {
   table::UseOptions opts;
   opts.exclusive = exclusive;
   for (;;) {
+    std::string host;
     try {
-      return rt.db.use(rt.host_path(dos_name), opts) ? Attempt::Open : Attempt::InUse;
-    } catch (const RuntimeError& e) {
+      host = rt.host_path(dos_name);
+      return rt.db.use(host, opts) ? Attempt::Open : Attempt::InUse;
+    } catch (RuntimeError& e) {
       if (e.kind() != ErrorKind::OpenError) throw;
+      // The operator knows the table by the name the program gave, not the host path.
+      if (e.subject() == host) e.with_subject(dos_name);
       if (rt.errors.raise(e).kind != ErrorOutcome::Retry) return Attempt::Abandoned;
     }
   }

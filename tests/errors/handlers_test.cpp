@@ -45,6 +45,8 @@ TEST_F(HandlersTest, EachHandlerBuildsItsText) {
        "Proc LOGGER line 0, missing EXTERNAL FCINDEX"},
       {"USE_NET", RuntimeError(ErrorKind::OpenError, "USE _1").with_subject("LOGHEAD.DBF").with_os_error(ENOENT),
        "Proc USE_NET line 0, open error LOGHEAD.DBF (" + std::to_string(files::kDosFileNotFound) + ")"},
+      {"USE_NET", RuntimeError(ErrorKind::OpenError, "not a table: shorter than a table header").with_subject("LOGHEAD.DBF"),
+       "Proc USE_NET line 0, open error LOGHEAD.DBF (0): not a table: shorter than a table header"},
       {"F_REPLACE", RuntimeError(ErrorKind::TypeMismatch, "REPLACE QTY WITH _1").as_statement(),
        "Proc F_REPLACE line 0, type mismatch"},
       {"DOSRUN", RuntimeError(ErrorKind::RunError), "Proc DOSRUN line 0, RUN error"},

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "services/keys/key_codes.h"
 #include "services/value/error.h"
+#include "services/vars/savefile.h"
 #include "support/session/session.h"
 
 namespace kova {
@@ -90,6 +92,61 @@ TEST(Kovalog, AnErrorInASubsystemLandsOnTheRecoveryPathAndAsksForTheUserAgain) {
   const std::string log = s.rt().files.memoread("KOVAERR.TXT");
   EXPECT_NE(log.find("** Error: Proc FLOG line 0, type mismatch\r\n"), std::string::npos) << log;
 }
+
+// A set-up that breaks off with the same error again, before the main menu ever
+// stood, ends the program with that error instead of going round the recovery for
+// ever: one recovery, two lines in the error file, and the error for the terminal.
+struct HopelessStart {
+  const char* name;
+  std::function<void(test::Session&)> damage;
+  const char* error;  // what the error text holds
+};
+
+class KovalogHopeless : public ::testing::TestWithParam<HopelessStart> {};
+
+TEST_P(KovalogHopeless, SameErrorTwiceBeforeTheMenuEndsTheProgram) {
+  test::Session s;
+  GetParam().damage(s);
+  int recoveries = 0;
+  std::string error;
+  // No key is typed: every window and the recovery's wait run out on the clock.
+  EXPECT_FALSE(s.run([&] {
+    try {
+      MainMenuEntries entries;
+      kovalog(s.rt(), {}, entries);
+    } catch (const StartFailed& f) {
+      error = f.error;
+    }
+  })) << s.dump();
+  EXPECT_NE(error.find(GetParam().error), std::string::npos) << error;
+  const std::string log = s.rt().files.memoread("KOVAERR.TXT");
+  size_t lines = 0;
+  for (size_t at = log.find("** Error: "); at != std::string::npos; at = log.find("** Error: ", at + 1)) ++lines;
+  EXPECT_EQ(lines, 2u) << log;
+  EXPECT_NE(log.find(error), std::string::npos) << log;
+  for (const auto& t : s.tones().recent()) recoveries += t.frequency == 1233;
+  EXPECT_EQ(recoveries, 1);
+  EXPECT_FALSE(s.rt().db.used(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, KovalogHopeless,
+    ::testing::Values(
+        HopelessStart{"EmptyLogHeaderTable",
+                      [](test::Session& s) { s.dir().write("LOGHEAD.DBF", ""); },
+                      "Proc USE_NET line 0, open error LOGHEAD.DBF (0): not a table: shorter than a table header"},
+        HopelessStart{"DamagedSettingsFile",
+                      [](test::Session& s) { s.dir().write("KOVALOG.CFG", "not a settings file"); },
+                      "open error KOVALOG.CFG"},
+        HopelessStart{"DataDirectoryMissing",
+                      [](test::Session& s) {
+                        Vars vars;
+                        vars.declare_public("D_DBLOC");
+                        vars.set("D_DBLOC", Value::chr("\\NODATA\\"));
+                        savefile::save(s.rt().os.fs, s.dir().file("KOVALOG.CFG"), vars, "D_*");
+                      },
+                      "open error"}),
+    [](const ::testing::TestParamInfo<HopelessStart>& info) { return std::string(info.param.name); });
 
 TEST(Kovalog, IndexWordRebuildsAndEndsAfterTheColours) {
   test::Session s;

@@ -189,5 +189,33 @@ TEST_F(KovalogWorkTty, LargeDetailTableShowsMessageBoxAndBarWhileItsIndexesAreBu
   EXPECT_TRUE(bar_seen) << seen_text;
 }
 
+// A log header table cut to nothing: the set-up breaks off with the error, recovers,
+// meets the same error again and ends, with the error on the shell's terminal, two
+// lines in the error file and a failing exit code, instead of going round for ever.
+TEST_F(KovalogWorkTty, StartThatCannotSucceedEndsWithTheErrorOnTheTerminal) {
+  dir.write("LOGHEAD.DBF", "");
+  Tmux t;
+  t.start(dir);
+  bool recovered = false;
+  int code = -1;
+  ASSERT_TRUE(within(60, [&] {
+    const std::string p = t.pane();
+    recovered = recovered || p.find("An Error has occurred...") != std::string::npos;
+    if (p.find("EXIT=") != std::string::npos) return true;
+    if (p.find("Press any key to continue") != std::string::npos) t.send("Space");
+    return false;
+  })) << t.pane();
+  code = shown_exit_code([&] { return t.pane(); }, 1);
+  EXPECT_EQ(code, 1) << t.pane();
+  EXPECT_TRUE(recovered);
+  const std::string error =
+      "Proc USE_NET line 0, open error LOGHEAD.DBF (0): not a table: shorter than a table header";
+  EXPECT_NE(t.pane().find("kovalog: the start cannot succeed: " + error.substr(0, 30)), std::string::npos) << t.pane();
+  const std::string log = test::TempDir::read(dir.file("KOVAERR.TXT"));
+  size_t lines = 0;
+  for (size_t at = log.find(error); at != std::string::npos; at = log.find(error, at + 1)) ++lines;
+  EXPECT_EQ(lines, 2u) << log;
+}
+
 }  // namespace
 }  // namespace kova

@@ -85,7 +85,10 @@ class RuntimeError : public std::exception {
 
 // Thrown by a handler (or the operator's Break choice) to unwind every running
 // procedure back to the recovery point of the main loop.
-struct Break {};
+struct Break {
+  // The error the handler showed before breaking off; empty for the operator's Break.
+  std::string error;
+};
 
 // Thrown to end the program (QUIT, the handler's Quit choice); carries the exit code.
 struct Quit {
