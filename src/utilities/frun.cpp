@@ -43,7 +43,7 @@ void pause_on_host_terminal() {
   const bool tty = ::tcgetattr(STDIN_FILENO, &saved) == 0;
   if (tty) {
     termios raw = saved;
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));  // Ctrl-C here is a key
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
