@@ -208,7 +208,9 @@ int cmd_check(const Args& args, std::istream&, std::ostream& out, std::ostream& 
     ws.use_expressions(vars, funcs, errors);
     table::register_table_functions(funcs, ws);
     try {
-      if (!ws.use(path)) {
+      table::UseOptions reading;
+      reading.read_only = true;
+      if (!ws.use(path, reading)) {
         out << "kovadb: " << path << " is in use elsewhere (held exclusively)\n";
         return kFaults;
       }
@@ -227,16 +229,54 @@ int cmd_check(const Args& args, std::istream&, std::ostream& out, std::ostream& 
   return kFaults;
 }
 
-int cmd_pack(const Args& args, std::istream&, std::ostream& out, std::ostream& err) {
-  if (args.size() != 1) return usage(err, "pack TABLE");
+// pack|zap TABLE [INDEX ...]: the indexes named are rebuilt with the table; the other
+// indexes of the table beside it are named, as their record numbers no longer hold.
+int rebuild_table(const Args& args, bool zap, std::ostream& out, std::ostream& err) {
+  if (args.empty()) return usage(err, zap ? "zap TABLE [INDEX ...]" : "pack TABLE [INDEX ...]");
   Session s;
-  auto t = open_table(s, args[0], true, err);
-  if (!t) return kFaults;
-  uint32_t before = t->record_count();
-  t->pack();
-  uint32_t after = t->record_count();
-  out << "packed " << t->path() << ": " << after << " records kept, " << (before - after) << " removed\n";
+  Vars vars;
+  Functions funcs;
+  ErrorSystem errors;
+  table::Workspace ws(*s.io, s.clock);
+  ws.use_expressions(vars, funcs, errors);
+  table::register_table_functions(funcs, ws);
+  table::UseOptions o;
+  o.exclusive = true;
+  std::vector<std::string> rebuilt;
+  for (size_t i = 1; i < args.size(); ++i) o.indexes.push_back(index_path(*s.io, args[i]));
+  const std::string path = table_path(*s.io, args[0]);
+  if (!ws.use(path, o)) {
+    err << "kovadb: " << path << " is in use elsewhere\n";
+    return kFaults;
+  }
+  table::Area& a = ws.current();
+  const uint32_t before = a.lastrec();
+  if (zap) a.zap();
+  else a.pack();
+  const uint32_t after = a.lastrec();
+  if (zap) out << "zapped " << path << ": " << before << " records removed\n";
+  else out << "packed " << path << ": " << after << " records kept, " << (before - after) << " removed\n";
+  for (int n = 1; n <= a.index_count(); ++n) {
+    out << "rebuilt " << a.index_file(n)->path() << " on " << a.index_key(n) << "\n";
+    std::string real;
+    rebuilt.push_back(s.io->real_path(a.index_file(n)->path(), real).ok() ? real : a.index_file(n)->path());
+  }
+  for (const std::string& ix : table::indexes_beside(ws, ws.selected())) {
+    std::string real;
+    if (std::find(rebuilt.begin(), rebuilt.end(), s.io->real_path(ix, real).ok() ? real : ix) != rebuilt.end()) continue;
+    err << "kovadb: " << ix << " was not rebuilt: it lists records where they were before the "
+        << (zap ? "zap" : "pack") << "; rebuild it (name it after the table to " << (zap ? "zap" : "pack")
+        << " it too)\n";
+  }
   return 0;
+}
+
+int cmd_pack(const Args& args, std::istream&, std::ostream& out, std::ostream& err) {
+  return rebuild_table(args, false, out, err);
+}
+
+int cmd_zap(const Args& args, std::istream&, std::ostream& out, std::ostream& err) {
+  return rebuild_table(args, true, out, err);
 }
 
 }  // namespace
@@ -247,7 +287,8 @@ const std::vector<TableCommand>& table_commands() {
       {"dump", "dump TABLE [--sdf]", cmd_dump},
       {"create", "create TABLE STRUCTURE|-", cmd_create},
       {"check", "check TABLE [INDEX ...]", cmd_check},
-      {"pack", "pack TABLE", cmd_pack},
+      {"pack", "pack TABLE [INDEX ...]", cmd_pack},
+      {"zap", "zap TABLE [INDEX ...]", cmd_zap},
   };
   return commands;
 }

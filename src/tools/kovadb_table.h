@@ -1,4 +1,4 @@
-// The table commands of kovadb: info, dump, create, check and pack. Each takes the
+// The table commands of kovadb: info, dump, create, check, pack and zap. Each takes the
 // words after the command name and returns the program's exit code.
 #pragma once
 
@@ -17,7 +17,7 @@ struct TableCommand {
 };
 
 // info TABLE [INDEX ...] | dump TABLE [--sdf] | create TABLE STRUCTURE | check TABLE [INDEX ...] |
-// pack TABLE
+// pack TABLE [INDEX ...] | zap TABLE [INDEX ...]
 const std::vector<TableCommand>& table_commands();
 
 }  // namespace kova::tools

@@ -10,6 +10,7 @@
 #include "services/table/ntx.h"
 #include "services/table/workspace.h"
 #include "services/value/error.h"
+#include "services/value/text.h"
 
 namespace kova::table {
 namespace {
@@ -207,6 +208,43 @@ std::vector<std::string> check_index(Workspace& ws, int area_no, const std::stri
   if (strangers == 1) report.fault("1 entry for a record that does not exist");
   else if (strangers > 1) report.fault(std::to_string(strangers) + " entries for records that do not exist");
   return report.finish();
+}
+
+std::vector<std::string> indexes_beside(Workspace& ws, int area_no) {
+  Area& area = ws.area(area_no);
+  Table& table = area.table();
+  std::string real;
+  if (!ws.io().real_path(table.path(), real).ok()) real = table.path();
+  const size_t slash = real.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? "." : real.substr(0, slash == 0 ? 1 : slash);
+  const std::string stem = default_alias(real);
+  std::vector<io::DirEntry> entries;
+  std::vector<std::string> found;
+  if (!ws.io().list(dir, entries).ok()) return found;
+  PointerRestore restore{area, area.recno()};
+  for (const io::DirEntry& e : entries) {
+    if (e.info.is_dir || default_alias(e.name) + ".NTX" != text::upper(e.name)) continue;
+    const std::string path = dir + "/" + e.name;
+    if (default_alias(e.name) == stem) {
+      found.push_back(path);
+      continue;
+    }
+    try {
+      NtxOptions o;
+      o.shared = true;
+      o.read_only = true;
+      o.clock = &ws.clock();
+      auto index = NtxFile::open(ws.io(), path, o);
+      const Expression key = Expression::compile(index->key_text());
+      Workspace::AreaScope in_area(ws, area_no);
+      key_of_record(ws.expr_context(), key, index->key_spec());
+      found.push_back(path);
+    } catch (const RuntimeError&) {
+      // Unreadable, or a key this table cannot evaluate: another table's index.
+    }
+  }
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
 }  // namespace kova::table

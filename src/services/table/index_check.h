@@ -24,4 +24,9 @@ class Workspace;
 std::vector<std::string> check_index(Workspace& ws, int area, const std::string& index_path,
                                      size_t max_faults = 100);
 
+// The index files in the folder of the table open in work area `area` that belong to
+// it: the same name with .NTX, or any .NTX whose key evaluates on the table (read
+// only; files that cannot be read are passed over). Paths in the folder's own case.
+std::vector<std::string> indexes_beside(Workspace& ws, int area);
+
 }  // namespace kova::table
