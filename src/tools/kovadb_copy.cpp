@@ -1,5 +1,7 @@
 // kovadb's work-area commands: append (APPEND FROM a table or a text file), index
 // (INDEX ON) and seek (SEEK in an index file), on host paths through the real seam.
+#include <unistd.h>
+
 #include <iostream>
 #include <memory>
 
@@ -25,6 +27,14 @@ namespace {
 constexpr int kLockAttempts = 600;
 constexpr int kLockWaitMs = 50;
 
+// True when the table (named with or without its extension) exists and this user may
+// read it but not write it.
+bool only_readable(const std::string& name) {
+  for (const std::string& path : {name, name + ".DBF", name + ".dbf"})
+    if (::access(path.c_str(), F_OK) == 0) return ::access(path.c_str(), W_OK) != 0 && ::access(path.c_str(), R_OK) == 0;
+  return false;
+}
+
 // One station's work areas with the expression services that index keys and
 // conditions need.
 struct Station {
@@ -39,9 +49,12 @@ struct Station {
     table::register_table_functions(funcs, ws);
   }
   // USE in area 1; prints why not and returns false when it cannot.
-  bool use(const std::string& name, const std::vector<std::string>& indexes, std::ostream& err) {
+  // `read_only` for the commands that only read, so that they work on a read-only
+  // share or CD; otherwise a table this user may only read is opened for reading.
+  bool use(const std::string& name, const std::vector<std::string>& indexes, std::ostream& err, bool read_only = false) {
     table::UseOptions o;
     o.indexes = indexes;
+    o.read_only = read_only || only_readable(name);
     if (!ws.use(name, o)) {
       err << "kovadb: " << name << " is in use elsewhere (held exclusively)\n";
       return false;
@@ -171,7 +184,7 @@ bool sought_value(const table::NtxKeySpec& spec, const std::string& text, Value&
 int cmd_seek(const Args& args, std::istream&, std::ostream& out, std::ostream& err) {
   if (args.size() != 3) return usage(err, "seek TABLE INDEX VALUE");
   Station s;
-  if (!s.use(args[0], {args[1]}, err)) return kFaults;
+  if (!s.use(args[0], {args[1]}, err, true)) return kFaults;
   table::Area& a = s.ws.current();
   Value v;
   if (!sought_value(a.index_file(1)->key_spec(), args[2], v)) {

@@ -56,6 +56,7 @@ OpenStatus Area::use(const std::string& path, const UseOptions& opts) {
   }
   OpenOptions o;
   o.mode = (opts.exclusive || ws_.exclusive()) ? OpenMode::Exclusive : OpenMode::Shared;
+  o.read_only = opts.read_only;
   std::unique_ptr<Table> t;
   if (Table::open(ws_.io(), ws_.clock(), file, o, t) != OpenStatus::Ok) return OpenStatus::InUse;
   table_ = std::move(t);

@@ -30,6 +30,7 @@ struct UseOptions {
   std::vector<std::string> indexes;  // host paths; ".NTX" added when there is no extension
   std::string alias;                 // empty: the file name without extension
   bool exclusive = false;            // also taken when SET EXCLUSIVE is on
+  bool read_only = false;            // no writes: a table on a read-only share or CD
 };
 
 // The arrays AFIELDS fills; any of them may be left out.

@@ -45,6 +45,7 @@ std::string Area::key_of_current(OpenIndex& ix) {
 std::unique_ptr<Area::OpenIndex> Area::open_index(const std::string& path) {
   NtxOptions o;
   o.shared = table_->shared();
+  o.read_only = table_->read_only();
   o.clock = &ws_.clock();
   auto ix = std::make_unique<OpenIndex>();
   ix->file = NtxFile::open(ws_.io(), with_extension(ws_.io(), path, ".NTX"), o);

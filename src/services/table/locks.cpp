@@ -40,7 +40,7 @@ LockResult TableLocks::lock_record(uint32_t recno) {
 
 LockResult TableLocks::lock_file() {
   if (file_) return LockResult::Ok;
-  LockResult r = take(kLockBase + 1, kFileLockLen, io::LockKind::Write);
+  LockResult r = take(kLockBase + 1, kFileLockLen, read_only_ ? io::LockKind::Read : io::LockKind::Write);
   if (r == LockResult::Ok) file_ = true;
   return r;
 }

@@ -27,7 +27,10 @@ enum class LockResult {
 // A file system that keeps no locks (ENOLCK) or any other failure raises an error.
 class TableLocks {
  public:
-  TableLocks(io::FileIO& io, io::Handle h, std::string path) : io_(io), h_(h), path_(std::move(path)) {}
+  // A table open for reading only takes its file lock as a read lock (a file open for
+  // reading takes no other kind): it still keeps every writer out while it holds it.
+  TableLocks(io::FileIO& io, io::Handle h, std::string path, bool read_only = false)
+      : io_(io), h_(h), path_(std::move(path)), read_only_(read_only) {}
 
   LockResult lock_open(bool exclusive);
   LockResult lock_record(uint32_t recno);
@@ -58,6 +61,7 @@ class TableLocks {
   io::FileIO& io_;
   io::Handle h_;
   std::string path_;
+  bool read_only_ = false;
   std::set<uint32_t> records_;
   bool file_ = false;
   bool header_ = false;

@@ -23,7 +23,7 @@ Table::Table(io::FileIO& io, Clock& clock, std::string path, io::Handle h, const
       h_(h),
       mode_(opts.read_only ? OpenMode::Shared : opts.mode),
       read_only_(opts.read_only),
-      locks_(std::make_unique<TableLocks>(io, h, path_)) {}
+      locks_(std::make_unique<TableLocks>(io, h, path_, opts.read_only)) {}
 
 Table::~Table() {
   try {
