@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "services/table/dbf_field.h"
 #include "services/table/table.h"
 #include "services/value/date.h"
 #include "services/value/text.h"
@@ -88,7 +89,9 @@ void append_csv_record(table::Table& t, std::string& out, std::string& scratch) 
     const std::string_view bytes(raw.bytes, static_cast<size_t>(raw.len));
     switch (f.type) {
       case 'C': append_csv_cell(without_trailing_blanks(text_of(bytes, scratch)), out); break;
-      case 'N': append_csv_cell(text::trim(bytes), out); break;
+      case 'N':
+        if (!table::null_number(bytes)) append_csv_cell(text::trim(bytes), out);
+        break;
       case 'D': {
         char ymd[8];
         if (date_digits(bytes, ymd)) {
@@ -100,7 +103,12 @@ void append_csv_record(table::Table& t, std::string& out, std::string& scratch) 
         }
         break;
       }
-      case 'L': out += logical_true(bytes.empty() ? ' ' : bytes[0]) ? 'T' : 'F'; break;
+      case 'L': {
+        // A `?` is a logical not yet given (dBASE's own mark), kept apart from F.
+        const char c = bytes.empty() ? ' ' : bytes[0];
+        out += logical_true(c) ? 'T' : (c == '?' ? '?' : 'F');
+        break;
+      }
       case 'M': append_csv_cell(t.get(i).text(), out); break;
       default: append_csv_cell(bytes, out);
     }
@@ -120,9 +128,13 @@ void append_sdf_record(table::Table& t, std::string& out) {
     switch (f.type) {
       case 'L': {
         const char c = bytes.empty() ? ' ' : bytes[0];
-        out += logical_true(c) ? 'T' : (text::trim(bytes).empty() ? ' ' : 'F');
+        out += logical_true(c) ? 'T' : (c == '?' ? '?' : text::trim(bytes).empty() ? ' ' : 'F');
         break;
       }
+      case 'N':
+        if (table::null_number(bytes)) out.append(bytes.size(), ' ');
+        else out += bytes;
+        break;
       case 'D': {
         char ymd[8];
         if (date_digits(bytes, ymd)) out.append(ymd, 8);

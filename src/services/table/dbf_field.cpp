@@ -119,12 +119,16 @@ std::string memo_field_text(uint32_t block) {
   return std::string(10 - std::min<size_t>(10, s.size()), ' ') + s;
 }
 
+bool null_number(std::string_view raw) {
+  return !raw.empty() && std::all_of(raw.begin(), raw.end(), [](char c) { return c == '*'; });
+}
+
 std::string field_fault(const FieldDesc& f, const char* bytes) {
   std::string_view raw(bytes, static_cast<size_t>(f.len));
   if (all_blank(raw)) return {};
   switch (f.type) {
     case 'N': {
-      if (std::all_of(raw.begin(), raw.end(), [](char c) { return c == '*'; })) return "holds an overflow mark";
+      if (null_number(raw)) return {};
       size_t i = 0;
       while (i < raw.size() && raw[i] == ' ') ++i;
       if (i < raw.size() && (raw[i] == '-' || raw[i] == '+')) ++i;

@@ -26,6 +26,10 @@ uint32_t memo_block(std::string_view bytes);
 // The stored form of a memo block number: right-aligned in 10 bytes, blanks for 0.
 std::string memo_field_text(uint32_t block);
 
+// A numeric field of asterisks only: what GDAL and shapelib write for a NULL number.
+// It reads as the empty number, and is no damage.
+bool null_number(std::string_view raw);
+
 // Why a stored field is not in a form this engine writes or reads without guessing
 // (empty when it is fine). Blank fields are always fine.
 std::string field_fault(const FieldDesc& f, const char* bytes);

@@ -270,8 +270,11 @@ std::unique_ptr<NtxFile> NtxFile::build(io::FileIO& io, const std::string& path,
     hdr.unique = spec.unique;
     hdr.key_text = spec.key_text;
     hdr.top = spec.records;
+    hdr.building = true;
     pager->set_header(hdr);
     pager->truncate_file();
+    pager->write_header();
+    hdr.building = false;
 
     const size_t es = klen + 4;
     LevelWriter leaves(*pager, ntx::PageType::Leaf, 0, 1);

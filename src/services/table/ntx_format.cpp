@@ -56,6 +56,7 @@ void encode_header(const Header& h, uint8_t* out) {
   put32(out + kOffJournal, h.journal);
   put64(out + 312, h.entries);
   put32(out + kOffTop, h.top);
+  out[291] = h.building ? 1 : 0;
   put32(out + kOffChecksum, header_checksum(out));
 }
 
@@ -63,6 +64,7 @@ void seal_header(uint8_t* out) { put32(out + kOffChecksum, header_checksum(out))
 
 std::optional<Header> decode_header(const uint8_t* in, size_t got, std::string& why) {
   auto bad = [&](const char* text) -> std::optional<Header> { why = text; return std::nullopt; };
+  if (got == 0) return bad("the file is empty: an index rebuild did not finish; rebuild it");
   if (got < kHeaderBytes) return bad("the header is cut short");
   if (std::memcmp(in, kMagic, 4) != 0) return bad("no index signature");
   const uint16_t version = get16(in + 4);
@@ -71,6 +73,7 @@ std::optional<Header> decode_header(const uint8_t* in, size_t got, std::string& 
   if (get32(in + checksum_at) != header_checksum(in, checksum_at)) return bad("header checksum mismatch");
   Header h;
   h.top = version == kVersion ? get32(in + kOffTop) : kTopUnknown;
+  if (in[291] == 1) return bad("an index rebuild did not finish: rebuild it");
   h.page_size = get16(in + 6);
   if (h.page_size < kMinPageSize || h.page_size > kMaxPageSize || !std::has_single_bit(h.page_size))
     return bad("bad page size");

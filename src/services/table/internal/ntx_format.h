@@ -56,6 +56,9 @@ struct Header {
   // above the table's count belongs to an append that has not counted it yet or never
   // will. kTopUnknown in a file written before the field existed.
   uint32_t top = 0;
+  // Set in the header a build writes before its pages and cleared in the one it
+  // writes after them: a build that did not finish leaves a file that says so.
+  bool building = false;
 };
 inline constexpr uint32_t kTopUnknown = 0xFFFFFFFFu;
 
