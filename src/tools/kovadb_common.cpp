@@ -5,6 +5,7 @@
 
 #include "services/files/io.h"
 #include "services/value/error.h"
+#include "services/value/picture.h"
 
 namespace kova::tools {
 
@@ -15,6 +16,14 @@ int usage(std::ostream& err, const char* text) {
 
 std::string explain(const RuntimeError& e) {
   std::string text = e.what();
+  // The operation's model names its operands _1, _2 ...: a person reads their values.
+  for (size_t i = e.operands().size(); i-- > 0;) {
+    const Value& v = e.operands()[i];
+    const std::string shown = v.is_text() ? "\"" + v.text() + "\"" : picture::display(v);
+    const std::string mark = "_" + std::to_string(i + 1);
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + shown.size()))
+      text.replace(at, mark.size(), shown);
+  }
   if (e.os_error() != 0) text += ": " + io::Status{e.os_error()}.message();
   return text;
 }

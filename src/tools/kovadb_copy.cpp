@@ -129,6 +129,9 @@ int cmd_append(const Args& args, std::istream&, std::ostream& out, std::ostream&
       break;
     } catch (const RuntimeError& e) {
       if (e.kind() != ErrorKind::LockRequired || !s.ws.neterr() || attempt >= kLockAttempts) throw;
+      if (attempt == 1)
+        err << "kovadb: another station holds the file lock of " << s.ws.current().table().path()
+            << " (it is appending or indexing); waiting up to " << kLockAttempts * kLockWaitMs / 1000 << " s\n";
       s.clock.sleep_ms(kLockWaitMs);
     }
   }

@@ -158,6 +158,11 @@ int cmd_create(const Args& args, std::istream& in, std::ostream& out, std::ostre
   if (args[1] == "-") {
     if (!parse_structure(in, fields, err)) return kFaults;
   } else {
+    io::FileInfo structure;
+    if (s.io->stat(args[1], structure).ok() && structure.is_dir) {
+      err << "kovadb: the structure file " << args[1] << " is a directory\n";
+      return kFaults;
+    }
     std::ifstream file(args[1]);
     if (!file) {
       err << "kovadb: cannot read the structure file " << args[1] << "\n";

@@ -178,7 +178,12 @@ void move_field(Staging& into, const FieldMove& m, const FieldDesc& to, Table& s
 
 // An error met at a source record or line names it.
 [[noreturn]] void fail_at(RuntimeError& e, const std::string& path, const char* what, uint64_t n) {
-  e.with_subject(path + " " + what + " " + std::to_string(n));
+  // A file that could not be written or read (the memo file, say) keeps its own name;
+  // the source's record or line is added after it.
+  if (e.kind() == ErrorKind::OpenError && !e.subject().empty())
+    e.with_subject(e.subject() + " (at " + path + " " + what + " " + std::to_string(n) + ")");
+  else
+    e.with_subject(path + " " + what + " " + std::to_string(n));
   throw;
 }
 

@@ -166,7 +166,9 @@ void store_text_value(const FieldDesc& f, std::string_view text, char* out) {
       Value v = number::val(t);
       std::string s = number::str(v.number(), f.len, f.dec);
       if (s.size() != width || s.find('*') != std::string::npos)
-        throw RuntimeError(ErrorKind::FieldNumericOverflow, "APPEND FROM " + f.name + " _1",
+        throw RuntimeError(ErrorKind::FieldNumericOverflow,
+                           "APPEND FROM " + f.name + " _1: wider than N " + std::to_string(f.len) + "," +
+                               std::to_string(f.dec),
                            {Value::chr(std::string(t))});
       std::memcpy(out, s.data(), width);
       return;

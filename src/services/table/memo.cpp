@@ -97,7 +97,42 @@ std::string MemoFile::read_text(uint32_t block, bool& ended) {
 
 std::string MemoFile::read(uint32_t block) {
   bool ended = false;
-  return read_text(block, ended);
+  std::string text = read_text(block, ended);
+  // A longer text that ends (another program may write one) is refused rather than
+  // cut short: a copy of it would lose its end without a word. One that runs to the
+  // end of the file without its mark is damage, read no further than the limit.
+  if (!ended && text.size() == kMaxMemoText) {
+    const uint64_t whole = text_length(block, ended);
+    if (ended && whole > kMaxMemoText)
+      throw RuntimeError(ErrorKind::OpenError, "the memo text at block " + std::to_string(block) + " is " +
+                                                   std::to_string(whole) +
+                                                   " bytes long, more than the 16 MB this program reads")
+          .with_subject(path_);
+  }
+  return text;
+}
+
+uint64_t MemoFile::text_length(uint32_t block, bool& ended) {
+  ended = false;
+  if (block == 0) {
+    ended = true;
+    return 0;
+  }
+  const uint64_t start = static_cast<uint64_t>(block) * kMemoBlock;
+  uint64_t off = start;
+  char buf[65536];
+  for (;;) {
+    size_t got = 0;
+    io::Status st = io_.read_at(h_, buf, sizeof buf, off, got);
+    if (!st.ok()) fail("read", st);
+    const char* end = std::find(buf, buf + got, kEnd);
+    if (end != buf + got) {
+      ended = true;
+      return off - start + static_cast<uint64_t>(end - buf);
+    }
+    off += got;
+    if (got < sizeof buf) return off - start;
+  }
 }
 
 uint32_t MemoFile::next_free() {
@@ -173,9 +208,12 @@ std::string MemoFile::chain_fault(uint32_t block, uint32_t* blocks) {
   if (static_cast<uint64_t>(block) * kMemoBlock >= size)
     return "names memo block " + std::to_string(block) + " beyond the end of the memo file";
   bool ended = false;
-  std::string text = read_text(block, ended);
-  if (blocks) *blocks = blocks_for(text.size());
+  const uint64_t length = text_length(block, ended);
+  if (blocks) *blocks = blocks_for(static_cast<size_t>(std::min<uint64_t>(length, UINT32_MAX)));
   if (!ended) return "memo text at block " + std::to_string(block) + " runs to the end of the memo file without its end mark";
+  if (length > kMaxMemoText)
+    return "memo text at block " + std::to_string(block) + " is " + std::to_string(length) +
+           " bytes long, more than the 16 MB this program reads or copies";
   return {};
 }
 

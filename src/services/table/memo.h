@@ -52,6 +52,9 @@ class MemoFile {
   MemoFile(io::FileIO& io, std::string path, io::Handle h) : io_(io), path_(std::move(path)), h_(h) {}
   // Reads the text at a block: whether it ended at a 0x1A (else at the end of the file).
   std::string read_text(uint32_t block, bool& ended);
+  // The length of the text at `block` up to its end mark or the end of the file,
+  // read in small pieces whatever its length; `ended` when the mark was found.
+  uint64_t text_length(uint32_t block, bool& ended);
   [[noreturn]] void fail(const char* op, io::Status st) const;
   uint64_t file_size();
 
