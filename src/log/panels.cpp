@@ -64,31 +64,11 @@ std::string label_line(const LabelRow& r) {
   return line;
 }
 
-// The key names of a help row ("Esc", "Ctrl N", "F5"): what stands before " (" in
-// each group between the three-blank gaps, as (offset, length).
-std::vector<std::pair<size_t, size_t>> key_names(std::string_view help) {
-  std::vector<std::pair<size_t, size_t>> names;
-  size_t start = 0;
-  while (start < help.size()) {
-    size_t end = help.find(kKeyGap, start);
-    if (end == std::string_view::npos) end = help.size();
-    const size_t paren = help.substr(start, end - start).find(" (");
-    if (paren != std::string_view::npos) names.emplace_back(start, paren);
-    start = end + kKeyGap.size();
-  }
-  return names;
-}
-
-// Key help in INVERSE1 with the key names written over in INVERSE so they stand out.
+// Key help in INVERSE1, key names included: the log's panels write nothing over them.
 void draw_key_help(Runtime& rt, const std::array<std::string_view, 3>& rows) {
   use_colour(rt, "INVERSE1");
   rt.screen.clear_rect(kKeyHelpTop, 0, kKeyHelpTop + 2, 79);
   for (size_t i = 0; i < rows.size(); ++i) rt.screen.say(kKeyHelpTop + static_cast<int>(i), kKeyHelpCol, rows[i]);
-  use_colour(rt, "INVERSE");
-  for (size_t i = 0; i < rows.size(); ++i)
-    for (auto [offset, length] : key_names(rows[i]))
-      rt.screen.say(kKeyHelpTop + static_cast<int>(i), kKeyHelpCol + static_cast<int>(offset),
-                    rows[i].substr(offset, length));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "log/fopendb.h"
 #include "log/panels.h"
 #include "services/runtime/runtime.h"
 #include "services/value/date.h"
@@ -39,12 +40,13 @@ void say_in_width(Runtime& rt, int row, int col, const Value& v, int width) {
 
 struct Address {
   std::string line2, city, state, zip, phone;
+  bool record = true;  // false at the end of the table: no record, no comma
 };
 
-// "City, ST zip"; nothing at all when the three are blank (a record without an
-// address, or the end of the table), rather than a stray comma.
+// "City, ST zip" (", " for a record whose three are blank); nothing past the end of
+// the table.
 std::string city_line(const Address& a) {
-  if (blank(a.city) && blank(a.state) && blank(a.zip)) return {};
+  if (!a.record) return {};
   return std::string(text::rtrim(a.city)) + ", " + std::string(text::rtrim(a.state)) + " " + a.zip;
 }
 
@@ -57,12 +59,12 @@ std::array<std::string, 2> last_address_lines(const Address& a) {
 
 Address bill_to(Runtime& rt) {
   return {text_field(rt, "A->ADDR2"), text_field(rt, "A->CITY"), text_field(rt, "A->STATE"),
-          text_field(rt, "A->ZIP"), text_field(rt, "A->PHONE")};
+          text_field(rt, "A->ZIP"), text_field(rt, "A->PHONE"), !rt.db.area(kCustomerArea).eof()};
 }
 
 Address ship_to(Runtime& rt) {
   return {text_field(rt, "B->SHIPADDR2"), text_field(rt, "B->SHIPCITY"), text_field(rt, "B->SHIPSTATE"),
-          text_field(rt, "B->SHIPZIP"), text_field(rt, "B->PHONE")};
+          text_field(rt, "B->SHIPZIP"), text_field(rt, "B->PHONE"), !rt.db.area(kLogHeadArea).eof()};
 }
 
 void draw_addresses(Runtime& rt) {

@@ -61,11 +61,11 @@ TEST_F(Panels, HeaderFrameKeyHelpTitleAndLabels) {
       {9, 3, "Zone:", "GREEN"}, {9, 16, "Bundle/Pallet:", "GREEN"}, {9, 38, "Cust PO:", "GREEN"},
       {9, 64, "Oper:", "GREEN"},
       {10, 3, "Comment:", "GREEN"}, {10, 64, "Salesper:", "GREEN"},
-      // Key help in INVERSE1 with the key names standing out in INVERSE.
-      {21, 0, "  ", "INVERSE1"}, {21, 2, "Esc", "INVERSE"}, {21, 5, " (Exit)   ", "INVERSE1"},
-      {21, 15, "F1", "INVERSE"}, {21, 39, "F3", "INVERSE"}, {21, 41, " (Detail)", "INVERSE1"},
-      {22, 2, "Ctrl N", "INVERSE"}, {22, 8, " (Add)   ", "INVERSE1"}, {22, 17, "Ctrl U", "INVERSE"},
-      {23, 2, "Find:   ", "INVERSE1"}, {23, 10, "F5", "INVERSE"}, {23, 68, "F9", "INVERSE"},
+      // Key help in INVERSE1 throughout, the key names too.
+      {21, 0, "  ", "INVERSE1"}, {21, 2, "Esc", "INVERSE1"}, {21, 5, " (Exit)   ", "INVERSE1"},
+      {21, 15, "F1", "INVERSE1"}, {21, 39, "F3", "INVERSE1"}, {21, 41, " (Detail)", "INVERSE1"},
+      {22, 2, "Ctrl N", "INVERSE1"}, {22, 8, " (Add)   ", "INVERSE1"}, {22, 17, "Ctrl U", "INVERSE1"},
+      {23, 2, "Find:   ", "INVERSE1"}, {23, 10, "F5", "INVERSE1"}, {23, 68, "F9", "INVERSE1"},
       {23, 70, " (Shipper)", "INVERSE1"},
   });
   EXPECT_EQ(row(21), "  Esc (Exit)   F1 (Help)   F2 (Edit)   F3 (Detail)");
@@ -118,8 +118,9 @@ TEST_F(Panels, AddressLinesSkipAnEmptySecondLineAndLeaveNothingOfTheLastHeader) 
       {"1002",
        {"Bolt Supply", "9 Dock Rd", "Suite 4", "Portland, OR 97201"},
        {"Bolt Warehouse", "77 Harbour Way", "Gate 3", "Vancouverington, WA 98660-1234"}},
-      // A customer number the customer table lacks: an empty bill-to block, no stray comma.
-      {"1003", {"", "", "", ""}, {"No Customer", "", "", ""}},
+      // A customer number the customer table lacks: an empty bill-to block, no stray
+      // comma; a ship-to block with no city, state or zip still has its ", ".
+      {"1003", {"", "", "", ""}, {"No Customer", "", ",", ""}},
       {"1001",
        {"Acme Tools", "1 Main St", "Springfield, IL 62701", "(217)555-0101"},
        {"Acme Plant 2", "5 Mill Rd", "Peoria, IL 61602", "(309)555-0123"}},
@@ -199,8 +200,8 @@ TEST_F(Panels, DetailPanelShowsTheLineOnRowTenWithItsOwnKeysAndTitle) {
       // The header and customer the line's relations found.
       {2, 8, "1002        ", "WHITE"},
       {3, 9, shell::pad("Bolt Supply", 30), "WHITE"},
-      {21, 39, "F3", "INVERSE"},
-      {22, 2, "Ctrl N", "INVERSE"}, {22, 8, " ('Non-Inventory' Add)   ", "INVERSE1"},
+      {21, 39, "F3", "INVERSE1"},
+      {22, 2, "Ctrl N", "INVERSE1"}, {22, 8, " ('Non-Inventory' Add)   ", "INVERSE1"},
   });
   EXPECT_EQ(row(21), "  Esc (Exit)   F1 (Help)   F2 (Edit)   F3 (Add From Inventory)");
   EXPECT_EQ(row(22), "  Ctrl N ('Non-Inventory' Add)   Ctrl U (Delete)");
