@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
+#include <sys/resource.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,12 +36,22 @@ uint32_t header_count() {
 
 double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
-// The process's CPU seconds: what the work costs apart from waiting for the disk to
-// take the written pages.
-double cpu_seconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+// The process's CPU seconds in its own code and in the kernel (for the report, mostly
+// the file system taking the written pages): what the work costs apart from waiting.
+struct CpuSeconds {
+  double user = 0, kernel = 0;
+};
+
+CpuSeconds cpu_seconds() {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  auto secs = [](const timeval& tv) { return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) / 1e6; };
+  return {secs(ru.ru_utime), secs(ru.ru_stime)};
+}
+
+CpuSeconds cpu_since(const CpuSeconds& c0) {
+  const CpuSeconds c1 = cpu_seconds();
+  return {c1.user - c0.user, c1.kernel - c0.kernel};
 }
 
 // A session whose folder holds the generated LOGHEAD table and the shipped forms.
@@ -57,7 +67,7 @@ struct ReportSession {
 
 const char* kInRange = "DATE >= CTOD('01/01/00') .AND. DATE <= CTOD('12/31/49')";
 
-double scan_seconds(ReportSession& rs, const report::Form& form, uint64_t& passed, double& cpu) {
+double scan_seconds(ReportSession& rs, const report::Form& form, uint64_t& passed, CpuSeconds& cpu) {
   Runtime& rt = rs.s.rt();
   std::vector<Expression> columns;
   for (const report::FormColumn& c : form.columns) columns.push_back(Expression::compile(c.contents));
@@ -65,7 +75,7 @@ double scan_seconds(ReportSession& rs, const report::Form& form, uint64_t& passe
   table::Area& a = rt.db.current();
   passed = 0;
   const auto t0 = Clock::now();
-  const double c0 = cpu_seconds();
+  const CpuSeconds c0 = cpu_seconds();
   for (a.go_top(); !a.eof(); a.skip(1)) {
     if (!kill_frm(rt)) break;
     const Value ok = filter.eval(rt.expr());
@@ -73,11 +83,11 @@ double scan_seconds(ReportSession& rs, const report::Form& form, uint64_t& passe
     ++passed;
     for (const Expression& e : columns) benchmark::DoNotOptimize(e.eval(rt.expr()));
   }
-  cpu = cpu_seconds() - c0;
+  cpu = cpu_since(c0);
   return seconds_since(t0);
 }
 
-double report_seconds(ReportSession& rs, uint64_t& bytes, double& cpu) {
+double report_seconds(ReportSession& rs, uint64_t& bytes, CpuSeconds& cpu) {
   Runtime& rt = rs.s.rt();
   rt.db.current().go_top();
   const Expression filter = Expression::compile(kInRange);
@@ -93,10 +103,10 @@ double report_seconds(ReportSession& rs, uint64_t& bytes, double& cpu) {
   req.while_condition = [&] { return kill_frm(rt); };
   req.to_print = true;
   const auto t0 = Clock::now();
-  const double c0 = cpu_seconds();
+  const CpuSeconds c0 = cpu_seconds();
   report::report_form(rt, req);
   rt.out.set_printer("");
-  cpu = cpu_seconds() - c0;
+  cpu = cpu_since(c0);
   const double secs = seconds_since(t0);
   bytes = std::filesystem::file_size(rs.s.dir().file("BENCH.TXT"));
   return secs;
@@ -121,16 +131,17 @@ void put_spread(benchmark::State& state, const std::string& name, const std::vec
 void BM_HeaderReportOverScan(benchmark::State& state) {
   ReportSession rs;
   const report::Form form = report::read_frm(data::shipped_forms()[0].bytes);
-  std::vector<double> scan_s, report_s, ratio, scan_cpu_s, report_cpu_s, cpu_ratio;
+  std::vector<double> scan_s, report_s, ratio, scan_cpu_s, report_cpu_s, report_kernel_s, cpu_ratio;
   uint64_t passed = 0, bytes = 0;
   for (auto _ : state) {
-    double scan_cpu = 0, report_cpu = 0;
+    CpuSeconds scan_cpu, report_cpu;
     scan_s.push_back(scan_seconds(rs, form, passed, scan_cpu));
     report_s.push_back(report_seconds(rs, bytes, report_cpu));
     ratio.push_back(report_s.back() / scan_s.back());
-    scan_cpu_s.push_back(scan_cpu);
-    report_cpu_s.push_back(report_cpu);
-    cpu_ratio.push_back(report_cpu / scan_cpu);
+    scan_cpu_s.push_back(scan_cpu.user + scan_cpu.kernel);
+    report_cpu_s.push_back(report_cpu.user + report_cpu.kernel);
+    report_kernel_s.push_back(report_cpu.kernel);
+    cpu_ratio.push_back(report_cpu_s.back() / scan_cpu_s.back());
   }
   if (passed != header_count()) state.SkipWithError("the scan missed records");
   state.counters["headers"] = static_cast<double>(passed);
@@ -139,6 +150,7 @@ void BM_HeaderReportOverScan(benchmark::State& state) {
   put_spread(state, "report_over_scan", ratio);
   put_spread(state, "scan_cpu_s", scan_cpu_s);
   put_spread(state, "report_cpu_s", report_cpu_s);
+  put_spread(state, "report_kernel_s", report_kernel_s);
   put_spread(state, "cpu_report_over_scan", cpu_ratio);
   state.counters["report_MB"] = static_cast<double>(bytes) / 1e6;
 }

@@ -1,6 +1,8 @@
 // Column text of the report generator.
 #include "services/report/report_text.h"
 
+#include <array>
+
 #include "services/value/date.h"
 #include "services/value/number.h"
 
@@ -21,15 +23,22 @@ std::string value_text(const Value& v, int decimals) {
   }
 }
 
-std::string_view rtrimmed(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
+namespace {
+
+// The bytes that may end a piece; every other byte is passed over with one look-up.
+constexpr std::array<bool, 256> kMayEnd = [] {
+  std::array<bool, 256> t{};
+  for (unsigned char c : {';', '\n', '\r', '\x8d'}) t[c] = true;
+  return t;
+}();
+
+}  // namespace
 
 std::string_view next_piece(std::string_view& rest, size_t width, bool semicolons) {
   size_t stop = rest.size(), skip = 0;
   for (size_t i = 0; i < rest.size(); ++i) {
     const char c = rest[i];
+    if (!kMayEnd[static_cast<unsigned char>(c)]) continue;
     if (semicolons && c == ';') { stop = i; skip = 1; break; }
     if (c == '\n') { stop = i; skip = 1; break; }
     if (c == '\r' || c == '\x8d') {
@@ -65,25 +74,6 @@ std::string number_cell(std::string_view str_text, size_t width) {
   std::string out;
   append_number_cell(out, str_text, width);
   return out;
-}
-
-void append_number_cell(std::string& line, std::string_view str_text, size_t width) {
-  if (str_text.size() > width) {
-    line.append(width, '*');
-    return;
-  }
-  line.append(width - str_text.size(), ' ');
-  line.append(str_text);
-}
-
-void append_cell(std::string& line, std::string_view text, size_t width, bool right_aligned) {
-  if (text.size() >= width) {
-    line.append(text.substr(0, width));
-    return;
-  }
-  if (right_aligned) line.append(width - text.size(), ' ');
-  line.append(text);
-  if (!right_aligned) line.append(width - text.size(), ' ');
 }
 
 }  // namespace kova::report

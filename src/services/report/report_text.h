@@ -16,7 +16,10 @@ namespace kova::report {
 std::string value_text(const Value& v, int decimals = -1);
 
 // Removes trailing blanks.
-std::string_view rtrimmed(std::string_view s);
+inline std::string_view rtrimmed(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
 
 // Cuts the next piece off `rest`: up to the first ";" (when `semicolons`) or line end
 // (CR LF, LF, CR, or the soft return 0x8D LF), the delimiter dropped; when that part
@@ -31,10 +34,25 @@ std::vector<std::string> pieces(std::string_view text, size_t width, bool semico
 // A number for a column: STR's text longer than the width (leading blanks counted)
 // shows as the width in asterisks; otherwise right-aligned in the width.
 std::string number_cell(std::string_view str_text, size_t width);
-// The same, appended to a line.
-void append_number_cell(std::string& line, std::string_view str_text, size_t width);
+// The same, appended to a line (every detail line's numbers: kept inline).
+inline void append_number_cell(std::string& line, std::string_view str_text, size_t width) {
+  if (str_text.size() > width) {
+    line.append(width, '*');
+    return;
+  }
+  line.append(width - str_text.size(), ' ');
+  line.append(str_text);
+}
 
 // Text left-aligned (padded or cut) or right-aligned in `width` columns.
-void append_cell(std::string& line, std::string_view text, size_t width, bool right_aligned);
+inline void append_cell(std::string& line, std::string_view text, size_t width, bool right_aligned) {
+  if (text.size() >= width) {
+    line.append(text.substr(0, width));
+    return;
+  }
+  if (right_aligned) line.append(width - text.size(), ' ');
+  line.append(text);
+  if (!right_aligned) line.append(width - text.size(), ' ');
+}
 
 }  // namespace kova::report
