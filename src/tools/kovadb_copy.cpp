@@ -122,10 +122,14 @@ int cmd_append(const Args& args, std::istream&, std::ostream& out, std::ostream&
   if (!s.use(args[0], indexes, err)) return kFaults;
   // Another station appending holds the file lock for a while: wait for it (all
   // or nothing is appended, so trying again is safe).
+  ProgressLine progress(err, progress_wanted(err), "appending " + args[2],
+                        o.form == table::DataForm::Table ? "records" : "bytes");
+  o.progress = [&](uint64_t done, uint64_t total) { progress.update(done, total); };
   uint64_t n = 0;
   for (int attempt = 1;; ++attempt) {
     try {
       n = table::append_from(s.ws, args[2], o);
+      progress.finish();
       break;
     } catch (const RuntimeError& e) {
       if (e.kind() != ErrorKind::LockRequired || !s.ws.neterr() || attempt >= kLockAttempts) throw;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "kovadb_common.h"
+#include "kovadb_progress.h"
 #include "kovadb_dump.h"
 #include "services/expr/functions.h"
 #include "services/files/clock.h"
@@ -197,8 +198,11 @@ int cmd_check(const Args& args, std::istream&, std::ostream& out, std::ostream& 
     auto t = open_table(s, args[0], false, out);
     if (!t) return kFaults;
     path = t->path();
+    ProgressLine progress(err, progress_wanted(err), "checking " + path, "records");
+    t->set_progress([&](uint64_t done, uint64_t total) { progress.update(done, total); });
     try {
       faults = t->check();
+      progress.finish();
     } catch (const RuntimeError& e) {
       out << explain(e) << "\n";
       return kFaults;
@@ -256,8 +260,11 @@ int rebuild_table(const Args& args, bool zap, std::ostream& out, std::ostream& e
   }
   table::Area& a = ws.current();
   const uint32_t before = a.lastrec();
+  ProgressLine progress(err, progress_wanted(err) && !zap, "packing " + path, "records");
+  a.table().set_progress([&](uint64_t done, uint64_t total) { progress.update(done, total); });
   if (zap) a.zap();
   else a.pack();
+  progress.finish();
   const uint32_t after = a.lastrec();
   if (zap) out << "zapped " << path << ": " << before << " records removed\n";
   else out << "packed " << path << ": " << after << " records kept, " << (before - after) << " removed\n";

@@ -67,6 +67,17 @@ TEST(KovadbProgress, ShownOnATerminalOnlyAndNeverWithQuiet) {
   // Off a terminal nothing but the command's own words.
   const KovadbOutcome piped = run_kovadb({"index", dir.file("T.DBF"), "N", dir.file("T.NTX")});
   EXPECT_EQ(piped.err, "");
+  // The engine's long passes over every record report through the same line.
+  shown = on_a_terminal(kovadb + " check " + t);
+  EXPECT_NE(shown.find("checking "), std::string::npos) << shown;
+  EXPECT_NE(shown.find("100% (5000 of 5000 records"), std::string::npos) << shown;
+  dir.write("more.txt", csv.substr(2));  // the numbers, one a line, as an SDF text
+  shown = on_a_terminal(kovadb + " append " + t + " FROM " + shell_quote(dir.file("more.txt")) + " SDF");
+  EXPECT_NE(shown.find("appending "), std::string::npos) << shown;
+  EXPECT_NE(shown.find("appended 5000 records"), std::string::npos) << shown;
+  shown = on_a_terminal(kovadb + " pack " + t);
+  EXPECT_NE(shown.find("packing "), std::string::npos) << shown;
+  EXPECT_NE(shown.find("100% (10000 of 10000 records"), std::string::npos) << shown;
 }
 
 }  // namespace

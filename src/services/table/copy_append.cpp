@@ -221,7 +221,9 @@ uint64_t append_from_table(Workspace& ws, const std::string& path, const AppendO
     moves[i].from = src.field_index(to[i].name);
     if (moves[i].from >= 0) moves[i].how = move_between(src.fields()[static_cast<size_t>(moves[i].from)], to[i]);
   }
+  const uint64_t source_count = opts.progress ? src.record_count() : 0;
   scan_area(ws, n, opts.for_cond, {}, [&](Table& s) {
+    if (opts.progress) opts.progress(s.recno(), source_count);
     char* rec = staging.add_record();
     rec[0] = static_cast<char>(s.deleted() ? kDeletedFlag : kLiveFlag);
     try {
@@ -243,7 +245,10 @@ uint64_t append_from_text(Workspace& ws, const std::string& file, const AppendOp
     if (f.type != 'M') filled.push_back(&f);
   std::vector<std::string_view> values;
   std::string_view line;
+  io::FileInfo info;
+  const uint64_t size = opts.progress && ws.io().stat(file, info).ok() ? info.size : 0;
   while (lines.next(line)) {
+    if (opts.progress) opts.progress(lines.bytes_read(), size);
     char* rec = staging.add_record();
     try {
       if (opts.form == DataForm::Sdf) {

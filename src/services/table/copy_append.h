@@ -19,6 +19,8 @@ struct AppendOptions {
   std::string for_cond;  // FOR condition on the source's fields; empty for all
   DataForm form = DataForm::Table;
   char quote = '"';      // DELIMITED WITH c
+  // Told how far the source has been read: records of a table, bytes of a text file.
+  std::function<void(uint64_t done, uint64_t total)> progress;
   bool name_as_given = false;  // no ".TXT" or ".DBF" added to a name without extension
   uint64_t text_limit = UINT64_MAX;  // bytes of a text source read at most
 };

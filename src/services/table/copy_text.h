@@ -52,6 +52,8 @@ class TextLines {
   // next call.
   bool next(std::string_view& line);
   uint64_t line_number() const { return line_no_; }
+  // Bytes of the file taken so far (read ahead in blocks).
+  uint64_t bytes_read() const { return file_off_; }
 
  private:
   bool fill();

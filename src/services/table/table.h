@@ -144,6 +144,11 @@ class Table {
   // Faults of the table and memo files in plain words; empty when all is well.
   std::vector<std::string> check(size_t max_faults = 100);
 
+  // Told, for long passes over every record (CHECK, PACK), how many of how many records
+  // are done; none by default.
+  using Progress = std::function<void(uint64_t done, uint64_t total)>;
+  void set_progress(Progress progress) { progress_ = std::move(progress); }
+
  private:
   Table(io::FileIO& io, Clock& clock, std::string path, io::Handle h, const OpenOptions& opts);
   static OpenStatus open_once(io::FileIO& io, Clock& clock, const std::string& path, const OpenOptions& opts,
@@ -186,6 +191,7 @@ class Table {
   std::string work_file_path() const;
   // Removes a work file that a pack which did not finish left, unless a station holds it.
   void remove_dead_work_file();
+  Progress progress_;
   [[noreturn]] void fail(const char* op, io::Status st) const;
 
   io::FileIO& io_;

@@ -75,6 +75,7 @@ void Table::read_in_batches(const std::function<void(uint32_t first, std::string
     const io::Status st = io_.read_at(h_, in.data(), in.size(), hdr_.record_offset(first), got);
     if (!st.ok()) fail("read", st);
     visit(first, std::string_view(in.data(), got - got % hdr_.record_len));
+    if (progress_) progress_(first - 1 + n, count_);
   }
 }
 
