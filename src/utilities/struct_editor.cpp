@@ -7,9 +7,7 @@
 
 #include "services/keys/key_codes.h"
 #include "services/runtime/runtime.h"
-#include "services/table/structure.h"
 #include "services/table/table.h"
-#include "services/value/error.h"
 #include "services/value/text.h"
 #include "shell/colorset.h"
 #include "shell/helpers.h"
@@ -235,17 +233,6 @@ int edit_structure(Runtime& rt, bool double_rules) {
   rt.vars.declare_private("ARRFIELDS", Value::array(names));
   rt.dbedit(5, 16, 18, 64, columns, [&rt](int mode, int column) { return dbfunct6(rt, column, mode); }, style);
   return rt.keys.lastkey();
-}
-
-std::string check_structure(Runtime& rt, const std::string& work_path) {
-  table::Area& a = rt.db.current();
-  if (a.lastrec() == 0) return "A DATABASE NEEDS AT LEAST ONE FIELD";
-  try {
-    table::read_structure_table(a.table(), work_path);
-  } catch (const RuntimeError& e) {
-    return e.what();
-  }
-  return {};
 }
 
 }  // namespace kova::utilities

@@ -23,8 +23,4 @@ bool fnew(Runtime& rt, int column);
 // ended it (Esc or Ctrl-W); rows without a name are gone by then.
 int edit_structure(Runtime& rt, bool double_rules);
 
-// The work table's fields as a list the engine can create from; a message naming
-// the first bad entry (or the missing fields) when there is one, else "".
-std::string check_structure(Runtime& rt, const std::string& work_path);
-
 }  // namespace kova::utilities
