@@ -56,9 +56,15 @@ int toggle_line(Runtime& rt) {
   return dbedit_result::kContinue;
 }
 
+// The log that new lines join: the current line's, or the one the browse was opened
+// for when that log had no lines.
+LogHeaderRef target_log(Runtime& rt, const LogHeaderRef* lines_for) {
+  return lines_for ? *lines_for : current_header(rt);
+}
+
 // F3: lines from the inventory for the log of the current line.
-int add_from_inventory(Runtime& rt) {
-  const LogHeaderRef header = current_header(rt);
+int add_from_inventory(Runtime& rt, const LogHeaderRef* lines_for) {
+  const LogHeaderRef header = target_log(rt, lines_for);
   // A line needs a header to belong to; without one it would count in no log.
   if (blank(header.log)) {
     shell::refusal_tones(rt);
@@ -82,8 +88,8 @@ int add_from_inventory(Runtime& rt) {
 }
 
 // Ctrl-N: a blank line of the current log, filled in on the form.
-int add_off_inventory(Runtime& rt) {
-  const LogHeaderRef header = current_header(rt);
+int add_off_inventory(Runtime& rt, const LogHeaderRef* lines_for) {
+  const LogHeaderRef header = target_log(rt, lines_for);
   if (blank(header.log)) {
     shell::refusal_tones(rt);
     return dbedit_result::kContinue;
@@ -148,7 +154,9 @@ std::vector<std::string> field_names(const table::Area& area) {
 
 }  // namespace
 
-int flogdet(Runtime& rt, int mode, int /*column*/) {
+int flogdet(Runtime& rt, int mode, int column) { return flogdet(rt, mode, column, nullptr); }
+
+int flogdet(Runtime& rt, int mode, int /*column*/, const LogHeaderRef* lines_for) {
   ProcFrame frame(rt, "FLOGDET");
   if (mode >= dbedit_mode::kIdle && mode <= dbedit_mode::kEmpty) {
     rt.keys.set_key(key::kUp, {});
@@ -160,8 +168,8 @@ int flogdet(Runtime& rt, int mode, int /*column*/) {
   const int key = rt.keys.lastkey();
   table::Area& lines = rt.db.current();
   if (key == key::kCtrlU) return lines.eof() ? dbedit_result::kContinue : toggle_line(rt);
-  if (key == key::kF3) return add_from_inventory(rt);
-  if (key == key::kCtrlN) return add_off_inventory(rt);
+  if (key == key::kF3) return add_from_inventory(rt, lines_for);
+  if (key == key::kCtrlN) return add_off_inventory(rt, lines_for);
   if (key == key::kF2 || key == key::kEnter) return edit_line(rt);
   if (key <= key::kF5 && key >= key::kF9) {
     finder(rt, 3);
@@ -183,6 +191,7 @@ void log_details(Runtime& rt) {
   const std::string screen = rt.screen.save();
   table::Area& headers = rt.db.area(kLogHeadArea);
   const std::string log = text_field(headers, "LOG");
+  const LogHeaderRef chosen = current_header(rt);
   // The lines find their header through the log-number index and their customer
   // through the customer-number index, whatever order the header browse was in.
   const int header_order = headers.index_order();
@@ -202,6 +211,9 @@ void log_details(Runtime& rt) {
            {{1333, 1}, {3333, 1}, {2333, 3}});
     lines.go_top();
   }
+  // A log without lines: the browse shows the table from its top, but the lines added
+  // in it are this log's, not those of whatever line stands there.
+  const bool without_lines = lines.eof() && !blank(log);
   if (lines.eof()) {
     notice(rt, "No Detail Found For This Shipping Log Number: " + std::string(text::rtrim(log)) + "!", {{3333, 2}});
     lines.go_top();
@@ -215,7 +227,10 @@ void log_details(Runtime& rt) {
   style.heading_sep = std::string(kLogHeadingSep);
   style.column_sep = std::string(kLogColumnSep);
   rt.dbedit(kLogBrowseTop, kLogBrowseLeft, kLogBrowseBottom, kLogBrowseRight, names,
-            [&rt](int mode, int column) { return flogdet(rt, mode, column); }, style);
+            [&rt, &chosen, without_lines](int mode, int column) {
+              return flogdet(rt, mode, column, without_lines ? &chosen : nullptr);
+            },
+            style);
 
   rt.screen.restore(screen);
   rt.db.select(kLogDetArea);

@@ -17,4 +17,9 @@ void log_details(Runtime& rt);
 // that line's log carries the sums of its live lines.
 int flogdet(Runtime& rt, int mode, int column);
 
+struct LogHeaderRef;
+// The same for a browse opened for a log without lines (it then stands on another
+// log's lines, or on none): the lines added belong to `lines_for`, the log chosen.
+int flogdet(Runtime& rt, int mode, int column, const LogHeaderRef* lines_for);
+
 }  // namespace kova

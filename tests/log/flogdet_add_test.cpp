@@ -97,13 +97,20 @@ TEST_F(DetailBrowse, NonInventoryLineTakesTheLogsNumbersAndItsAmountsCount) {
   expect_totals_follow_lines();
 }
 
-TEST_F(DetailBrowse, NewLinesNeedAHeaderToBelongTo) {
-  // A detail table without lines: the browse has no current log.
-  make(data::logdet(), {});
-  s.keys({kF3, kCtrlN, kF3, kEsc, kEsc});
+// F3 on a log without lines opens the browse at the top of the table (here, on the
+// other log's line): the lines added there belong to the log chosen, not to that one.
+TEST_F(DetailBrowse, LinesAddedForALogWithoutLinesBelongToThatLog) {
+  make(data::logdet(), {line("1002", "BOLT", 2, 7.00, 0.25, true)});
+  s.keys({kF3, ' '});             // the detail browse, past the "No Detail Found" notice
+  s.keys({kCtrlN, kEsc});         // a non-inventory line, its form left as it is
+  s.keys({kF3, kEnter, kEnter});  // an inventory item, one unit
+  s.keys({kEsc, kEsc, kEsc});
   ASSERT_TRUE(run_log()) << s.dump();
-  EXPECT_TRUE(lines().empty());
-  EXPECT_EQ(s.tones().recent().back().frequency, 4242);
+  const auto all = lines();
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0].log, "1002");
+  EXPECT_EQ(all[1].log, "1001");
+  EXPECT_EQ(all[2].log, "1001");
 }
 
 }  // namespace
