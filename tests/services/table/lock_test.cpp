@@ -257,9 +257,12 @@ TEST(Stations, MemoTextsFromManyProcessesNeverShareBlocks) {
   for (int s = 0; s < kStations; ++s) {
     kids.push_back(kova::test::fork_child([&, s] {
       TableEnv mine;
+      // Real processes wait for each other in real time: a memo write waits on the
+      // clock for an appender's header lock, which a virtual clock would not give.
+      SystemClock real_time;
       std::unique_ptr<Table> t;
       table::OpenOptions o;
-      if (Table::open(*mine.io, mine.clock, env.dir.file("N.DBF"), o, t) != OpenStatus::Ok) return 3;
+      if (Table::open(*mine.io, real_time, env.dir.file("N.DBF"), o, t) != OpenStatus::Ok) return 3;
       for (int i = 0; i < kEach; ++i) {
         while (!t->append_blank()) usleep(100);
         int id = (s + 1) * 1000 + i;
