@@ -74,16 +74,16 @@ void MouseServices::follow_terminal() {
 
 void MouseServices::deliver(const MouseEvent& ev) {
   uint16_t events = button_bits(ev);
-  // The first report after a reset has nothing to be measured from: it counts as a
-  // movement of no length.
+  // The first report after a reset has nothing to be measured from: it only tells
+  // where the pointer is (counted as a move it would be a horizontal tie, and the
+  // first vertical move would need one report more than the others).
   if (position_known_) {
     const int dcol = ev.col - col_;
     const int drow = ev.row - row_;
     mickeys_h_ = add_clamped(mickeys_h_, dcol * kMickeysPerColumn);
     mickeys_v_ = add_clamped(mickeys_v_, drow * kMickeysPerRow);
-    if (dcol != 0 || drow != 0) events |= kMoved;
+    if (dcol != 0 || drow != 0 || ev.kind == MouseEvent::Kind::Motion) events |= kMoved;
   }
-  if (ev.kind == MouseEvent::Kind::Motion) events |= kMoved;
   row_ = ev.row;
   col_ = ev.col;
   position_known_ = true;

@@ -112,15 +112,19 @@ TEST(MouseDriver, CountdownsPersistAcrossOffAndOn) {
 }
 
 // Terminals report cells: the first report after a reset has no cell to be measured
-// from, so it is a movement of no length (a horizontal tie).
-TEST(MouseDriver, FirstReportAfterAResetIsAMoveOfNoLength) {
+// from, so it only places the pointer; the first vertical move takes ten reports, as
+// every other.
+TEST(MouseDriver, FirstReportAfterAResetOnlyPlacesThePointer) {
   MouseSession m;
   m.mouse.m_set_on();
   m.s.script().mouse(mouse_at(12, 40, Kind::Motion));
   m.move({1, 0, 9});  // on down from row 12, column 40
   m.play();
-  EXPECT_EQ(m.mouse.horizontal_countdown(), 9);
+  EXPECT_EQ(m.mouse.horizontal_countdown(), 10);
   EXPECT_EQ(m.mouse.vertical_countdown(), 1);
+  EXPECT_EQ(m.words(), std::vector<uint16_t>{});
+  m.move({1, 0, 1});
+  EXPECT_EQ(m.words(), std::vector<uint16_t>{0x5000});
 }
 
 TEST(MouseServicesCounters, CellMovesBecomeMickeys) {
@@ -140,7 +144,8 @@ TEST(MouseServicesCounters, CellMovesBecomeMickeys) {
   driver.deliver(mouse_at(5, 9, Kind::Press, 1));
   driver.deliver(mouse_at(5, 9, Kind::Release, 1));  // neither moved nor in the mask
   using S = MouseServices;
-  EXPECT_EQ(calls, (std::vector<uint16_t>{S::kMoved, S::kMoved, S::kMoved, S::kLeftPressed}));
+  // The first report only placed the pointer.
+  EXPECT_EQ(calls, (std::vector<uint16_t>{S::kMoved, S::kMoved, S::kLeftPressed}));
 
   // Counters that nobody reads stop at the 16-bit edge.
   for (int i = 1; i <= 5; ++i) driver.deliver(mouse_at(i * 1000, 0, Kind::Motion));
