@@ -141,7 +141,7 @@ void run_slowly(pid_t pid, double seconds, const std::function<bool()>& done) {
 // fills, though the program waits for no key all that time. The machine is made slow
 // so that the builds last long enough to be watched.
 TEST_F(KovalogWorkTty, LargeDetailTableShowsMessageBoxAndBarWhileItsIndexesAreBuilt) {
-  constexpr uint32_t kLines = 200000;
+  constexpr uint32_t kLines = 400000;
   dir.write("LOGDET.DBF", logdet_bytes(kLines));
   Tmux t;
   t.start(dir, kPidScript);
@@ -160,7 +160,7 @@ TEST_F(KovalogWorkTty, LargeDetailTableShowsMessageBoxAndBarWhileItsIndexesAreBu
     const std::string index = columns(r[11], 39, 12);
     if (index.rfind("LOGD", 0) == 0) {
       box_right = box_right && columns(r[10], 20, 29) == "    Database Name: LOGDET.DBF" &&
-                  columns(r[12], 20, 26) == "Number of Records: 200,000";
+                  columns(r[12], 20, 26) == "Number of Records: 400,000";
       const std::vector<std::string> bar = cells(r[14]);
       size_t blocks = 0;
       for (size_t c = 21; c < 71 && c < bar.size() && bar[c] == "█"; ++c) ++blocks;
