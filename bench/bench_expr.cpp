@@ -20,9 +20,14 @@ using namespace kova;
 // so that no two consecutive evaluations see the same bytes.
 struct KeyBench {
   KeyBench() : ctx(vars, funcs, errors, &fields) {
-    fields.open(1, "B", {{"LOG", 'C', 12, 0}, {"SHIPNAME", 'C', 30, 0}, {"PHONE", 'C', 14, 0},
-                         {"VENDOR", 'C', 10, 0}, {"DESC", 'C', 30, 0}, {"SHIPDATE", 'D', 8, 0},
-                         {"PRICE", 'N', 10, 2}});
+    fields.open(1, "B",
+                {{"LOG", 'C', 12, 0},
+                 {"SHIPNAME", 'C', 30, 0},
+                 {"PHONE", 'C', 14, 0},
+                 {"VENDOR", 'C', 10, 0},
+                 {"DESC", 'C', 30, 0},
+                 {"SHIPDATE", 'D', 8, 0},
+                 {"PRICE", 'N', 10, 2}});
   }
   void row(int i) {
     fields.set(1, "LOG", std::to_string(100000 + i));
@@ -49,7 +54,8 @@ void run_key(benchmark::State& state, const char* text) {
     e.eval_to_key(b.ctx, key);
     benchmark::DoNotOptimize(key.data());
   }
-  state.counters["evals_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["evals_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_KeyPlainField(benchmark::State& state) { run_key(state, "LOG"); }
@@ -63,7 +69,8 @@ void BM_EvalCondition(benchmark::State& state) {
   b.row(3);
   const Expression e = Expression::compile("PRICE > 100 .AND. \"555\" $ PHONE");
   for (auto _ : state) benchmark::DoNotOptimize(e.eval(b.ctx));
-  state.counters["evals_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["evals_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_CompilePrinterCode(benchmark::State& state) {

@@ -126,8 +126,8 @@ struct LogSession {
     for (const data::TableLayout* layout : {&data::customer(), &data::logdet(), &data::inv(), &data::shippers()})
       make_empty(*layout);
     make_empty(pos_shippers());
-    static const char* const kColours[][2] = {{"WHITE", "W+/N"}, {"BLUE", "B+/N"},     {"GREEN", "G+/N"},
-                                              {"CYAN", "BG/N"},  {"WBLINK", "W+*/R"}, {"INVERSE", "N/W"},
+    static const char* const kColours[][2] = {{"WHITE", "W+/N"},    {"BLUE", "B+/N"},     {"GREEN", "G+/N"},
+                                              {"CYAN", "BG/N"},     {"WBLINK", "W+*/R"},  {"INVERSE", "N/W"},
                                               {"INVERSE1", "W+/B"}, {"INVERSE2", "N/BG"}, {"RED", "R+/N"},
                                               {"RBLINK", "GR+*/R"}, {"YELLOW", "GR+/N"}};
     for (const auto& c : kColours) set_var(c[0], Value::chr(c[1]));

@@ -19,8 +19,11 @@ namespace {
 
 using namespace kova;
 
-constexpr const char* kLogKeys[][2] = {
-    {"LOGHEAD", "LOG"}, {"LOGNAME", "SHIPNAME"}, {"LOGINVC", "INVOICE"}, {"LOGCUST", "CUSTOMER"}, {"LOGSHIP", "SHIPPER"}};
+constexpr const char* kLogKeys[][2] = {{"LOGHEAD", "LOG"},
+                                       {"LOGNAME", "SHIPNAME"},
+                                       {"LOGINVC", "INVOICE"},
+                                       {"LOGCUST", "CUSTOMER"},
+                                       {"LOGSHIP", "SHIPPER"}};
 
 // A session whose folder holds the benchmark's LOGHEAD (a link to it, so nothing is
 // copied) and the settings the set-up reads.
@@ -32,8 +35,8 @@ struct RebuildSession {
     std::error_code ec;
     std::filesystem::create_hard_link(from, to, ec);
     if (ec) std::filesystem::copy_file(from, to);
-    static const char* const kColours[][2] = {{"WHITE", "W+/N"}, {"BLUE", "B+/N"}, {"CYAN", "BG/N"},
-                                              {"YELLOW", "GR+/N"}, {"RED", "R+/N"}, {"INVERSE", "N/W"}};
+    static const char* const kColours[][2] = {{"WHITE", "W+/N"},   {"BLUE", "B+/N"}, {"CYAN", "BG/N"},
+                                              {"YELLOW", "GR+/N"}, {"RED", "R+/N"},  {"INVERSE", "N/W"}};
     for (const auto& c : kColours) set_var(c[0], Value::chr(c[1]));
     for (const char* d : {"D_DBLOC", "D_CUSLOC", "D_INVLOC", "D_POSLOC"}) set_var(d, Value::chr(""));
     set_var("D_VISUAL", Value::logic(visual));
@@ -111,7 +114,13 @@ void BM_ProgramRebuildVsEngine(benchmark::State& state) {
   state.counters["cpu_ratio_max"] = *std::max_element(cpu_ratio.begin(), cpu_ratio.end());
   state.counters["records"] = bench::bench_data().records;
 }
-BENCHMARK(BM_ProgramRebuildVsEngine)->ArgName("visual")->Arg(1)->Arg(0)->Iterations(5)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_ProgramRebuildVsEngine)
+    ->ArgName("visual")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 

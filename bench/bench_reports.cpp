@@ -4,9 +4,9 @@
 // nothing is asserted on time.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <algorithm>
 #include <chrono>
-#include <sys/resource.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -163,7 +163,8 @@ std::string make_report_file(const std::string& dir, uint64_t target_bytes) {
   std::string line;
   uint64_t written = 0;
   for (uint64_t n = 1; written < target_bytes; ++n) {
-    line = "    " + std::to_string(100000000 + n) + "    03/15/24  1234 ACME HARDWARE SUPPLY     UPS GROUND       55555"
+    line = "    " + std::to_string(100000000 + n) +
+           "    03/15/24  1234 ACME HARDWARE SUPPLY     UPS GROUND       55555"
            "    12.500     100.00       6.00       8.25\r\n";
     out << line;
     written += line.size();

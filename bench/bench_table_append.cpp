@@ -82,7 +82,8 @@ void BM_TableAppendLocked(benchmark::State& state) {
       gen.record(data.records + i, rec);
       for (size_t f = 0; f < fields.size(); ++f)
         assignments[f].second = field_value(
-            fields[f], std::string_view(rec).substr(static_cast<size_t>(fields[f].offset), static_cast<size_t>(fields[f].len)));
+            fields[f],
+            std::string_view(rec).substr(static_cast<size_t>(fields[f].offset), static_cast<size_t>(fields[f].len)));
       a.replace(assignments);
       a.unlock();
     }

@@ -49,7 +49,9 @@ uint32_t values_checksum(table::Area& a) {
       switch (f.type) {
         case 'N': {
           const RawField raw = t.raw(i);
-          if (std::string_view(raw.bytes, static_cast<size_t>(raw.len)).find_first_not_of(' ') == std::string_view::npos) break;
+          if (std::string_view(raw.bytes, static_cast<size_t>(raw.len)).find_first_not_of(' ') ==
+              std::string_view::npos)
+            break;
           std::snprintf(num, sizeof num, "%.*f", f.dec, v.number());
           line += num;
           break;

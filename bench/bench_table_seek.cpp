@@ -43,7 +43,8 @@ void BM_TableSeekShipname(benchmark::State& state) {
     cpu = cpu_now() - c0;
   }
   benchmark::DoNotOptimize(bytes);
-  if (found != state.iterations() * static_cast<uint64_t>(kSeeks)) state.SkipWithError("a prefix was not found on a record that starts with it");
+  if (found != state.iterations() * static_cast<uint64_t>(kSeeks))
+    state.SkipWithError("a prefix was not found on a record that starts with it");
   report_rate(state, kSeeks, best);
   report_cpu(state, kSeeks, cpu);
 }

@@ -10,16 +10,16 @@
 
 #include "bench/loghead_gen.h"
 #include "services/runtime/runtime.h"
-#include "shell/settings.h"
-#include "support/session/session.h"
 #include "services/table/copy.h"
 #include "services/table/copy_append.h"
 #include "services/table/structure.h"
+#include "shell/settings.h"
+#include "support/session/session.h"
 #include "utilities/fcopy2.h"
 #include "utilities/fmodydb.h"
-#include "utilities/proclist.h"
 #include "utilities/fsort.h"
 #include "utilities/packit.h"
+#include "utilities/proclist.h"
 
 namespace {
 
@@ -103,50 +103,60 @@ void written(benchmark::State& state, Station& st, const char* file) {
 
 void BM_PackUtility(benchmark::State& state) {
   Station st;
-  timed(state, st, [&] { st.s.keys("loghead\rY"); }, [&] { st.s.run([&] { utilities::packit(st.s.rt()); }); });
+  timed(
+      state, st, [&] { st.s.keys("loghead\rY"); }, [&] { st.s.run([&] { utilities::packit(st.s.rt()); }); });
   written(state, st, "LOGHEAD.DBF");
 }
 void BM_PackKovadb(benchmark::State& state) {
   Station st;
-  timed(state, st, [] {}, [&] { st.kovadb("pack LOGHEAD.DBF"); });
+  timed(
+      state, st, [] {}, [&] { st.kovadb("pack LOGHEAD.DBF"); });
   written(state, st, "LOGHEAD.DBF");
 }
 
 void BM_IndexUtility(benchmark::State& state) {
   Station st;
-  timed(state, st, [&] {
-    st.s.keys("loghead\r");
-    st.s.script().pause_ms(60'000);  // past the field list's pauses
-    st.s.keys("\rSHIPNAME\r");
-  },
-        [&] { st.s.run([&] { utilities::findex(st.s.rt()); }); });
+  timed(
+      state, st,
+      [&] {
+        st.s.keys("loghead\r");
+        st.s.script().pause_ms(60'000);  // past the field list's pauses
+        st.s.keys("\rSHIPNAME\r");
+      },
+      [&] { st.s.run([&] { utilities::findex(st.s.rt()); }); });
   written(state, st, "LOGHEAD.NTX");
 }
 void BM_IndexKovadb(benchmark::State& state) {
   Station st;
-  timed(state, st, [] {}, [&] { st.kovadb("index LOGHEAD.DBF SHIPNAME LOGHEAD.NTX"); });
+  timed(
+      state, st, [] {}, [&] { st.kovadb("index LOGHEAD.DBF SHIPNAME LOGHEAD.NTX"); });
   written(state, st, "LOGHEAD.NTX");
 }
 
 void BM_CopySdfUtility(benchmark::State& state) {
   Station st;
-  timed(state, st, [&] {
-    st.s.keys("loghead\r");
-    st.s.key(4);  // Right: SDF
-    st.s.keys("\rout.txt\r");
-    st.s.script().pause_ms(60'000);  // past the field list's pauses
-    st.s.keys("\r");
-  }, [&] { st.s.run([&] { utilities::fcopy2(st.s.rt()); }); });
+  timed(
+      state, st,
+      [&] {
+        st.s.keys("loghead\r");
+        st.s.key(4);  // Right: SDF
+        st.s.keys("\rout.txt\r");
+        st.s.script().pause_ms(60'000);  // past the field list's pauses
+        st.s.keys("\r");
+      },
+      [&] { st.s.run([&] { utilities::fcopy2(st.s.rt()); }); });
   written(state, st, "OUT.TXT");
 }
 void BM_CopySdfKovadb(benchmark::State& state) {
   Station st;
-  timed(state, st, [] {}, [&] {
-    st.kovadb("dump LOGHEAD.DBF --sdf", "OUT.TXT");
-    // COPY TO puts its file on the disk before it takes the name: so does this side.
-    const std::string sync = "sync '" + st.s.dir().file("OUT.TXT") + "'";
-    if (std::system(sync.c_str()) != 0) throw std::runtime_error(sync + " failed");
-  });
+  timed(
+      state, st, [] {},
+      [&] {
+        st.kovadb("dump LOGHEAD.DBF --sdf", "OUT.TXT");
+        // COPY TO puts its file on the disk before it takes the name: so does this side.
+        const std::string sync = "sync '" + st.s.dir().file("OUT.TXT") + "'";
+        if (std::system(sync.c_str()) != 0) throw std::runtime_error(sync + " failed");
+      });
   written(state, st, "OUT.TXT");
 }
 
@@ -201,33 +211,42 @@ void timed_memo(benchmark::State& state, Station& st, Prepare prepare, Work work
 
 void BM_ModifyUtility(benchmark::State& state) {
   Station st;
-  timed_memo(state, st, [&] {
-    st.s.keys("loghead\r");
-    st.s.key(23);  // Ctrl-W: the same structure, every record and text copied
-  }, [&] { st.s.run([&] { utilities::fmodydb(st.s.rt()); }); });
+  timed_memo(
+      state, st,
+      [&] {
+        st.s.keys("loghead\r");
+        st.s.key(23);  // Ctrl-W: the same structure, every record and text copied
+      },
+      [&] { st.s.run([&] { utilities::fmodydb(st.s.rt()); }); });
   written(state, st, "LOGHEAD.DBT");
 }
 void BM_ModifyKovadbAppend(benchmark::State& state) {
   Station st;
-  timed_memo(state, st, [&] {
-    Runtime& rt = st.s.rt();
-    rt.db.use(st.s.dir().file("LOGHEAD.DBF"), {});
-    table::copy_structure(rt.db, st.s.dir().file("COPY.DBF"));
-    rt.db.close_all();
-  }, [&] { st.kovadb("append COPY.DBF FROM LOGHEAD.DBF"); });
+  timed_memo(
+      state, st,
+      [&] {
+        Runtime& rt = st.s.rt();
+        rt.db.use(st.s.dir().file("LOGHEAD.DBF"), {});
+        table::copy_structure(rt.db, st.s.dir().file("COPY.DBF"));
+        rt.db.close_all();
+      },
+      [&] { st.kovadb("append COPY.DBF FROM LOGHEAD.DBF"); });
   written(state, st, "COPY.DBT");
 }
 
 // LIST FIELDS of every field, the memo included, to a file.
 void BM_ListToFileUtility(benchmark::State& state) {
   Station st;
-  timed_memo(state, st, [&] {
-    st.s.keys("loghead\r");
-    st.s.script().pause_ms(60'000);  // past the field list's pauses
-    st.s.keys("\r\r");             // no condition; ALL
-    st.s.keys({4, 4, 13});          // FILE
-    st.s.keys("list\r");
-  }, [&] { st.s.run([&] { utilities::proclist(st.s.rt()); }); });
+  timed_memo(
+      state, st,
+      [&] {
+        st.s.keys("loghead\r");
+        st.s.script().pause_ms(60'000);  // past the field list's pauses
+        st.s.keys("\r\r");               // no condition; ALL
+        st.s.keys({4, 4, 13});           // FILE
+        st.s.keys("list\r");
+      },
+      [&] { st.s.run([&] { utilities::proclist(st.s.rt()); }); });
   written(state, st, "LIST.TXT");
 }
 

@@ -54,7 +54,8 @@ int verify(uint32_t records) {
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
   try {
-    if (std::strcmp(argv[1], "--verify") == 0) return argc == 3 ? verify(static_cast<uint32_t>(std::atol(argv[2]))) : usage();
+    if (std::strcmp(argv[1], "--verify") == 0)
+      return argc == 3 ? verify(static_cast<uint32_t>(std::atol(argv[2]))) : usage();
     std::string dir = argv[1];
     uint32_t records = 1'000'000;
     uint64_t seed = 1;

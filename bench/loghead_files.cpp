@@ -33,8 +33,7 @@ std::string_view trim_left(std::string_view s) {
   return s;
 }
 
-void text_line(const std::vector<table::FieldDesc>& fields, const std::string& record, bool csv,
-               std::string& out) {
+void text_line(const std::vector<table::FieldDesc>& fields, const std::string& record, bool csv, std::string& out) {
   out.clear();
   for (size_t i = 0; i < fields.size(); ++i) {
     const table::FieldDesc& f = fields[i];

@@ -12,55 +12,53 @@
 namespace kova::bench {
 namespace {
 
-const char* const kFirst[] = {"James", "Mary", "John", "Linda", "Robert", "Susan", "Michael", "Karen", "David",
-                              "Nancy", "William", "Betty", "Richard", "Helen", "Joseph", "Sandra", "Thomas",
-                              "Donna", "Charles", "Carol", "Daniel", "Ruth", "Matthew", "Sharon", "Anthony",
-                              "Laura", "Mark", "Sarah", "Paul", "Kim", "Steven", "Deborah", "Andrew", "Jessica",
-                              "Kenneth", "Shirley", "George", "Cynthia", "Joshua", "Angela", "Brian", "Melissa",
-                              "Edward", "Brenda", "Ronald", "Amy", "Timothy", "Anna", "Jason", "Rebecca"};
+const char* const kFirst[] = {
+    "James",   "Mary",    "John",    "Linda",   "Robert",  "Susan",   "Michael", "Karen",   "David",   "Nancy",
+    "William", "Betty",   "Richard", "Helen",   "Joseph",  "Sandra",  "Thomas",  "Donna",   "Charles", "Carol",
+    "Daniel",  "Ruth",    "Matthew", "Sharon",  "Anthony", "Laura",   "Mark",    "Sarah",   "Paul",    "Kim",
+    "Steven",  "Deborah", "Andrew",  "Jessica", "Kenneth", "Shirley", "George",  "Cynthia", "Joshua",  "Angela",
+    "Brian",   "Melissa", "Edward",  "Brenda",  "Ronald",  "Amy",     "Timothy", "Anna",    "Jason",   "Rebecca"};
 const char* const kLast[] = {
-    "Smith",    "Johnson", "Williams", "Brown",   "Jones",    "Garcia",   "Miller",   "Davis",   "Rodriguez",
-    "Martinez", "Wilson",  "Anderson", "Taylor",  "Thomas",   "Moore",    "Jackson",  "Martin",  "Lee",
-    "Thompson", "White",   "Harris",   "Clark",   "Lewis",    "Robinson", "Walker",   "Young",   "Allen",
-    "King",     "Wright",  "Scott",    "Torres",  "Nguyen",   "Hill",     "Flores",   "Green",   "Adams",
-    "Nelson",   "Baker",   "Hall",     "Rivera",  "Campbell", "Mitchell", "Carter",   "Roberts", "Kovac",
-    "Novak",    "Horvat",  "Keldwin",  "Petrov",  "Larsen",   "Olsen",    "Fischer",  "Weber",   "Becker",
-    "Schulz",   "Hoffman", "Koch",     "Richter", "Klein",    "Wolf",     "Neumann",  "Schwarz", "Zimmer",
-    "Braun",    "Krause",  "Meyer",    "Lang",    "Frank",    "Berg",     "Dahl",     "Lund",    "Holm",
-    "Strand",   "Moreau",  "Laurent",  "Dubois",  "Lefebvre", "Rossi",    "Russo",    "Ferrari"};
+    "Smith",    "Johnson", "Williams", "Brown",   "Jones",    "Garcia",   "Miller",  "Davis",   "Rodriguez",
+    "Martinez", "Wilson",  "Anderson", "Taylor",  "Thomas",   "Moore",    "Jackson", "Martin",  "Lee",
+    "Thompson", "White",   "Harris",   "Clark",   "Lewis",    "Robinson", "Walker",  "Young",   "Allen",
+    "King",     "Wright",  "Scott",    "Torres",  "Nguyen",   "Hill",     "Flores",  "Green",   "Adams",
+    "Nelson",   "Baker",   "Hall",     "Rivera",  "Campbell", "Mitchell", "Carter",  "Roberts", "Kovac",
+    "Novak",    "Horvat",  "Keldwin",  "Petrov",  "Larsen",   "Olsen",    "Fischer", "Weber",   "Becker",
+    "Schulz",   "Hoffman", "Koch",     "Richter", "Klein",    "Wolf",     "Neumann", "Schwarz", "Zimmer",
+    "Braun",    "Krause",  "Meyer",    "Lang",    "Frank",    "Berg",     "Dahl",    "Lund",    "Holm",
+    "Strand",   "Moreau",  "Laurent",  "Dubois",  "Lefebvre", "Rossi",    "Russo",   "Ferrari"};
 const char* const kWord[] = {
-    "Hardware",  "Supply",    "Industrial", "Electric",  "Plumbing",  "Lumber",   "Marine",   "Farm",
-    "Auto",      "Office",    "Medical",    "Dental",    "Paper",     "Packaging", "Tool",    "Steel",
-    "Glass",     "Paint",     "Garden",     "Feed",      "Pet",       "Sports",   "Outdoor",  "Camera",
-    "Computer",  "Printing",  "Sign",       "Welding",   "Machine",   "Fastener", "Bearing",  "Pump",
-    "Valve",     "Filter",    "Safety",     "Uniform",   "Janitorial", "Chemical", "Lab",     "Restaurant",
-    "Bakery",    "Dairy",     "Produce",    "Meat",      "Coffee",    "Candy",    "Toy",      "Book",
-    "Music",     "Northern",  "Southern",   "Eastern",   "Western",   "Central",  "Coastal",  "Valley",
-    "Mountain",  "Lakeside",  "Riverside",  "Harbor"};
+    "Hardware",   "Supply",   "Industrial", "Electric",   "Plumbing",  "Lumber",   "Marine",   "Farm",     "Auto",
+    "Office",     "Medical",  "Dental",     "Paper",      "Packaging", "Tool",     "Steel",    "Glass",    "Paint",
+    "Garden",     "Feed",     "Pet",        "Sports",     "Outdoor",   "Camera",   "Computer", "Printing", "Sign",
+    "Welding",    "Machine",  "Fastener",   "Bearing",    "Pump",      "Valve",    "Filter",   "Safety",   "Uniform",
+    "Janitorial", "Chemical", "Lab",        "Restaurant", "Bakery",    "Dairy",    "Produce",  "Meat",     "Coffee",
+    "Candy",      "Toy",      "Book",       "Music",      "Northern",  "Southern", "Eastern",  "Western",  "Central",
+    "Coastal",    "Valley",   "Mountain",   "Lakeside",   "Riverside", "Harbor"};
 const char* const kSuffix[] = {"Inc", "Co", "LLC", "Ltd", "Corp", "& Sons", "Bros", "Group", "Supply", "Depot"};
-const char* const kCity[] = {"Springfield", "Riverside",  "Franklin",    "Greenville", "Bristol",    "Clinton",
-                             "Fairview",    "Salem",      "Madison",     "Georgetown", "Arlington",  "Ashland",
-                             "Burlington",  "Manchester", "Oxford",      "Milton",     "Newport",    "Jackson",
-                             "Dayton",      "Lexington",  "Auburn",      "Dover",      "Hudson",     "Kingston",
-                             "Marion",      "Portland",   "Winchester",  "Cleveland",  "Centerville", "Mount Vernon"};
-const char* const kState[] = {"AL", "AZ", "CA", "CO", "CT", "FL", "GA", "IL", "IN", "IA", "KS", "KY", "MA",
-                              "MD", "MI", "MN", "MO", "NC", "NJ", "NY", "OH", "OK", "OR", "PA", "SC", "TN",
-                              "TX", "VA", "WA", "WI"};
-const char* const kStreet[] = {"Main St", "Oak Ave", "Maple Dr", "Cedar Ln", "Elm St", "Pine Rd", "Washington Blvd",
-                               "Industrial Pkwy", "Commerce Dr", "Park Ave", "Lake Rd", "Hill St", "River Rd",
-                               "Mill St", "Church St", "Broadway"};
-const char* const kShipper[] = {"UPS GROUND", "UPS 2ND DAY", "UPS NEXT DAY", "FEDEX GROUND", "FEDEX EXPRESS",
-                                "USPS PRIORITY", "USPS PARCEL", "OUR TRUCK", "CUSTOMER PICKUP", "YELLOW FREIGHT",
-                                "ROADWAY", "CONWAY", "DHL", "BEST WAY", "COURIER"};
+const char* const kCity[] = {"Springfield", "Riverside",  "Franklin",   "Greenville", "Bristol",     "Clinton",
+                             "Fairview",    "Salem",      "Madison",    "Georgetown", "Arlington",   "Ashland",
+                             "Burlington",  "Manchester", "Oxford",     "Milton",     "Newport",     "Jackson",
+                             "Dayton",      "Lexington",  "Auburn",     "Dover",      "Hudson",      "Kingston",
+                             "Marion",      "Portland",   "Winchester", "Cleveland",  "Centerville", "Mount Vernon"};
+const char* const kState[] = {"AL", "AZ", "CA", "CO", "CT", "FL", "GA", "IL", "IN", "IA", "KS", "KY", "MA", "MD", "MI",
+                              "MN", "MO", "NC", "NJ", "NY", "OH", "OK", "OR", "PA", "SC", "TN", "TX", "VA", "WA", "WI"};
+const char* const kStreet[] = {"Main St",         "Oak Ave",         "Maple Dr",    "Cedar Ln", "Elm St",  "Pine Rd",
+                               "Washington Blvd", "Industrial Pkwy", "Commerce Dr", "Park Ave", "Lake Rd", "Hill St",
+                               "River Rd",        "Mill St",         "Church St",   "Broadway"};
+const char* const kShipper[] = {"UPS GROUND",    "UPS 2ND DAY", "UPS NEXT DAY", "FEDEX GROUND",    "FEDEX EXPRESS",
+                                "USPS PRIORITY", "USPS PARCEL", "OUR TRUCK",    "CUSTOMER PICKUP", "YELLOW FREIGHT",
+                                "ROADWAY",       "CONWAY",      "DHL",          "BEST WAY",        "COURIER"};
 const char* const kTerms[] = {"NET 30", "NET 10", "2/10 NET 30", "COD", "PREPAID", "NET 60", "DUE ON RECEIPT"};
 const char* const kType[] = {"RET", "WHL", "DST", "GOV", "EDU", "OEM"};
 const char* const kFob[] = {"ORIGIN", "DESTINATION", "SHIPPING POINT", "PLANT"};
 const char* const kBy[] = {"ANNA", "BOB", "CARLOS", "DANA", "EVE", "FRANK", "GRETA", "HANS"};
 const char* const kSales[] = {"AB", "JK", "MR", "TS", "LW", "PQ", "HZ", "DN", "CC", "RB"};
 const char* const kClass[] = {"A", "B", "C", "D", "X"};
-const char* const kComment[] = {"Call before delivery", "Leave at loading dock", "Fragile - handle with care",
-                                "Back order to follow", "Rush order", "Deliver mornings only",
-                                "Signature required", "Partial shipment"};
+const char* const kComment[] = {
+    "Call before delivery", "Leave at loading dock", "Fragile - handle with care", "Back order to follow",
+    "Rush order",           "Deliver mornings only", "Signature required",         "Partial shipment"};
 
 template <size_t N>
 const char* pick(const char* const (&list)[N], uint64_t r) {
@@ -137,13 +135,25 @@ std::string clock_text(Rng& rng) {
 std::string ship_name(Rng& rng) {
   std::string s;
   switch (rng.below(7)) {
-    case 0: s = std::string(pick(kLast, rng.next())) + " " + pick(kWord, rng.next()) + " " + pick(kSuffix, rng.next()); break;
+    case 0:
+      s = std::string(pick(kLast, rng.next())) + " " + pick(kWord, rng.next()) + " " + pick(kSuffix, rng.next());
+      break;
     case 1: s = std::string(pick(kFirst, rng.next())) + " " + pick(kLast, rng.next()); break;
-    case 2: s = std::string(pick(kWord, rng.next())) + " " + pick(kWord, rng.next()) + " " + pick(kSuffix, rng.next()); break;
-    case 3: s = std::string(pick(kLast, rng.next())) + ", " + pick(kLast, rng.next()) + " & " + pick(kSuffix, rng.next()); break;
-    case 4: s = std::string(pick(kLast, rng.next())) + " " + pick(kWord, rng.next()) + tagged(" #", 1 + rng.below(999)); break;
-    case 5: s = std::string(pick(kCity, rng.next())) + " " + pick(kWord, rng.next()) + " " + pick(kSuffix, rng.next()); break;
-    default: s = std::string(pick(kFirst, rng.next())) + " " + pick(kLast, rng.next()) + " " + pick(kWord, rng.next()); break;
+    case 2:
+      s = std::string(pick(kWord, rng.next())) + " " + pick(kWord, rng.next()) + " " + pick(kSuffix, rng.next());
+      break;
+    case 3:
+      s = std::string(pick(kLast, rng.next())) + ", " + pick(kLast, rng.next()) + " & " + pick(kSuffix, rng.next());
+      break;
+    case 4:
+      s = std::string(pick(kLast, rng.next())) + " " + pick(kWord, rng.next()) + tagged(" #", 1 + rng.below(999));
+      break;
+    case 5:
+      s = std::string(pick(kCity, rng.next())) + " " + pick(kWord, rng.next()) + " " + pick(kSuffix, rng.next());
+      break;
+    default:
+      s = std::string(pick(kFirst, rng.next())) + " " + pick(kLast, rng.next()) + " " + pick(kWord, rng.next());
+      break;
   }
   if (s.size() > 30) s.resize(30);
   return s;
@@ -151,9 +161,7 @@ std::string ship_name(Rng& rng) {
 
 }  // namespace
 
-std::vector<FieldSpec> loghead_fields() {
-  return {data::loghead().fields.begin(), data::loghead().fields.end()};
-}
+std::vector<FieldSpec> loghead_fields() { return {data::loghead().fields.begin(), data::loghead().fields.end()}; }
 
 LogHeadGenerator::LogHeadGenerator(uint64_t seed) : seed_(seed) {}
 
@@ -164,10 +172,10 @@ void LogHeadGenerator::record(uint32_t n, std::string& out) {
   static const DayNumber kFirstDay = date::from_ymd(2019, 1, 2);
   const DayNumber entered = kFirstDay + static_cast<DayNumber>((n / 350) % 2900);
 
-  w.chr(std::to_string(100000000ull + n));                        // LOG: unique, in entry order
+  w.chr(std::to_string(100000000ull + n));                                             // LOG: unique, in entry order
   w.num(static_cast<int64_t>(1 + rng.below(20) * rng.below(1000) + rng.below(1000)));  // CUSTOMER
-  w.num(static_cast<int64_t>(1 + rng.below(999998)));              // INVOICE
-  w.chr(ship_name(rng));                                           // SHIPNAME
+  w.num(static_cast<int64_t>(1 + rng.below(999998)));                                  // INVOICE
+  w.chr(ship_name(rng));                                                               // SHIPNAME
   w.chr(rng.below(3) ? std::string(pick(kFirst, rng.next())) + " " + pick(kLast, rng.next()) : std::string());
   w.chr(std::to_string(1 + rng.below(9999)) + " " + pick(kStreet, rng.next()));
   w.chr(rng.below(4) == 0 ? tagged("Suite ", 100 + rng.below(900)) : std::string());
@@ -195,12 +203,12 @@ void LogHeadGenerator::record(uint32_t n, std::string& out) {
   w.chr(clock_text(rng));                                   // TIME
   const bool shipped = rng.below(5) != 0;
   w.date(shipped ? entered + static_cast<DayNumber>(1 + rng.below(5)) : 0);  // SHIPDATE
-  w.chr(shipped ? clock_text(rng) : std::string());                           // SHIPTIME
+  w.chr(shipped ? clock_text(rng) : std::string());                          // SHIPTIME
   w.chr(pick(kBy, rng.next()));
   w.chr(pick(kSales, rng.next()));
   w.chr(rng.below(2) ? tagged("PO", 10000 + rng.below(900000)) : std::string());
-  w.logic(rng.below(10) == 0);  // SC
-  const int64_t subtotal = static_cast<int64_t>(rng.below(2500000));  // cents
+  w.logic(rng.below(10) == 0);                                                                    // SC
+  const int64_t subtotal = static_cast<int64_t>(rng.below(2500000));                              // cents
   const int64_t rate = static_cast<int64_t>(rng.below(4) == 0 ? 0 : 4000 + 125 * rng.below(40));  // 1e-5
   const int64_t taxes = (subtotal * rate + 50000) / 100000;
   const int64_t freight = static_cast<int64_t>(rng.below(3) ? 500 + rng.below(20000) : 0);
@@ -208,7 +216,7 @@ void LogHeadGenerator::record(uint32_t n, std::string& out) {
   w.num(freight);
   w.num(rng.below(20) == 0 ? -static_cast<int64_t>(rng.below(5000)) : 0);  // ADJUST
   w.num(taxes);
-  w.num(rng.below(2) ? subtotal + taxes + freight : 0);  // PAID
+  w.num(rng.below(2) ? subtotal + taxes + freight : 0);       // PAID
   w.num(rng.below(8) == 0 ? subtotal + taxes + freight : 0);  // COD
   w.num(rate);
   w.chr(pick(kClass, rng.next()));

@@ -102,9 +102,7 @@ int seek(sqlite3* db, int n, bool one_transaction) {
         switch (sqlite3_column_type(st, c)) {
           case SQLITE_INTEGER: bytes += static_cast<uint64_t>(sqlite3_column_int64(st, c)) & 1; break;
           case SQLITE_FLOAT: bytes += sqlite3_column_double(st, c) > 0; break;
-          default:
-            sqlite3_column_text(st, c);
-            bytes += static_cast<uint64_t>(sqlite3_column_bytes(st, c));
+          default: sqlite3_column_text(st, c); bytes += static_cast<uint64_t>(sqlite3_column_bytes(st, c));
         }
       }
     }
@@ -120,8 +118,7 @@ int seek(sqlite3* db, int n, bool one_transaction) {
     return 1;
   }
   std::printf("us_per_op=%.3f cpu=%.3f found=%llu bytes=%llu\n", s * 1e6 / n, cpu * 1e6 / n,
-              static_cast<unsigned long long>(found),
-              static_cast<unsigned long long>(bytes));
+              static_cast<unsigned long long>(found), static_cast<unsigned long long>(bytes));
   return 0;
 }
 

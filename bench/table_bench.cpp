@@ -30,7 +30,8 @@ Value field_value(const table::FieldDesc& f, std::string_view text) {
       while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
       return Value::date(text.size() == 8 ? date::from_dtos(text) : 0);
     }
-    case 'L': return Value::logic(!text.empty() && (text[0] == 'T' || text[0] == 't' || text[0] == 'Y' || text[0] == 'y'));
+    case 'L':
+      return Value::logic(!text.empty() && (text[0] == 'T' || text[0] == 't' || text[0] == 'Y' || text[0] == 'y'));
     default: return Value::chr(std::string(text));
   }
 }

@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "help/kovahelp.h"
+#include "help/manual.h"
+#include "log/logger.h"
+#include "printer/config.h"
+#include "reports/reports.h"
 #include "services/files/clock.h"
 #include "services/files/dos_names.h"
 #include "services/files/file_bytes.h"
@@ -16,18 +21,13 @@
 #include "services/keys/key_source.h"
 #include "services/runtime/runtime.h"
 #include "services/screen/ncurses_terminal.h"
-#include "help/kovahelp.h"
-#include "help/manual.h"
-#include "log/logger.h"
-#include "printer/config.h"
-#include "reports/reports.h"
 #include "shell/kovalog.h"
 #include "utilities/misc.h"
 
 namespace {
 
 bool is_dir(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 

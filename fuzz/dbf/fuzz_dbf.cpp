@@ -122,8 +122,7 @@ void change(table::Table& t) {
   t.set_deleted(true);
   try {
     t.put(0, t.get(0));
-  } catch (const RuntimeError&) {
-  }
+  } catch (const RuntimeError&) {}
   t.pack();
   read_all(t);
   t.zap();
@@ -147,8 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (table::Table::open(mem, clock, "T.DBF", o, t) != table::OpenStatus::Ok) return 0;
       read_all(*t);
       if (mode == table::OpenMode::Exclusive) change(*t);
-    } catch (const RuntimeError&) {
-    }
+    } catch (const RuntimeError&) {}
   }
   return 0;
 }

@@ -25,8 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RecordFields fields;
   VirtualClock clock(LocalTime{2024, 3, 15, 14, 5, 9, 25});
   ExprContext ctx(vars, funcs, errors, &fields, &clock);
-  fields.open(1, "A", {{"NAME", 'C', 20, 0}, {"PHONE", 'C', 14, 0}, {"CUSTOMER", 'N', 6, 0},
-                       {"PROMISED", 'D', 8, 0}, {"TAXABLE", 'L', 1, 0}, {"NOTE", 'M', 10, 0}});
+  fields.open(1, "A",
+              {{"NAME", 'C', 20, 0},
+               {"PHONE", 'C', 14, 0},
+               {"CUSTOMER", 'N', 6, 0},
+               {"PROMISED", 'D', 8, 0},
+               {"TAXABLE", 'L', 1, 0},
+               {"NOTE", 'M', 10, 0}});
   fields.set(1, "NAME", "SMITH & SONS");
   fields.set(1, "PHONE", "555-1234");
   fields.set(1, "CUSTOMER", "  1001");
@@ -41,9 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Division by zero forgiven, as the program does; anything else fails.
   errors.set_handler([](const RuntimeError& e) {
     if (e.kind() != ErrorKind::ZeroDivide) return ErrorOutcome::fail();
-    return ErrorOutcome::substitute(e.model().find('%') != std::string::npos && !e.operands().empty()
-                                        ? e.operands()[0]
-                                        : Value::num(0));
+    return ErrorOutcome::substitute(e.model().find('%') != std::string::npos && !e.operands().empty() ? e.operands()[0]
+                                                                                                      : Value::num(0));
   });
   try {
     const Expression e = Expression::compile(text);
@@ -51,8 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     e.eval_to_key(ctx, key);
     const Value v = e.eval(ctx);
     if (v.is_text() && v.text().size() > kMaxExprText) __builtin_trap();
-  } catch (const RuntimeError&) {
-  }
+  } catch (const RuntimeError&) {}
   const std::string t = type_of(ctx, text);
   if (t.empty() || (t.size() > 1 && t[0] != 'U')) __builtin_trap();
   return 0;

@@ -3,8 +3,8 @@
 // after it is written again, and print over a small table with no outcome but text or
 // a RuntimeError (a bad expression in it). Nothing may read outside the bytes.
 #include <cstddef>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -47,7 +47,8 @@ struct Station {
     dir = mkdtemp(tmpl);
     const std::string path = dir + "/ITEMS.DBF";
     table::Table::create(*fs, clock, path, {{"NAME", 'C', 10, 0}, {"QTY", 'N', 5, 0}, {"WHEN", 'D', 8, 0}});
-    platform = std::make_unique<Platform>(Platform{*fs, clock, terminal, [](std::string_view) { return std::nullopt; }, dir});
+    platform =
+        std::make_unique<Platform>(Platform{*fs, clock, terminal, [](std::string_view) { return std::nullopt; }, dir});
     rt = std::make_unique<Runtime>(*platform);
     rt->db.use(path);
     for (int i = 0; i < 3; ++i) {
@@ -108,8 +109,7 @@ void check(Station& st, std::string_view bytes) {
   try {
     report::print_report(*st.rt, form, req);
   } catch (const RuntimeError&) {
-  } catch (const Enough&) {
-  }
+  } catch (const Enough&) {}
 }
 
 }  // namespace

@@ -32,7 +32,9 @@ int key_of(uint8_t b) {
 Value start_value(uint8_t kind, std::string_view text) {
   switch (kind % 5) {
     case 0: return Value::chr(std::string(text));
-    case 1: return Value::num(static_cast<double>(static_cast<int8_t>(text.empty() ? 0 : text[0])) * 7.25, 1 + kind % 19, kind % 6);
+    case 1:
+      return Value::num(static_cast<double>(static_cast<int8_t>(text.empty() ? 0 : text[0])) * 7.25, 1 + kind % 19,
+                        kind % 6);
     case 2: return Value::date(text.empty() ? 0 : 2440000 + static_cast<uint8_t>(text[0]) * 97);
     case 3: return Value::logic(kind & 0x80);
     default: return Value::memo(std::string(text));
@@ -81,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g.picture = picture;
     g.get = [&v] { return v; };
     g.set = [&v](const Value& nv) { v = nv; };
-    if (kind & 0x40) g.valid = [&v] { return Value::logic(v.is_text() ? v.text().find('q') == std::string::npos : true); };
+    if (kind & 0x40)
+      g.valid = [&v] { return Value::logic(v.is_text() ? v.text().find('q') == std::string::npos : true); };
     return g;
   };
   for (unsigned char k : keys) term.script().key(key_of(k));
@@ -91,20 +94,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     read(screen, kb, gets, "FUZZ");
     if (a.type() != start.type()) std::abort();
     Menu menu;
-    for (int i = 0; i < 1 + kind % 6; ++i) menu.prompt(screen, i, i * 7, text.substr(0, static_cast<size_t>(i) % 4 + 1), text);
+    for (int i = 0; i < 1 + kind % 6; ++i)
+      menu.prompt(screen, i, i * 7, text.substr(0, static_cast<size_t>(i) % 4 + 1), text);
     menu_to(screen, kb, menu, MenuSettings{(kind & 1) != 0, kind % 26, (kind & 2) != 0}, kind % 8, "FUZZ", "OPT");
     AchoiceArgs args;
     args.items = std::make_shared<Array>();
     for (size_t i = 0; i < text.size(); ++i) args.items->push_back(Value::chr(text.substr(i, 3)));
     args.selectable = Value::array(text.size() / 2);
     for (size_t i = 0; i < text.size() / 2; ++i) args.selectable.elements()[i] = Value::logic(text[i] & 1);
-    args.top = kind % 30 - 3, args.left = kind % 85 - 3, args.bottom = args.top + kind % 9, args.right = args.left + kind % 13;
+    args.top = kind % 30 - 3, args.left = kind % 85 - 3, args.bottom = args.top + kind % 9,
+    args.right = args.left + kind % 13;
     args.initial_item = kind % 11 - 2;
     args.initial_row = kind % 7 - 1;
     if (kind & 0x20) args.function = [&](int mode, int, int) { return mode == 3 ? kb.lastkey() % 4 : 2; };
     achoice(screen, kb, args);
   } catch (const InputEnded&) {
-  } catch (const RuntimeError&) {
-  }
+  } catch (const RuntimeError&) {}
   return 0;
 }

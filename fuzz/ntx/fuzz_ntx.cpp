@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "services/table/ntx.h"
 #include "services/table/internal/ntx_format.h"
+#include "services/table/ntx.h"
 #include "services/value/error.h"
 
 namespace {
@@ -23,7 +23,10 @@ using namespace kova;
 class MemoryIO final : public io::FileIO {
  public:
   explicit MemoryIO(std::string bytes) : bytes_(std::move(bytes)) {}
-  io::Status open(const std::string&, unsigned, io::Handle& out) override { out = 3; return {}; }
+  io::Status open(const std::string&, unsigned, io::Handle& out) override {
+    out = 3;
+    return {};
+  }
   io::Status close(io::Handle) override { return {}; }
   io::Status read_at(io::Handle, void* buf, size_t n, uint64_t off, size_t& got) override {
     got = off >= bytes_.size() ? 0 : std::min<uint64_t>(n, bytes_.size() - off);
@@ -36,8 +39,14 @@ class MemoryIO final : public io::FileIO {
     std::memcpy(bytes_.data() + off, buf, n);
     return {};
   }
-  io::Status size(io::Handle, uint64_t& out) override { out = bytes_.size(); return {}; }
-  io::Status truncate(io::Handle, uint64_t n) override { bytes_.resize(n); return {}; }
+  io::Status size(io::Handle, uint64_t& out) override {
+    out = bytes_.size();
+    return {};
+  }
+  io::Status truncate(io::Handle, uint64_t n) override {
+    bytes_.resize(n);
+    return {};
+  }
   io::Status sync(io::Handle) override { return {}; }
   io::Status lock(io::Handle, uint64_t, uint64_t, io::LockKind) override { return {}; }
   io::Status unlock(io::Handle, uint64_t, uint64_t) override { return {}; }
@@ -78,11 +87,12 @@ void exercise(const std::string& bytes) {
       if (n != file->entry_count()) std::abort();
     }
     table::NtxCursor c(*file);
-    for (bool ok = c.last(); ok; ok = c.prev()) {
-    }
+    for (bool ok = c.last(); ok; ok = c.prev()) {}
     for (const char* s : {"", "A", "M", "ZZZZ", "\xff"}) c.seek(s);
-    for (uint32_t r = 1; r <= 40; ++r) file->insert(std::string(static_cast<size_t>(klen), static_cast<char>('A' + r % 26)), r);
-    for (uint32_t r = 1; r <= 40; r += 2) file->remove(std::string(static_cast<size_t>(klen), static_cast<char>('A' + r % 26)), r);
+    for (uint32_t r = 1; r <= 40; ++r)
+      file->insert(std::string(static_cast<size_t>(klen), static_cast<char>('A' + r % 26)), r);
+    for (uint32_t r = 1; r <= 40; r += 2)
+      file->remove(std::string(static_cast<size_t>(klen), static_cast<char>('A' + r % 26)), r);
     file->check();
   } catch (const RuntimeError& e) {
     if (e.kind() != ErrorKind::IndexCorrupted) std::abort();

@@ -27,8 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view pic = rest.substr(text.size());
 
   const DayNumber day = date::ctod(text);
-  if (day != kEmptyDate && date::ctod(date::dtoc(day)) != day && date::year(day) >= 1950 &&
-      date::year(day) <= 2049)
+  if (day != kEmptyDate && date::ctod(date::dtoc(day)) != day && date::year(day) >= 1950 && date::year(day) <= 2049)
     std::abort();  // a windowed date must read back
   if (date::dtos(date::from_dtos(text)).size() != 8) std::abort();
 
@@ -39,8 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (number::str(v).size() != static_cast<size_t>(v.width())) std::abort();
   (void)number::round_half_away(d, dec - 10);
 
-  const Value values[] = {Value::num(d), Value::chr(std::string(text)), Value::date(day),
-                          Value::logic(d > 0), Value()};
+  const Value values[] = {Value::num(d), Value::chr(std::string(text)), Value::date(day), Value::logic(d > 0), Value()};
   for (const Value& x : values) {
     const std::string out = picture::transform(x, pic);
     const picture::Picture p = picture::parse(pic);
@@ -52,7 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     (void)compare::compare(values[1], Value::chr(std::string(pic)), data[0] & 1);
     (void)compare::compare(values[0], values[2], false);
-  } catch (const RuntimeError&) {
-  }
+  } catch (const RuntimeError&) {}
   return 0;
 }

@@ -17,13 +17,10 @@ constexpr GroupIndex kLogHead[] = {{"LOGHEAD", "LOG", true},
                                    {"LOGINVC", "INVOICE", false},
                                    {"LOGCUST", "CUSTOMER", true},
                                    {"LOGSHIP", "SHIPPER", true}};
-constexpr GroupIndex kLogDet[] = {{"LOGDET", "LOG", true},
-                                  {"LOGDITEM", "ITEM", true},
-                                  {"LOGDINVC", "INVOICE", true},
-                                  {"LOGDCUST", "CUSTOMER", true}};
-constexpr GroupIndex kInvoice[] = {{"INVOICE", "INVOICE", true},
-                                   {"INVNAME", "SHIPNAME", true},
-                                   {"INVCUST", "CUSTOMER", true}};
+constexpr GroupIndex kLogDet[] = {
+    {"LOGDET", "LOG", true}, {"LOGDITEM", "ITEM", true}, {"LOGDINVC", "INVOICE", true}, {"LOGDCUST", "CUSTOMER", true}};
+constexpr GroupIndex kInvoice[] = {
+    {"INVOICE", "INVOICE", true}, {"INVNAME", "SHIPNAME", true}, {"INVCUST", "CUSTOMER", true}};
 constexpr GroupIndex kDetail[] = {{"DETAIL", "INVOICE", true}, {"DETITEM", "ITEM", true}};
 constexpr GroupIndex kPosShipper[] = {{"SHIPPER", "SHIPPER", true}};
 constexpr GroupIndex kShippers[] = {{"SHIPPERS", "SHIPPER", true}, {"SHIPNM", "NAME", false}};
@@ -79,9 +76,12 @@ std::span<const IndexGroup> index_groups() { return kGroups; }
 bool open_for_rebuild(Runtime& rt, std::string_view dos_name, int attempts) {
   const std::string with_dbf = std::string(dos_name) + ".DBF";
   std::string name;
-  if (rt.files.file(with_dbf)) name = with_dbf;
-  else if (rt.files.file(dos_name)) name = std::string(dos_name);
-  else return false;
+  if (rt.files.file(with_dbf))
+    name = with_dbf;
+  else if (rt.files.file(dos_name))
+    name = std::string(dos_name);
+  else
+    return false;
   table::UseOptions exclusive;
   exclusive.exclusive = true;
   for (int left = attempts; left > 0; --left) {

@@ -16,12 +16,12 @@ namespace kova::data {
 struct GroupIndex {
   std::string_view name;  // without ".NTX"
   std::string_view key;
-  bool watched;           // its absence alone starts a rebuild
+  bool watched;  // its absence alone starts a rebuild
 };
 
 struct IndexGroup {
-  std::string_view dir_var;  // "D_DBLOC"
-  std::string_view table;    // "LOGHEAD", without ".DBF"
+  std::string_view dir_var;             // "D_DBLOC"
+  std::string_view table;               // "LOGHEAD", without ".DBF"
   std::span<const GroupIndex> indexes;  // in build order; the first is the dated file
   std::string_view message;
   std::string_view failure;

@@ -62,10 +62,8 @@ bool handled_where_raised(ErrorKind k) {
     case ErrorKind::SubscriptRange:
     case ErrorKind::UndefinedIdentifier:
     case ErrorKind::MissingExternal:
-    case ErrorKind::NotAnArray:
-      return true;
-    default:
-      return false;
+    case ErrorKind::NotAnArray: return true;
+    default: return false;
   }
 }
 
@@ -88,8 +86,7 @@ constexpr uint64_t kShippedFileMax = 16u << 20;
 
 std::string shipped_file(Runtime& rt, const std::string& dir, std::string_view name) {
   std::string bytes;
-  if (dir.empty() || !files::read_file(rt.os.fs, dir + "/" + std::string(name), bytes, kShippedFileMax).ok())
-    return {};
+  if (dir.empty() || !files::read_file(rt.os.fs, dir + "/" + std::string(name), bytes, kShippedFileMax).ok()) return {};
   return bytes;
 }
 

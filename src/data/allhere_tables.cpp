@@ -133,9 +133,9 @@ void make_help_table(Runtime& rt, const std::string& shipped_dir) {
     under_handler(rt, [&] {
       // The index first, the table last: a table without its index is made anew on
       // the next start, one with it is whole.
-      for (auto [name, bytes] : {std::pair{std::string(kovahelp().indexes[0].file), &index},
-                                 std::pair{std::string("KOVAHELP.DBT"), &memo},
-                                 std::pair{std::string("KOVAHELP.DBF"), &table}})
+      for (auto [name, bytes] :
+           {std::pair{std::string(kovahelp().indexes[0].file), &index}, std::pair{std::string("KOVAHELP.DBT"), &memo},
+            std::pair{std::string("KOVAHELP.DBF"), &table}})
         if (!rt.files.memowrit(name, *bytes)) throw RuntimeError(ErrorKind::OpenError, "FCREATE").with_subject(name);
     });
     return;

@@ -39,14 +39,15 @@ bool take_log_lock(io::FileIO& fs, Clock& clock, io::Handle h) {
 std::string error_log_line(const LocalTime& when, std::string_view text) {
   char time[16];
   std::snprintf(time, sizeof time, "%02d:%02d:%02d", when.hour % 100, when.minute % 100, when.second % 100);
-  std::string line = "Date: " + date::dtoc(date::from_ymd(when.year, when.month, when.day)) + " Time: " + time + " ** Error: ";
+  std::string line =
+      "Date: " + date::dtoc(date::from_ymd(when.year, when.month, when.day)) + " Time: " + time + " ** Error: ";
   line.append(text);
   line += "\r\n";
   return line;
 }
 
-LogWrite append_error_line(io::FileIO& fs, Clock& clock, const std::string& host_path,
-                           std::string_view line, uint64_t limit) {
+LogWrite append_error_line(io::FileIO& fs, Clock& clock, const std::string& host_path, std::string_view line,
+                           uint64_t limit) {
   OpenFile file{fs};
   if (!fs.open(host_path, io::kWrite | io::kCreate, file.h).ok()) {
     file.h = io::kNoHandle;
@@ -64,8 +65,7 @@ LogWrite append_error_line(io::FileIO& fs, Clock& clock, const std::string& host
       result = LogWrite::Failed;
     }
   }
-  if (result != LogWrite::Failed && !fs.write_at(file.h, line.data(), line.size(), end).ok())
-    result = LogWrite::Failed;
+  if (result != LogWrite::Failed && !fs.write_at(file.h, line.data(), line.size(), end).ok()) result = LogWrite::Failed;
   if (locked) (void)fs.unlock(file.h, kLogLockByte, 1);
   return result;
 }

@@ -27,8 +27,8 @@ enum class LogWrite { Appended, EmptiedFirst, Failed };
 // data, so two stations never interleave or overwrite each other's lines. The lock is
 // tried for a short while (waits on `clock`); a file system without locks, or a lock
 // never freed, still gets the line written.
-LogWrite append_error_line(io::FileIO& fs, Clock& clock, const std::string& host_path,
-                           std::string_view line, uint64_t limit = kErrorLogLimit);
+LogWrite append_error_line(io::FileIO& fs, Clock& clock, const std::string& host_path, std::string_view line,
+                           uint64_t limit = kErrorLogLimit);
 
 // Creates CONFIG.SYS with "BUFFERS=10" and "FILES=99" when no file of that name
 // exists; an existing one (even one made a moment ago by another station) is never

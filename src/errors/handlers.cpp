@@ -31,20 +31,19 @@ Value expr_error(Runtime& rt, std::string_view procedure, int line, std::string_
   show_err(rt, errors::error_text(procedure, line, description));
 }
 
-void undef_erro(Runtime& rt, std::string_view procedure, int line, std::string_view description,
-                std::string_view, std::string_view name) {
+void undef_erro(Runtime& rt, std::string_view procedure, int line, std::string_view description, std::string_view,
+                std::string_view name) {
   std::string text = errors::error_text(procedure, line, description) + " ";
   text.append(name);
   show_err(rt, text);
 }
 
-void misc_error(Runtime& rt, std::string_view procedure, int line, std::string_view description,
-                std::string_view) {
+void misc_error(Runtime& rt, std::string_view procedure, int line, std::string_view description, std::string_view) {
   show_err(rt, errors::error_text(procedure, line, description));
 }
 
-void open_error(Runtime& rt, std::string_view procedure, int line, std::string_view description,
-                std::string_view model, std::string_view file, int dos_error) {
+void open_error(Runtime& rt, std::string_view procedure, int line, std::string_view description, std::string_view model,
+                std::string_view file, int dos_error) {
   std::string text = errors::error_text(procedure, line, description) + " ";
   text.append(file);
   text += " (" + std::to_string(dos_error) + ")";
@@ -65,8 +64,7 @@ void end_with_error(Runtime& rt, std::string_view procedure, std::string_view de
   const std::string text = errors::error_text(procedure, 0, description);
   try {
     rt.out.set_printer("");
-  } catch (const RuntimeError&) {
-  }
+  } catch (const RuntimeError&) {}
   rt.out.set_device_print(false);
   rt.out.set_console(true);
   Screen& sc = rt.screen;
@@ -99,18 +97,14 @@ ErrorOutcome handle(Runtime& rt, const RuntimeError& e) {
     case HandlerClass::Expr:
       return ErrorOutcome::substitute(
           expr_error(rt, procedure, kLine, description, e.model(), operand(e, 0), operand(e, 1), operand(e, 2)));
-    case HandlerClass::Undef:
-      undef_erro(rt, procedure, kLine, description, e.model(), e.subject());
-    case HandlerClass::Misc:
-      misc_error(rt, procedure, kLine, description, e.model());
+    case HandlerClass::Undef: undef_erro(rt, procedure, kLine, description, e.model(), e.subject());
+    case HandlerClass::Misc: misc_error(rt, procedure, kLine, description, e.model());
     case HandlerClass::Open:
       open_error(rt, procedure, kLine, description, e.model(), e.subject(), files::dos_error_code(e.os_error()));
-    case HandlerClass::Db:
-      db_error(rt, procedure, kLine, description);
+    case HandlerClass::Db: db_error(rt, procedure, kLine, description);
     case HandlerClass::Print:
       return print_erro(rt, procedure, kLine) ? ErrorOutcome::retry() : ErrorOutcome::substitute(Value::logic(false));
-    case HandlerClass::Fatal:
-      break;
+    case HandlerClass::Fatal: break;
   }
   end_with_error(rt, procedure, description);
 }

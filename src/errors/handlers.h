@@ -14,14 +14,13 @@ class Runtime;
 // Expression errors: a "zero divide" yields operand1 for a modulus (a model with "%")
 // and 0 for a division, with nothing shown or logged; anything else goes to SHOW_ERR.
 Value expr_error(Runtime& rt, std::string_view procedure, int line, std::string_view description,
-                 std::string_view model, const Value& operand1, const Value& operand2,
-                 const Value& operand3);
+                 std::string_view model, const Value& operand1, const Value& operand2, const Value& operand3);
 // Undefined identifiers, missing EXTERNALs, subscripts on what is not an array.
-[[noreturn]] void undef_erro(Runtime& rt, std::string_view procedure, int line,
-                             std::string_view description, std::string_view model, std::string_view name);
+[[noreturn]] void undef_erro(Runtime& rt, std::string_view procedure, int line, std::string_view description,
+                             std::string_view model, std::string_view name);
 // Errors of statements (type mismatch, expression error, RUN error).
-[[noreturn]] void misc_error(Runtime& rt, std::string_view procedure, int line,
-                             std::string_view description, std::string_view model);
+[[noreturn]] void misc_error(Runtime& rt, std::string_view procedure, int line, std::string_view description,
+                             std::string_view model);
 // A file that cannot be opened or created; `dos_error` is the DOS error code of the
 // failed operation.
 [[noreturn]] void open_error(Runtime& rt, std::string_view procedure, int line, std::string_view description,

@@ -32,8 +32,7 @@ void back_to_printing(Runtime& rt, const PrintingState& state) {
 void printer_back_to_normal(Runtime& rt) {
   try {
     rt.out.set_printer("");
-  } catch (const RuntimeError&) {
-  }
+  } catch (const RuntimeError&) {}
   rt.out.set_device_print(false);
   rt.out.set_console(true);
 }
@@ -77,12 +76,8 @@ bool print_erro(Runtime& rt, std::string_view procedure, int line) {
     const int key = rt.keys.inkey(0);
     const int answer = key > 0 && key < 256 ? std::toupper(key) : 0;
     switch (answer) {
-      case 'I':
-        back_to_printing(rt, printing);
-        return false;
-      case 'R':
-        back_to_printing(rt, printing);
-        return true;
+      case 'I': back_to_printing(rt, printing); return false;
+      case 'R': back_to_printing(rt, printing); return true;
       case 'B':
         rt.screen.clear_to_end_of_row(0, 0);
         printer_back_to_normal(rt);
@@ -104,8 +99,7 @@ bool print_erro(Runtime& rt, std::string_view procedure, int line) {
         rt.screen.set_cursor(true);
         rt.screen.setcolor("W+/N");
         throw Quit{0};
-      default:
-        break;
+      default: break;
     }
   }
 }

@@ -26,31 +26,30 @@ struct Advice {
 const std::array<Advice, 5>& advice_table() {
   static const std::array<Advice, 5> table{{
       {"field numeric overflow",
-       {"This error is generally caused by:",
-        " * 1. Database Field (ie: SUBTOTAL ), is not large/wide enough.",
+       {"This error is generally caused by:", " * 1. Database Field (ie: SUBTOTAL ), is not large/wide enough.",
         "      Increase field width (ie: Length of 12, Decimals of 2)...",
         " * 2. Check Price, Cost, Retail fields for an extra high value,",
         "      as well as an extra high qty or onhand value..."},
-       6, false},
+       6,
+       false},
       {"undefined ident",
        {"This error is generally caused by:",
         " * 1. Installing an updated KOVA module and NOT running the KOVA Update &",
         "      Conversion program against ALL the modules.",
-        "   2. The removal of a key field with the Modify Database option.",
-        "   3. Bad Index (Reindex)"},
-       6, false},
+        "   2. The removal of a key field with the Modify Database option.", "   3. Bad Index (Reindex)"},
+       6,
+       false},
       {"open",
-       {"This error is generally caused by:",
-        " * 1. Not enough files open in your CONFIG.SYS file..",
-        "      Increase them to 99,   ie:  FILES=99",
-        " * 2. Missing a database or configuration file.",
+       {"This error is generally caused by:", " * 1. Not enough files open in your CONFIG.SYS file..",
+        "      Increase them to 99,   ie:  FILES=99", " * 2. Missing a database or configuration file.",
         " * 3. Sharing violation on a network (being used exclusively)."},
-       6, true},
+       6,
+       true},
       {"memory",
        {"This error is generally caused by not enough free memory due to:",
-        " * 1. Too many TSRs (memory resident programs).",
-        "   2. Corrupted Index (Reindex)."},
-       6, false},
+        " * 1. Too many TSRs (memory resident programs).", "   2. Corrupted Index (Reindex)."},
+       6,
+       false},
       {"index", {"Probably a bad index... Reindex..."}, 8, false},
   }};
   return table;
@@ -81,8 +80,7 @@ void empty_keyboard(Runtime& rt) {
 void output_to_screen(Runtime& rt) {
   try {
     rt.out.set_printer("");
-  } catch (const RuntimeError&) {
-  }
+  } catch (const RuntimeError&) {}
   rt.out.set_device_print(false);
   rt.out.set_console(true);
 }

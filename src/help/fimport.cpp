@@ -23,8 +23,7 @@ bool has_editing_key(const std::string& piece) {
 }
 
 // A refusal on row 14 in blinking red with its two tones, shown up to 3 seconds.
-void refuse(Runtime& rt, const char* text, double first_hz, double first_ticks, double second_hz,
-            double second_ticks) {
+void refuse(Runtime& rt, const char* text, double first_hz, double first_ticks, double second_hz, double second_ticks) {
   rt.screen.clear_rect(14, 5, 14, 78);
   use_colour(rt, "RBLINK");
   rt.screen.say(14, 5, text);

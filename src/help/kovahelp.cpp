@@ -88,7 +88,8 @@ void kovahelp(Runtime& rt, const std::string& callprg, int line, const std::stri
 
   draw_frame(rt);
   use_colour(rt, "INVERSE");
-  center1(rt, "[ KOVA " + shell::alltrim(module_name(rt)) + " HELP     Program:" + callprg + "   Variable: " + hvar + " ]",
+  center1(rt,
+          "[ KOVA " + shell::alltrim(module_name(rt)) + " HELP     Program:" + callprg + "   Variable: " + hvar + " ]",
           1);
   use_colour(rt, "CYAN");
   if (const KeyScreen keys = key_screen_for(callprg); keys != KeyScreen::None) {

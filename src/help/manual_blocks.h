@@ -23,7 +23,7 @@ inline constexpr size_t kMaxChapterLines = 160;
 std::string upper(std::string_view text);
 
 struct Found {
-  std::string block;      // the block that holds the text
+  std::string block;  // the block that holds the text
   int64_t block_start = 0;
 };
 
@@ -32,8 +32,7 @@ struct Found {
 // so that a text across a block boundary is found. Stops without it at a short read,
 // or, when `stop_at` is not negative, once the position has reached it. The handle
 // is left after the last block read.
-std::optional<Found> scan(files::FileHandles& handles, int handle, std::string_view upper_needle,
-                          int64_t stop_at = -1);
+std::optional<Found> scan(files::FileHandles& handles, int handle, std::string_view upper_needle, int64_t stop_at = -1);
 
 // The chapter list: "Find Any String: ", then the text after each ".... " leader of
 // `contents` (the manual from its first "TABLE OF CONTENTS" on), cut before the next

@@ -91,8 +91,9 @@ void Viewer::key_box() {
   rt_.screen.box(6, 2, 22, 77, BoxLine::Double);
   rt_.screen.set_cursor(true);
   const Value* module = rt_.vars.find("D_MODULE");
-  rt_.screen.say(7, 5, "While viewing the document for " + shell::alltrim(module && module->is_text() ? module->text() : "") +
-                           " the keyboard is configured");
+  rt_.screen.say(7, 5,
+                 "While viewing the document for " + shell::alltrim(module && module->is_text() ? module->text() : "") +
+                     " the keyboard is configured");
   rt_.screen.say(8, 5, "as followed:");
   rt_.screen.say(10, 11, "Esc        Exit");
   rt_.screen.say(11, 11, "F5         Find a string. This search is not case sensitive");

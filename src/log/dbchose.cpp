@@ -18,7 +18,6 @@ namespace kova {
 
 namespace {
 
-
 void draw_customer_form(Runtime& rt) {
   draw_form_frame(rt, {.title = "[ NEW CUSTOMER - FULL SCREEN EDIT ]", .help = false});
   use_colour(rt, "WHITE");

@@ -20,7 +20,6 @@ namespace kova {
 
 namespace {
 
-
 void idle(Runtime& rt) {
   rt.keys.set_key(key::kUp, {});
   rt.keys.set_key(key::kDown, {});

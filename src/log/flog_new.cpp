@@ -55,7 +55,8 @@ bool choose_customer(Runtime& rt) {
   DbeditStyle style;
   style.heading_sep = std::string(kLogHeadingSep);
   style.column_sep = std::string(kLogColumnSep);
-  rt.dbedit(2, 1, 20, 78, names, [&rt](int mode, int column) { return dbchosez(rt, mode, column); }, style);
+  rt.dbedit(
+      2, 1, 20, 78, names, [&rt](int mode, int column) { return dbchosez(rt, mode, column); }, style);
   return rt.keys.lastkey() != key::kEsc && !rt.db.area(kCustomerArea).eof();
 }
 
@@ -78,8 +79,8 @@ void fill_new_header(Runtime& rt, table::Area& headers) {
     if (i == 3 && v.is_text()) v = Value::chr(v.text().substr(0, 17));
     values.emplace_back(ship_to[i], v);
   }
-  for (const char* name : {"PHONE", "ATTN", "CUSTOMER", "TYPE", "CLASS", "SALESPER", "TERMS", "SHIPPER", "FOB",
-                           "TAXRATE"})
+  for (const char* name :
+       {"PHONE", "ATTN", "CUSTOMER", "TYPE", "CLASS", "SALESPER", "TERMS", "SHIPPER", "FOB", "TAXRATE"})
     values.emplace_back(name, rt.eval(std::string("A->") + name));
   values.emplace_back("PROMISED", rt.eval("DATE() + 3"));
   const Value* user = rt.vars.find("THEUSER");

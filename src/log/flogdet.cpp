@@ -26,7 +26,6 @@ namespace kova {
 
 namespace {
 
-
 std::string text_field(table::Area& area, const char* name) {
   table::Table& t = area.table();
   const Value v = t.get(t.field_index(name));
@@ -226,11 +225,12 @@ void log_details(Runtime& rt) {
   DbeditStyle style;
   style.heading_sep = std::string(kLogHeadingSep);
   style.column_sep = std::string(kLogColumnSep);
-  rt.dbedit(kLogBrowseTop, kLogBrowseLeft, kLogBrowseBottom, kLogBrowseRight, names,
-            [&rt, &chosen, without_lines](int mode, int column) {
-              return flogdet(rt, mode, column, without_lines ? &chosen : nullptr);
-            },
-            style);
+  rt.dbedit(
+      kLogBrowseTop, kLogBrowseLeft, kLogBrowseBottom, kLogBrowseRight, names,
+      [&rt, &chosen, without_lines](int mode, int column) {
+        return flogdet(rt, mode, column, without_lines ? &chosen : nullptr);
+      },
+      style);
 
   rt.screen.restore(screen);
   rt.db.select(kLogDetArea);

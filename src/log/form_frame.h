@@ -26,7 +26,7 @@ struct FormFrame {
 void draw_form_frame(Runtime& rt, const FormFrame& frame);
 
 struct ChooserFrame {
-  int top;                     // the frame's first row, where the title is centred
+  int top;  // the frame's first row, where the title is centred
   std::string_view title;
   std::string_view keys;       // row 22; its "Enter/Return" is picked out in INVERSE
   std::string_view find_keys;  // row 23: the search keys

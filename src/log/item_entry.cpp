@@ -98,8 +98,7 @@ bool ask_amounts(Runtime& rt, table::Area& items, Amounts& out) {
 // A line appended and filled from the item, the header and the amounts typed; the
 // sums grow by what was stored, so a quantity typed with decimals counts as the whole
 // number the line holds.
-void append_line(Runtime& rt, table::Area& items, const LogHeaderRef& header, const Amounts& a,
-                 ItemSums& sums) {
+void append_line(Runtime& rt, table::Area& items, const LogHeaderRef& header, const Amounts& a, ItemSums& sums) {
   std::vector<std::pair<std::string, Value>> values = {{"DATE", rt.eval("DATE()")}};
   for (const char* name : {"CLASS", "ITEM", "DESC", "DESC2", "WEIGHT", "TAXABLE"})
     values.emplace_back(name, field(items, name));
@@ -151,8 +150,9 @@ ItemSums item_entry(Runtime& rt, const LogHeaderRef& header) {
   for (;;) {
     use_colour(rt, "WHITE");
     shell::statline2(rt);
-    rt.dbedit(kLogBrowseTop, kLogBrowseLeft, kLogBrowseBottom, kLogBrowseRight, names,
-              [&rt](int mode, int column) { return dbchose(rt, mode, column); }, style);
+    rt.dbedit(
+        kLogBrowseTop, kLogBrowseLeft, kLogBrowseBottom, kLogBrowseRight, names,
+        [&rt](int mode, int column) { return dbchose(rt, mode, column); }, style);
     // An empty inventory has no item to take, whatever key ended the chooser.
     if (rt.keys.lastkey() == key::kEsc || items.eof()) break;
     const std::string screen = rt.screen.save();

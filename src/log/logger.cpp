@@ -16,7 +16,6 @@ namespace kova {
 
 namespace {
 
-
 std::vector<std::string> field_names(const table::Area& area) {
   std::vector<std::string> names;
   for (int i = 1; i <= area.fcount(); ++i) names.push_back(area.field_name(i));
@@ -64,8 +63,9 @@ void logger_with(Runtime& rt, const LogKeyHandler& flog) {
   DbeditStyle style;
   style.heading_sep = std::string(kLogHeadingSep);
   style.column_sep = std::string(kLogColumnSep);
-  rt.dbedit(kLogBrowseTop, kLogBrowseLeft, kLogBrowseBottom, kLogBrowseRight, names,
-            [&rt, &flog](int mode, int column) { return flog(rt, mode, column); }, style);
+  rt.dbedit(
+      kLogBrowseTop, kLogBrowseLeft, kLogBrowseBottom, kLogBrowseRight, names,
+      [&rt, &flog](int mode, int column) { return flog(rt, mode, column); }, style);
   rt.db.close_all();
 }
 

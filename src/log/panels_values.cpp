@@ -58,13 +58,13 @@ std::array<std::string, 2> last_address_lines(const Address& a) {
 }
 
 Address bill_to(Runtime& rt) {
-  return {text_field(rt, "A->ADDR2"), text_field(rt, "A->CITY"), text_field(rt, "A->STATE"),
-          text_field(rt, "A->ZIP"), text_field(rt, "A->PHONE"), !rt.db.area(kCustomerArea).eof()};
+  return {text_field(rt, "A->ADDR2"), text_field(rt, "A->CITY"),  text_field(rt, "A->STATE"),
+          text_field(rt, "A->ZIP"),   text_field(rt, "A->PHONE"), !rt.db.area(kCustomerArea).eof()};
 }
 
 Address ship_to(Runtime& rt) {
   return {text_field(rt, "B->SHIPADDR2"), text_field(rt, "B->SHIPCITY"), text_field(rt, "B->SHIPSTATE"),
-          text_field(rt, "B->SHIPZIP"), text_field(rt, "B->PHONE"), !rt.db.area(kLogHeadArea).eof()};
+          text_field(rt, "B->SHIPZIP"),   text_field(rt, "B->PHONE"),    !rt.db.area(kLogHeadArea).eof()};
 }
 
 void draw_addresses(Runtime& rt) {
@@ -99,20 +99,31 @@ struct PanelValue {
 };
 
 constexpr std::array<PanelValue, 16> kHeaderValues = {{
-    {2, 8, "B->LOG", 12, ""},        {2, 30, "B->INVOICE", 0, "999999"},
-    {2, 48, "B->CUSTOMER", 0, "999999"}, {2, 61, "B->DATE", 8, ""},
-    {2, 70, "B->TIME", 8, ""},       {7, 10, "B->TERMS", 10, ""},
-    {7, 30, "B->SHIPPER", 10, ""},   {7, 46, "B->FOB", 10, ""},
-    {8, 13, "B->SUBTOTAL", 0, "9999999.99"}, {8, 33, "B->FREIGHT", 0, "9999999.99"},
-    {8, 49, "B->COD", 0, "9999999.99"},      {8, 64, "B->WEIGHT", 0, "99999.9999"},
-    {9, 9, "B->ZONE", 6, ""},        {9, 31, "B->BUNDLE", 6, ""},
-    {9, 47, "B->CUST_PO", 15, ""},   {9, 70, "B->BY", 8, ""},
+    {2, 8, "B->LOG", 12, ""},
+    {2, 30, "B->INVOICE", 0, "999999"},
+    {2, 48, "B->CUSTOMER", 0, "999999"},
+    {2, 61, "B->DATE", 8, ""},
+    {2, 70, "B->TIME", 8, ""},
+    {7, 10, "B->TERMS", 10, ""},
+    {7, 30, "B->SHIPPER", 10, ""},
+    {7, 46, "B->FOB", 10, ""},
+    {8, 13, "B->SUBTOTAL", 0, "9999999.99"},
+    {8, 33, "B->FREIGHT", 0, "9999999.99"},
+    {8, 49, "B->COD", 0, "9999999.99"},
+    {8, 64, "B->WEIGHT", 0, "99999.9999"},
+    {9, 9, "B->ZONE", 6, ""},
+    {9, 31, "B->BUNDLE", 6, ""},
+    {9, 47, "B->CUST_PO", 15, ""},
+    {9, 70, "B->BY", 8, ""},
 }};
 constexpr std::array<PanelValue, 2> kHeaderRow10 = {{
-    {10, 12, "B->COMMENT", 50, ""}, {10, 74, "B->SALESPER", 4, ""},
+    {10, 12, "B->COMMENT", 50, ""},
+    {10, 74, "B->SALESPER", 4, ""},
 }};
 constexpr std::array<PanelValue, 3> kDetailRow10 = {{
-    {10, 9, "C->ITEM", 12, ""}, {10, 28, "C->DESC", 30, ""}, {10, 64, "C->QTY", 0, "999999.999"},
+    {10, 9, "C->ITEM", 12, ""},
+    {10, 28, "C->DESC", 30, ""},
+    {10, 64, "C->QTY", 0, "999999.999"},
 }};
 
 void draw_value(Runtime& rt, const PanelValue& p) {

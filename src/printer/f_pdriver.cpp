@@ -65,8 +65,10 @@ void make_default(Runtime& rt) {
 void toggle_deleted(Runtime& rt) {
   table::Area& area = rt.db.current();
   lock_record_retrying(rt, area);
-  if (area.deleted()) area.recall();
-  else area.delete_record();
+  if (area.deleted())
+    area.recall();
+  else
+    area.delete_record();
   area.unlock();
 }
 
@@ -79,27 +81,23 @@ int f_pdriver(Runtime& rt, int mode, int column) {
   table::Area& area = rt.db.current();
   switch (mode) {
     case dbedit_mode::kIdle:
-      if (key == key::kDown || key == key::kUp || key == key::kPgDn || key == key::kPgUp ||
-          key == key::kCtrlPgUp || key == key::kCtrlPgDn)
+      if (key == key::kDown || key == key::kUp || key == key::kPgDn || key == key::kPgUp || key == key::kCtrlPgUp ||
+          key == key::kCtrlPgDn)
         shell::statline2(rt);
       return dbedit_result::kContinue;
     case dbedit_mode::kTop:
       if (!area.eof())
-        rt.screen.say(24, 58, shell::pad(std::to_string(area.recno()) + "/" + std::to_string(area.lastrec()), 15) +
-                                  " <bof>");
+        rt.screen.say(24, 58,
+                      shell::pad(std::to_string(area.recno()) + "/" + std::to_string(area.lastrec()), 15) + " <bof>");
       shell::statline2(rt);
       return dbedit_result::kContinue;
     case dbedit_mode::kBottom:
       area.go_bottom();
       shell::statline2(rt);
       return dbedit_result::kContinue;
-    case dbedit_mode::kEmpty:
-      shell::statline2(rt);
-      return dbedit_result::kContinue;
-    case dbedit_mode::kException:
-      break;
-    default:
-      return dbedit_result::kContinue;
+    case dbedit_mode::kEmpty: shell::statline2(rt); return dbedit_result::kContinue;
+    case dbedit_mode::kException: break;
+    default: return dbedit_result::kContinue;
   }
   if (key == key::kF2 || key == kEditKey) {
     edit_record(rt);
@@ -159,7 +157,8 @@ bool change_default_printer(Runtime& rt) {
   style.heading_sep = "\xC4\xD2\xC4";
   style.column_sep = " \xBA ";
   // The procedures the browser calls close nothing, so the area stays open meanwhile.
-  rt.dbedit(11, 2, 21, 77, columns, [&rt](int mode, int column) { return f_pdriver(rt, mode, column); }, style);
+  rt.dbedit(
+      11, 2, 21, 77, columns, [&rt](int mode, int column) { return f_pdriver(rt, mode, column); }, style);
 
   use_colour(rt, "WHITE");
   s.restore(pdscrn1);

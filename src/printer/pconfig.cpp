@@ -109,14 +109,12 @@ bool yes_no(Runtime& rt, const char* var, const char* prompt, int yes_col) {
 
 bool edit_setting(Runtime& rt, int option, int box_bottom) {
   switch (option) {
-    case 1:
-      return edit_texts(rt, {{"D_NAME", 11, "Enter Your Company Name: ", 30}});
+    case 1: return edit_texts(rt, {{"D_NAME", 11, "Enter Your Company Name: ", 30}});
     case 2:
       return edit_texts(rt, {{"D_ADDR1", 12, "  Address Line 1: ", 30},
                              {"D_ADDR2", 13, "  Address Line 2: ", 30},
                              {"D_CITY", 14, "City, State  ZIP: ", 30}});
-    case 3:
-      return edit_texts(rt, {{"D_TELE", 11, "Enter Your Company Telephone: ", 14}});
+    case 3: return edit_texts(rt, {{"D_TELE", 11, "Enter Your Company Telephone: ", 14}});
     case 4: {
       rt.screen.say(kPromptRow, kPromptCol, "Select The Default Shipper ->");
       const ArrayPtr shippers = shipper_list(rt);
@@ -147,16 +145,11 @@ bool edit_setting(Runtime& rt, int option, int box_bottom) {
     case 10:
       return edit_texts(rt, {{"D_PORT", 11, "Enter Your Report Printer Port (1,2,3): ", 1}}, "9",
                         [](const std::string& port) { return port == "1" || port == "2" || port == "3"; });
-    case 11:
-      return yes_no(rt, "D_VISUAL", "Do you wish to have Visual Indexing? (Y/N)", 43);
-    case 12:
-      return yes_no(rt, "D_AINDEX", "Recreate all KOVA Log Indexes?  (Y/N)", 38);
-    case 13:
-      return yes_no(rt, "D_COLOR", "Do you have a color monitor? (Y/N)", 35);
-    case 14:
-      return yes_no(rt, "D_INTEN", "Set Color Intensity On?  (Y/N)", 31);
-    default:
-      return false;
+    case 11: return yes_no(rt, "D_VISUAL", "Do you wish to have Visual Indexing? (Y/N)", 43);
+    case 12: return yes_no(rt, "D_AINDEX", "Recreate all KOVA Log Indexes?  (Y/N)", 38);
+    case 13: return yes_no(rt, "D_COLOR", "Do you have a color monitor? (Y/N)", 35);
+    case 14: return yes_no(rt, "D_INTEN", "Set Color Intensity On?  (Y/N)", 31);
+    default: return false;
   }
 }
 

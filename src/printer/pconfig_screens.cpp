@@ -34,7 +34,9 @@ std::array<SettingScreen, 14> make_screens() {
                  "to find the inventory database (INV.DBF).  Default is nil (current",
                  "directory). Be sure to include the rightmost slash, ie:  \\KOVAINV\\",
                  "The drive designation is optional (if same as KOVA Log)."})};
-  s[5] = {3, 12, "[ KOVA POS DATABASES LOCATION/DIRECTORY ]",
+  s[5] = {3,
+          12,
+          "[ KOVA POS DATABASES LOCATION/DIRECTORY ]",
           {{4, 3, "If you have installed KOVA POS into a different drive/directory"},
            {5, 3, "than KOVA Log, you should enter the location of the POS databases:"},
            {6, 3, "TERMS.DBF,  TYPE.DBF,  TAXCODE.DBF,  SHIPPER.DBF,  &  TEMPLATE.DBF."},

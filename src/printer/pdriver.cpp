@@ -19,26 +19,25 @@ namespace {
 constexpr int kAltP = 281;
 constexpr int kNameWidth = 30;
 
-constexpr std::array<const char*, 19> kItems = {
-    "Eject",
-    "Line feed",
-    "Normal Size",
-    "Small/Condensed",
-    "Bold On",
-    "Bold Off",
-    "6 Lines per Inch",
-    "8 Lines per Inch",
-    "Print Landscape (Laser Only)",
-    "Print Portrait  (Laser Only)",
-    "Reset Printer",
-    "Print Special String 1",
-    "Print Special String 2",
-    "Print Special String 3",
-    "Print Special String 4",
-    "Print Special String 5",
-    "Run DOS Command/Program",
-    "Change Default Printer",
-    "Exit"};
+constexpr std::array<const char*, 19> kItems = {"Eject",
+                                                "Line feed",
+                                                "Normal Size",
+                                                "Small/Condensed",
+                                                "Bold On",
+                                                "Bold Off",
+                                                "6 Lines per Inch",
+                                                "8 Lines per Inch",
+                                                "Print Landscape (Laser Only)",
+                                                "Print Portrait  (Laser Only)",
+                                                "Reset Printer",
+                                                "Print Special String 1",
+                                                "Print Special String 2",
+                                                "Print Special String 3",
+                                                "Print Special String 4",
+                                                "Print Special String 5",
+                                                "Run DOS Command/Program",
+                                                "Change Default Printer",
+                                                "Exit"};
 constexpr int kEject = 1, kLineFeed = 2, kReset = 11, kRunCommand = 17, kChangePrinter = 18, kExit = 19;
 
 void draw_screen(Runtime& rt) {
@@ -53,11 +52,13 @@ void draw_screen(Runtime& rt) {
   const auto& letters = printer_driver_letters();
   for (size_t i = 0; i < letters.size(); ++i) s.say(2 + static_cast<int>(i), 6, letters[i]);
   use_colour(rt, "CYAN");
-  const std::pair<int, const char*> lines[] = {
-      {12, "Use this routine to set your"}, {13, "printer up with one or more"},
-      {14, "of the setup strings and"},     {15, "commands listed to the right."},
-      {17, "Select the 'Change Printer"},   {18, "Default' option to change"},
-      {19, "printer types."}};
+  const std::pair<int, const char*> lines[] = {{12, "Use this routine to set your"},
+                                               {13, "printer up with one or more"},
+                                               {14, "of the setup strings and"},
+                                               {15, "commands listed to the right."},
+                                               {17, "Select the 'Change Printer"},
+                                               {18, "Default' option to change"},
+                                               {19, "printer types."}};
   for (const auto& [row, text] : lines) s.say(row, 5, text);
 }
 

@@ -16,9 +16,9 @@ constexpr uint64_t kMaxDefaultPrinterFile = 64 * 1024;
 }  // namespace
 
 const std::array<std::string_view, 17>& pd_names() {
-  static constexpr std::array<std::string_view, 17> names = {
-      "PD_NAME", "PD_1", "PD_2",  "PD_3",  "PD_4",  "PD_5",  "PD_6",  "PD_7", "PD_8",
-      "PD_9",    "PD_10", "PD_11", "PD_12", "PD_13", "PD_14", "PD_15", "PD_16"};
+  static constexpr std::array<std::string_view, 17> names = {"PD_NAME", "PD_1",  "PD_2",  "PD_3",  "PD_4",  "PD_5",
+                                                             "PD_6",    "PD_7",  "PD_8",  "PD_9",  "PD_10", "PD_11",
+                                                             "PD_12",   "PD_13", "PD_14", "PD_15", "PD_16"};
   return names;
 }
 

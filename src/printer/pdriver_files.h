@@ -31,5 +31,4 @@ void save_default_printer(Runtime& rt);
 // one of another type or one whose evaluation fails: nothing.
 std::optional<std::string> code_bytes(Runtime& rt, std::string_view code_text);
 
-
 }  // namespace kova

@@ -47,11 +47,15 @@ std::vector<std::string> label_lines(Runtime& rt, int& left_out) {
   lines.push_back(first30(field(rt, "SHIPNAME")));
   for (const char* addr : {"SHIPADDR1", "SHIPADDR2"}) {
     const std::string a = field(rt, addr);
-    if (blank(a)) ++left_out;
-    else lines.push_back(first30(a));
+    if (blank(a))
+      ++left_out;
+    else
+      lines.push_back(first30(a));
   }
-  if (blank(field(rt, "SHIPCITY")) && blank(field(rt, "SHIPSTATE"))) ++left_out;
-  else lines.push_back(first30(city_line(rt)));
+  if (blank(field(rt, "SHIPCITY")) && blank(field(rt, "SHIPSTATE")))
+    ++left_out;
+  else
+    lines.push_back(first30(city_line(rt)));
   lines.push_back(first30(field(rt, "SHIPZIP")));
   return lines;
 }
@@ -144,8 +148,8 @@ int dbchose2(Runtime& rt, int mode, int column) {
   if (mode >= dbedit_mode::kIdle && mode <= dbedit_mode::kEmpty) {
     Screen& s = rt.screen;
     use_colour(rt, "INVERSE");
-    const std::string rows[] = {field(rt, "SHIPNAME"), field(rt, "SHIPADDR1"), field(rt, "SHIPADDR2"),
-                                city_line(rt), field(rt, "SHIPZIP")};
+    const std::string rows[] = {field(rt, "SHIPNAME"), field(rt, "SHIPADDR1"), field(rt, "SHIPADDR2"), city_line(rt),
+                                field(rt, "SHIPZIP")};
     for (int i = 0; i < 5; ++i) s.say(10 + i, kPictureLeft + 1, shell::pad(rows[i], kLabelWidth));
     use_colour(rt, "WHITE");
     shell::statline2(rt);
@@ -192,7 +196,8 @@ void labels(Runtime& rt) {
   style.column_sep = " ";
   for (;;) {
     use_colour(rt, "WHITE");
-    rt.dbedit(16, 20, 21, 56, names, [&rt](int mode, int column) { return dbchose2(rt, mode, column); }, style);
+    rt.dbedit(
+        16, 20, 21, 56, names, [&rt](int mode, int column) { return dbchose2(rt, mode, column); }, style);
     if (rt.keys.lastkey() == key::kEsc) break;
     print_label(rt);
   }

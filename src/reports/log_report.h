@@ -15,15 +15,15 @@ struct LogReportIndex {
 };
 
 struct LogReportScreen {
-  std::string_view procedure;         // "REPORT1"
-  std::string_view table;             // "LOGHEAD", in D_DBLOC
-  std::vector<std::string_view> intro;  // yellow lines from row 3
-  std::string_view select_label;      // "Select Index -> "
-  int index_row = 6;                  // the label and the list
+  std::string_view procedure;                          // "REPORT1"
+  std::string_view table;                              // "LOGHEAD", in D_DBLOC
+  std::vector<std::string_view> intro;                 // yellow lines from row 3
+  std::string_view select_label;                       // "Select Index -> "
+  int index_row = 6;                                   // the label and the list
   int date_row = 10, dialog_row = 12, title_row = 16;  // the file name: dialog_row + 2
   std::vector<LogReportIndex> indexes;
-  std::string_view default_file;      // "LOGHEAD.TXT"
-  std::string_view form;              // "LOGHEAD"
+  std::string_view default_file;  // "LOGHEAD.TXT"
+  std::string_view form;          // "LOGHEAD"
   bool cursor_off_while_printing = false;
 };
 

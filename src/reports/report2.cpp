@@ -15,10 +15,8 @@ void report2(Runtime& rt) {
   sc.date_row = 9;
   sc.dialog_row = 11;
   sc.title_row = 15;
-  sc.indexes = {{"Log Number", "LOGDET"},
-                {"Item", "LOGDITEM"},
-                {"Invoice Number", "LOGDINVC"},
-                {"Customer Number", "LOGDCUST"}};
+  sc.indexes = {
+      {"Log Number", "LOGDET"}, {"Item", "LOGDITEM"}, {"Invoice Number", "LOGDINVC"}, {"Customer Number", "LOGDCUST"}};
   sc.default_file = "LOGDET.TXT";
   sc.form = "LOGDET";
   sc.cursor_off_while_printing = true;

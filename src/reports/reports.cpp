@@ -17,8 +17,8 @@ namespace kova {
 namespace {
 
 constexpr std::array<const char*, 6> kItems = {
-    "Printer Setup",           "Shipping Log Header Reports", "Shipping Log Detail Reports",
-    "Customer Address Labels", "Config Status",               "View Reports On Screen"};
+    "Printer Setup", "Shipping Log Header Reports", "Shipping Log Detail Reports", "Customer Address Labels",
+    "Config Status", "View Reports On Screen"};
 constexpr int kMenuSlots = 13;
 
 void draw_frame(Runtime& rt) {

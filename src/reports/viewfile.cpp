@@ -21,8 +21,8 @@ namespace kova {
 
 namespace {
 
-constexpr int kRows = 23;           // rows 1 to 23 show lines
-constexpr int kPage = 22;           // PgUp / PgDn step
+constexpr int kRows = 23;  // rows 1 to 23 show lines
+constexpr int kPage = 22;  // PgUp / PgDn step
 constexpr int kColumnStep = 20;
 constexpr int kLastFirstColumn = 81;
 constexpr int kSearchWidth = 15;
@@ -61,8 +61,10 @@ int64_t build_line_table(Runtime& rt, const ViewWorkFiles& work, const std::stri
     if (!table::create_structure_table(ws, rt.host_path(work.structure), true)) return -1;
     table::Area& st = ws.current();
     st.append_blank();
-    st.replace({{"FIELD_NAME", Value::chr("LINE")}, {"FIELD_TYPE", Value::chr("C")},
-                {"FIELD_LEN", Value::num(kViewLineWidth, 0)}, {"FIELD_DEC", Value::num(0, 0)}});
+    st.replace({{"FIELD_NAME", Value::chr("LINE")},
+                {"FIELD_TYPE", Value::chr("C")},
+                {"FIELD_LEN", Value::num(kViewLineWidth, 0)},
+                {"FIELD_DEC", Value::num(0, 0)}});
     ws.close_current();
     table::create_from(ws, rt.host_path(work.lines), rt.host_path(work.structure));
     table::UseOptions opts;
@@ -94,12 +96,34 @@ class Viewer {
       use_colour(rt_, "WHITE");
       const int k = rt_.keys.inkey(0.0);
       switch (k) {
-        case key::kRight: if (col_ < kLastFirstColumn) { col_ += kColumnStep; paint(); } break;
-        case key::kLeft: if (col_ >= 21) { col_ -= kColumnStep; paint(); } break;
-        case key::kHome: top_ = 1; paint(); break;
-        case key::kEnd: top_ = num_ >= static_cast<uint32_t>(kPage) ? num_ - kPage : 1; paint(); break;
-        case key::kPgDn: top_ = top_ + kPage <= num_ ? top_ + kPage : num_; paint(); break;
-        case key::kPgUp: top_ = top_ > static_cast<uint32_t>(kPage) ? top_ - kPage : 1; paint(); break;
+        case key::kRight:
+          if (col_ < kLastFirstColumn) {
+            col_ += kColumnStep;
+            paint();
+          }
+          break;
+        case key::kLeft:
+          if (col_ >= 21) {
+            col_ -= kColumnStep;
+            paint();
+          }
+          break;
+        case key::kHome:
+          top_ = 1;
+          paint();
+          break;
+        case key::kEnd:
+          top_ = num_ >= static_cast<uint32_t>(kPage) ? num_ - kPage : 1;
+          paint();
+          break;
+        case key::kPgDn:
+          top_ = top_ + kPage <= num_ ? top_ + kPage : num_;
+          paint();
+          break;
+        case key::kPgUp:
+          top_ = top_ > static_cast<uint32_t>(kPage) ? top_ - kPage : 1;
+          paint();
+          break;
         case key::kUp: scroll_up(); break;
         case key::kDown: scroll_down(); break;
         case key::kF1: rt_.keys.call_bound(key::kF1, "VIEWRPT", "XXX"); break;
@@ -207,8 +231,10 @@ std::string view_columns(std::string_view line, int first_col) {
   std::string expanded;
   expanded.reserve(line.size());
   for (char c : line) {
-    if (c == '\t') expanded.append(8 - expanded.size() % 8, ' ');
-    else expanded += c;
+    if (c == '\t')
+      expanded.append(8 - expanded.size() % 8, ' ');
+    else
+      expanded += c;
   }
   const size_t from = static_cast<size_t>(std::max(first_col, 1) - 1);
   if (from >= expanded.size()) return {};
@@ -257,7 +283,8 @@ bool viewfile(Runtime& rt, std::string_view file_name) {
 
   use_colour(rt, "INVERSE1");
   s.clear_to_end_of_row(24, 0);
-  s.say(24, 0, "Esc (Exit)   F1 (Help)  Alt F (Search)   Alt R (Repeat Search)  (" + size_text(size, "9,999,999") + ")");
+  s.say(24, 0,
+        "Esc (Exit)   F1 (Help)  Alt F (Search)   Alt R (Repeat Search)  (" + size_text(size, "9,999,999") + ")");
   use_colour(rt, "INVERSE");
   s.say(24, 0, "Esc");
   s.say(24, 13, "F1");

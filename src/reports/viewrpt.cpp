@@ -36,11 +36,16 @@ std::string banner_row(int r) {
   const std::string_view row = kBanner[r];
   for (size_t c = 0; c <= row.size(); ++c) {
     const char ch = c < row.size() ? row[c] : ' ';
-    if (ch == '#') out += '\xDB';
-    else if (ch == '^') out += '\xDF';
-    else if (ch == '_') out += '\xDC';
-    else if (r > 0 && c > 0 && kBanner[r - 1][c - 1] == '#') out += '\xB0';
-    else out += ' ';
+    if (ch == '#')
+      out += '\xDB';
+    else if (ch == '^')
+      out += '\xDF';
+    else if (ch == '_')
+      out += '\xDC';
+    else if (r > 0 && c > 0 && kBanner[r - 1][c - 1] == '#')
+      out += '\xB0';
+    else
+      out += ' ';
   }
   return out;
 }
@@ -112,8 +117,12 @@ void file_list(Runtime& rt) {
   use_colour(rt, "BLUE");
   s.clear_rect(7, 10, bottom, 50);
   s.box(7, 10, bottom, 50, BoxLine::Double);
-  s.say(9, 10, "\xC7" + std::string(14, '\xC4') + "\xC2" + std::string(12, '\xC4') + "\xC2" + std::string(11, '\xC4') + "\xB6");
-  s.say(bottom, 10, "\xC8" + std::string(14, '\xCD') + "\xCF" + std::string(12, '\xCD') + "\xCF" + std::string(11, '\xCD') + "\xBC");
+  s.say(
+      9, 10,
+      "\xC7" + std::string(14, '\xC4') + "\xC2" + std::string(12, '\xC4') + "\xC2" + std::string(11, '\xC4') + "\xB6");
+  s.say(
+      bottom, 10,
+      "\xC8" + std::string(14, '\xCD') + "\xCF" + std::string(12, '\xCD') + "\xCF" + std::string(11, '\xCD') + "\xBC");
   use_colour(rt, "INVERSE2");
   s.say(8, 11, "  File Name          Size    Date Used ");
   use_colour(rt, "INVERSE1");
@@ -142,8 +151,7 @@ void file_list(Runtime& rt) {
   args.items = lines.array_ptr();
   args.selectable = Value::logic(true);
   args.function = [&rt, &names](int mode, int element, int) { return pfile(rt, mode, element, names); };
-  while (rt.achoice(args) != 0) {
-  }
+  while (rt.achoice(args) != 0) {}
   rt.keys.keyboard("");
 }
 

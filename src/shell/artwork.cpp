@@ -7,11 +7,11 @@ namespace kova::artwork {
 
 namespace {
 
-constexpr char kFull = '\xDB';   // 219
-constexpr char kLower = '\xDC';  // 220
-constexpr char kUpper = '\xDF';  // 223
-constexpr char kLight = '\xB0';  // 176
-constexpr char kMedium = '\xB1'; // 177
+constexpr char kFull = '\xDB';    // 219
+constexpr char kLower = '\xDC';   // 220
+constexpr char kUpper = '\xDF';   // 223
+constexpr char kLight = '\xB0';   // 176
+constexpr char kMedium = '\xB1';  // 177
 
 // Five pixel rows per letter; '#' is ink. Each letter is followed by one blank column.
 struct Glyph {
@@ -20,18 +20,12 @@ struct Glyph {
 };
 
 constexpr Glyph kFont[] = {
-    {'K', {"#...#", "#..#.", "###..", "#..#.", "#...#"}},
-    {'O', {".###.", "#...#", "#...#", "#...#", ".###."}},
-    {'V', {"#...#", "#...#", "#...#", ".#.#.", "..#.."}},
-    {'A', {".###.", "#...#", "#####", "#...#", "#...#"}},
-    {'L', {"#....", "#....", "#....", "#....", "#####"}},
-    {'G', {".####", "#....", "#..##", "#...#", ".###."}},
-    {'S', {".####", "#....", ".###.", "....#", "####."}},
-    {'H', {"#...#", "#...#", "#####", "#...#", "#...#"}},
-    {'I', {"###", ".#.", ".#.", ".#.", "###"}},
-    {'P', {"####.", "#...#", "####.", "#....", "#...."}},
-    {'N', {"#...#", "##..#", "#.#.#", "#..##", "#...#"}},
-    {' ', {"..", "..", "..", "..", ".."}},
+    {'K', {"#...#", "#..#.", "###..", "#..#.", "#...#"}}, {'O', {".###.", "#...#", "#...#", "#...#", ".###."}},
+    {'V', {"#...#", "#...#", "#...#", ".#.#.", "..#.."}}, {'A', {".###.", "#...#", "#####", "#...#", "#...#"}},
+    {'L', {"#....", "#....", "#....", "#....", "#####"}}, {'G', {".####", "#....", "#..##", "#...#", ".###."}},
+    {'S', {".####", "#....", ".###.", "....#", "####."}}, {'H', {"#...#", "#...#", "#####", "#...#", "#...#"}},
+    {'I', {"###", ".#.", ".#.", ".#.", "###"}},           {'P', {"####.", "#...#", "####.", "#....", "#...."}},
+    {'N', {"#...#", "##..#", "#.#.#", "#..##", "#...#"}}, {' ', {"..", "..", "..", "..", ".."}},
 };
 
 const Glyph& glyph(char c) {
@@ -76,10 +70,14 @@ std::vector<std::string> render(std::string_view word, Scale scale, size_t rows,
     for (size_t x = 0; x < width; ++x) {
       const bool up = ink(2 * r, x), down = ink(2 * r + 1, x);
       char c = ' ';
-      if (up && down) c = kFull;
-      else if (up) c = kUpper;
-      else if (down) c = kLower;
-      else if (r > 0 && x > 0 && (ink(2 * r - 1, x - 1) || ink(2 * r - 2, x - 1))) c = kLight;
+      if (up && down)
+        c = kFull;
+      else if (up)
+        c = kUpper;
+      else if (down)
+        c = kLower;
+      else if (r > 0 && x > 0 && (ink(2 * r - 1, x - 1) || ink(2 * r - 2, x - 1)))
+        c = kLight;
       out[r][x] = c;
     }
   }

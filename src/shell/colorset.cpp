@@ -9,25 +9,22 @@ namespace kova {
 
 const std::array<std::string_view, kColourCount>& colour_names() {
   static constexpr std::array<std::string_view, kColourCount> names = {
-      "INVERSE", "BINVERSE", "BINVERSE2", "INVERSE1", "INVERSE2", "YELLOW",
-      "CYAN",    "RED",      "BLUE",      "WHITE",    "RBLINK",   "WBLINK",
-      "MBLINK",  "GBLINK",   "YBLINK",    "CBLINK",   "GREEN",    "MAGENTA"};
+      "INVERSE", "BINVERSE", "BINVERSE2", "INVERSE1", "INVERSE2", "YELLOW", "CYAN",   "RED",   "BLUE",
+      "WHITE",   "RBLINK",   "WBLINK",    "MBLINK",   "GBLINK",   "YBLINK", "CBLINK", "GREEN", "MAGENTA"};
   return names;
 }
 
 const std::array<std::string_view, kColourCount>& scheme_strings(ColourScheme scheme) {
   static constexpr std::array<std::string_view, kColourCount> bright = {
-      "W+/R,n/w,n/w,,n/w",   "W+*/R,n/w,n/w,,n/w",  "W+*/B,n/w,n/w,,n/w",  "N/R,n/w,n/w,,n/w",
-      "W+/B,n/w,n/w,,n/w",   "RG+/n,n/w,n/w,,n/w",  "BG+/n,n/w,n/w,,n/w",  "R+/n,n/W,n/w,,n/w",
-      "B+/n,n/w,n/w,,n/w",   "W+/n,n/w,n/w,,n/w",   "R+*/n,n/w,n/w,,n/w",  "W+*/n,n/w,n/w,,n/w",
-      "BR+*/n,n/w,n/w,,n/w", "G+*/n,n/w,n/w,,n/w",  "RG+*/n,n/w,n/w,,n/w", "BG+*/n,n/w,n/w,,n/w",
-      "G+/n,n/w,n/w,,n/w",   "BR+/n,n/w,n/w,,n/w"};
+      "W+/R,n/w,n/w,,n/w",   "W+*/R,n/w,n/w,,n/w", "W+*/B,n/w,n/w,,n/w",  "N/R,n/w,n/w,,n/w",   "W+/B,n/w,n/w,,n/w",
+      "RG+/n,n/w,n/w,,n/w",  "BG+/n,n/w,n/w,,n/w", "R+/n,n/W,n/w,,n/w",   "B+/n,n/w,n/w,,n/w",  "W+/n,n/w,n/w,,n/w",
+      "R+*/n,n/w,n/w,,n/w",  "W+*/n,n/w,n/w,,n/w", "BR+*/n,n/w,n/w,,n/w", "G+*/n,n/w,n/w,,n/w", "RG+*/n,n/w,n/w,,n/w",
+      "BG+*/n,n/w,n/w,,n/w", "G+/n,n/w,n/w,,n/w",  "BR+/n,n/w,n/w,,n/w"};
   static constexpr std::array<std::string_view, kColourCount> normal = {
-      "W/R,n/w,n/w,,n/w",   "W*/R,n/w,n/w,,n/w",  "W*/B,n/w,n/w,,n/w",  "N/R,n/w,n/w,,n/w",
-      "W/B,n/w,n/w,,n/w",   "RG/n,n/w,n/w,,n/w",  "BG/n,n/w,n/w,,n/w",  "R/n,n/W,n/w,,n/w",
-      "B/n,n/w,n/w,,n/w",   "W/n,n/w,n/w,,n/w",   "R*/n,n/w,n/w,,n/w",  "W*/n,n/w,n/w,,n/w",
-      "BR*/n,n/w,n/w,,n/w", "G*/n,n/w,n/w,,n/w",  "RG*/n,n/w,n/w,,n/w", "BG*/n,n/w,n/w,,n/w",
-      "G/n,n/w,n/w,,n/w",   "BR/n,n/w,n/w,,n/w"};
+      "W/R,n/w,n/w,,n/w",   "W*/R,n/w,n/w,,n/w", "W*/B,n/w,n/w,,n/w",  "N/R,n/w,n/w,,n/w",  "W/B,n/w,n/w,,n/w",
+      "RG/n,n/w,n/w,,n/w",  "BG/n,n/w,n/w,,n/w", "R/n,n/W,n/w,,n/w",   "B/n,n/w,n/w,,n/w",  "W/n,n/w,n/w,,n/w",
+      "R*/n,n/w,n/w,,n/w",  "W*/n,n/w,n/w,,n/w", "BR*/n,n/w,n/w,,n/w", "G*/n,n/w,n/w,,n/w", "RG*/n,n/w,n/w,,n/w",
+      "BG*/n,n/w,n/w,,n/w", "G/n,n/w,n/w,,n/w",  "BR/n,n/w,n/w,,n/w"};
   static constexpr std::array<std::string_view, kColourCount> mono = {
       "N/W,N/W,,,",  "N*/W,N/W,,,", "N*/W,N/W,,,", "N/W,N/W,,,",  "N/W,N/W,,,",  "W/N,N/W,,,",
       "W/N,N/W,,,",  "W/N,N/W,,,",  "W/N,N/W,,,",  "W/N,N/W,,,",  "W*/N,N/W,,,", "W*/N,N/W,,,",

@@ -39,9 +39,7 @@ void refusal_tones(Runtime& rt) {
   ttone(rt, 4242, 1);
 }
 
-void show_ins2(Runtime& rt) {
-  rt.screen.say(24, 4, rt.gets.read_insert() ? "<INSERT ON>" : std::string(11, ' '));
-}
+void show_ins2(Runtime& rt) { rt.screen.say(24, 4, rt.gets.read_insert() ? "<INSERT ON>" : std::string(11, ' ')); }
 
 void tog_ins2(Runtime& rt) {
   rt.gets.set_read_insert(!rt.gets.read_insert());

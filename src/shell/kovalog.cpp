@@ -44,8 +44,7 @@ constexpr Choice kChoices[] = {
 
 void bind_words(Runtime& rt, const std::vector<std::string>& words) {
   static constexpr const char* kNames[] = {"PARM", "PARM1", "PARM2", "PARM3"};
-  for (size_t i = 0; i < 4; ++i)
-    rt.vars.declare_private(kNames[i], i < words.size() ? Value::chr(words[i]) : Value());
+  for (size_t i = 0; i < 4; ++i) rt.vars.declare_private(kNames[i], i < words.size() ? Value::chr(words[i]) : Value());
 }
 
 bool first_word_is_index(const std::vector<std::string>& words) {
@@ -179,8 +178,10 @@ void main_loop(Runtime& rt, const MainMenuEntries& entries) {
     if (opt == 0) {
       rt.vars.set("OPT", Value::num(5));
     } else if (rt.vars.text_of("THEUSER").empty() && opt < 5) {
-      if (shell::getpass(rt)) rt.keys.keyboard(std::to_string(opt));
-      else rt.vars.set("THEUSER", Value::chr(""));
+      if (shell::getpass(rt))
+        rt.keys.keyboard(std::to_string(opt));
+      else
+        rt.vars.set("THEUSER", Value::chr(""));
     } else if (opt == 1 && allowed('1')) {
       run_entry(rt, entries.logger);
       after_subsystem(rt, true, true);

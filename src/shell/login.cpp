@@ -17,7 +17,9 @@ constexpr size_t kPasswordWidth = 7;
 // The input field is white on white, so the password cannot be read off the screen.
 constexpr std::string_view kPasswordColours = "W+/N,W/W";
 
-void set_text(Runtime& rt, std::string_view name, std::string value) { rt.vars.set(name, Value::chr(std::move(value))); }
+void set_text(Runtime& rt, std::string_view name, std::string value) {
+  rt.vars.set(name, Value::chr(std::move(value)));
+}
 
 void draw_frame(Runtime& rt) {
   use_colour(rt, "BLUE");
@@ -49,8 +51,7 @@ bool ask_password(Runtime& rt, const std::string& table_name, const std::string&
   rt.screen.setcolor(kPasswordColours);
   rt.screen.set_cursor(true);
   rt.db.select(1);
-  if (!rt.db.use(rt.host_path(table_name), {}))
-    throw RuntimeError(ErrorKind::OpenError).with_subject(table_name);
+  if (!rt.db.use(rt.host_path(table_name), {})) throw RuntimeError(ErrorKind::OpenError).with_subject(table_name);
   set_text(rt, "THEUSER", std::string(kPasswordWidth, ' '));
   GetOptions known;
   known.valid_call = [&rt] { return Value::logic(f_getpas(rt)); };

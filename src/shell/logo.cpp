@@ -13,8 +13,7 @@ namespace {
 // CLEAR TYPEAHEAD: the type-ahead, the mouse driver's buffer and the keys typed.
 void empty_keyboard(Runtime& rt) {
   rt.keys.keyboard("");
-  while (rt.keys.inkey() != 0) {
-  }
+  while (rt.keys.inkey() != 0) {}
 }
 
 // Each line enters at the bottom of the box and pushes the others up.

@@ -76,8 +76,8 @@ class MouseKeys {
   BiosKeyBuffer& bios_;
   uint8_t vertical_countdown_ = kCountdownStart;
   uint8_t horizontal_countdown_ = kCountdownStart;
-  uint16_t horizontal_direction_ = 0;  // index into the scan codes: 0 right, 1 left
-  uint16_t vertical_direction_ = 2;    // 2 down, 3 up
+  uint16_t horizontal_direction_ = 0;                                  // index into the scan codes: 0 right, 1 left
+  uint16_t vertical_direction_ = 2;                                    // 2 down, 3 up
   static constexpr std::array<uint8_t, 4> kScanCodes{77, 75, 80, 72};  // Right Left Down Up
   int pointer_row_ = 0, pointer_col_ = 0;
   std::array<uint8_t, kMapCells> click_map_{};

@@ -50,18 +50,14 @@ Value clk_map(MouseKeys& mouse, std::span<const Value> args) {
 }  // namespace
 
 void register_mouse_functions(Runtime& rt, MouseKeys& mouse) {
-  rt.funcs.add_program("M_SET_ON", [&mouse](ExprContext&, std::span<const Value>) {
-    return Value::logic(mouse.m_set_on());
-  });
-  rt.funcs.add_program("M_SET_OFF", [&mouse](ExprContext&, std::span<const Value>) {
-    return Value::logic(mouse.m_set_off());
-  });
-  rt.funcs.add_program("M_CLK_ON", [&mouse](ExprContext&, std::span<const Value>) {
-    return Value::logic(mouse.m_clk_on());
-  });
-  rt.funcs.add_program("M_CLK_OFF", [&mouse](ExprContext&, std::span<const Value>) {
-    return Value::logic(mouse.m_clk_off());
-  });
+  rt.funcs.add_program("M_SET_ON",
+                       [&mouse](ExprContext&, std::span<const Value>) { return Value::logic(mouse.m_set_on()); });
+  rt.funcs.add_program("M_SET_OFF",
+                       [&mouse](ExprContext&, std::span<const Value>) { return Value::logic(mouse.m_set_off()); });
+  rt.funcs.add_program("M_CLK_ON",
+                       [&mouse](ExprContext&, std::span<const Value>) { return Value::logic(mouse.m_clk_on()); });
+  rt.funcs.add_program("M_CLK_OFF",
+                       [&mouse](ExprContext&, std::span<const Value>) { return Value::logic(mouse.m_clk_off()); });
   // A function of the program hands its own errors to the handler; a retry cannot
   // mend the arguments, so it leaves the map as it was.
   rt.funcs.add_program("M_CLK_MAP", [&rt, &mouse](ExprContext&, std::span<const Value> args) {

@@ -14,8 +14,8 @@ constexpr uint64_t kMaxPortSettingsFile = 64 * 1024;
 
 void load_port_settings(Runtime& rt) {
   const Value* dbloc = rt.vars.find("D_DBLOC");
-  const std::string name = (dbloc != nullptr && dbloc->is_text() ? dbloc->text() : std::string()) +
-                           std::string(kPortSettingsFile);
+  const std::string name =
+      (dbloc != nullptr && dbloc->is_text() ? dbloc->text() : std::string()) + std::string(kPortSettingsFile);
   files::HostName host;
   if (!rt.names.resolve(name, host).ok() || !rt.files.file(name)) {
     rt.out.set_shared_port_settings({});

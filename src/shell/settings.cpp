@@ -11,11 +11,10 @@ namespace kova {
 
 const std::array<std::string_view, 18>& arrmisc_texts() {
   static constexpr std::array<std::string_view, 18> texts = {
-      "APPEND FROM      ", "BROWSE DATABASES ", "COPY (.DBF) TO   ", "CREATE DATABASE  ",
-      "DELETE RECORDS   ", "ERASE FILE       ", "EXIT TO DOS      ", "INDEX A DATABASE ",
-      "LIST FIELDS      ", "PACK DATABASE    ", "MODIFY DATABASE  ", "RECALL RECORDS   ",
-      "RETURN TO MENU   ", "RUN (DOS COMMAND)", "SIMPLE EDITOR    ", "SORT DATABASE    ",
-      "TYPE (PRINT) FILE", "ZAP DATABASE     "};
+      "APPEND FROM      ", "BROWSE DATABASES ", "COPY (.DBF) TO   ", "CREATE DATABASE  ", "DELETE RECORDS   ",
+      "ERASE FILE       ", "EXIT TO DOS      ", "INDEX A DATABASE ", "LIST FIELDS      ", "PACK DATABASE    ",
+      "MODIFY DATABASE  ", "RECALL RECORDS   ", "RETURN TO MENU   ", "RUN (DOS COMMAND)", "SIMPLE EDITOR    ",
+      "SORT DATABASE    ", "TYPE (PRINT) FILE", "ZAP DATABASE     "};
   return texts;
 }
 
@@ -31,8 +30,8 @@ const std::array<std::string_view, 14>& arrcon_texts() {
 namespace {
 
 constexpr std::array<std::string_view, 18> kSettings = {
-    "D_NAME",   "D_ADDR1",  "D_ADDR2", "D_CITY",  "D_TELE",   "D_SHIPPER", "D_INVLOC",  "D_POSLOC",   "D_CUSLOC",
-    "D_DBLOC",  "D_PRINT",  "D_PORT",  "D_VISUAL", "D_AINDEX", "D_COLOR",  "D_INTEN",  "D_MODULE", "D_CUSTMEMO"};
+    "D_NAME",  "D_ADDR1", "D_ADDR2", "D_CITY",   "D_TELE",   "D_SHIPPER", "D_INVLOC", "D_POSLOC", "D_CUSLOC",
+    "D_DBLOC", "D_PRINT", "D_PORT",  "D_VISUAL", "D_AINDEX", "D_COLOR",   "D_INTEN",  "D_MODULE", "D_CUSTMEMO"};
 
 constexpr std::array<std::string_view, 17> kShared = {
     "THEUSER", "P_EXCLUDE", "ARRSHIP", "OPT1", "KEYSTROKE", "ARRTEMP", "ARRTEMP1", "ARRTEMP2", "ARRTEMP3",

@@ -15,8 +15,10 @@ int main(int argc, char** argv) {
   // --quiet, anywhere among the words, silences the progress lines of long commands.
   std::vector<std::string> words;
   for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]) == "--quiet") ::setenv("KOVADB_QUIET", "1", 1);
-    else words.push_back(argv[i]);
+    if (std::string(argv[i]) == "--quiet")
+      ::setenv("KOVADB_QUIET", "1", 1);
+    else
+      words.push_back(argv[i]);
   }
   if (!words.empty()) {
     const std::string name = words[0];

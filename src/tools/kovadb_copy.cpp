@@ -31,7 +31,8 @@ constexpr int kLockWaitMs = 50;
 // read it but not write it.
 bool only_readable(const std::string& name) {
   for (const std::string& path : {name, name + ".DBF", name + ".dbf"})
-    if (::access(path.c_str(), F_OK) == 0) return ::access(path.c_str(), W_OK) != 0 && ::access(path.c_str(), R_OK) == 0;
+    if (::access(path.c_str(), F_OK) == 0)
+      return ::access(path.c_str(), W_OK) != 0 && ::access(path.c_str(), R_OK) == 0;
   return false;
 }
 
@@ -51,7 +52,8 @@ struct Station {
   // USE in area 1; prints why not and returns false when it cannot.
   // `read_only` for the commands that only read, so that they work on a read-only
   // share or CD; otherwise a table this user may only read is opened for reading.
-  bool use(const std::string& name, const std::vector<std::string>& indexes, std::ostream& err, bool read_only = false) {
+  bool use(const std::string& name, const std::vector<std::string>& indexes, std::ostream& err,
+           bool read_only = false) {
     table::UseOptions o;
     o.indexes = indexes;
     o.read_only = read_only || only_readable(name);
@@ -113,10 +115,14 @@ int cmd_append(const Args& args, std::istream&, std::ostream& out, std::ostream&
   std::vector<std::string> indexes;
   for (size_t i = 3; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "SDF" || a == "sdf") o.form = table::DataForm::Sdf;
-    else if (a == "DELIMITED" || a == "delimited") o.form = table::DataForm::Delimited;
-    else if (a == "--index" && i + 1 < args.size()) indexes.push_back(args[++i]);
-    else return usage(err, text);
+    if (a == "SDF" || a == "sdf")
+      o.form = table::DataForm::Sdf;
+    else if (a == "DELIMITED" || a == "delimited")
+      o.form = table::DataForm::Delimited;
+    else if (a == "--index" && i + 1 < args.size())
+      indexes.push_back(args[++i]);
+    else
+      return usage(err, text);
   }
   Station s;
   if (!s.use(args[0], indexes, err)) return kFaults;
@@ -153,8 +159,7 @@ int cmd_index(const Args& args, std::istream&, std::ostream& out, std::ostream& 
   ProgressLine progress(err, progress_wanted(err), "indexing " + args[0], "records");
   a.index_on(args[1], args[2], args.size() == 4, [&](uint32_t r, uint32_t n) { progress.update(r, n); });
   progress.finish();
-  out << "indexed " << a.lastrec() << " records on " << a.index_key(1) << " into " << a.index_file(1)->path()
-      << "\n";
+  out << "indexed " << a.lastrec() << " records on " << a.index_key(1) << " into " << a.index_file(1)->path() << "\n";
   return 0;
 }
 
@@ -170,10 +175,10 @@ bool sought_value(const table::NtxKeySpec& spec, const std::string& text, Value&
     }
     case table::NtxKeyType::Date: {
       std::string ymd = text;
-      if (ymd.size() == 10 && ymd[4] == '-' && ymd[7] == '-') ymd = ymd.substr(0, 4) + ymd.substr(5, 2) + ymd.substr(8, 2);
-      DayNumber d = ymd.size() == 8 && ymd.find_first_not_of("0123456789") == std::string::npos
-                        ? date::from_dtos(ymd)
-                        : date::ctod(text);
+      if (ymd.size() == 10 && ymd[4] == '-' && ymd[7] == '-')
+        ymd = ymd.substr(0, 4) + ymd.substr(5, 2) + ymd.substr(8, 2);
+      DayNumber d = ymd.size() == 8 && ymd.find_first_not_of("0123456789") == std::string::npos ? date::from_dtos(ymd)
+                                                                                                : date::ctod(text);
       if (d == kEmptyDate) return false;
       out = Value::date(d);
       return true;

@@ -37,8 +37,10 @@ struct HostText {
   std::string of[256];
   HostText() {
     for (int b = 0; b < 256; ++b) {
-      if (b < 0x80) of[b] = std::string(1, static_cast<char>(b));
-      else cp437::append_utf8(of[b], cp437::to_unicode(static_cast<uint8_t>(b)));
+      if (b < 0x80)
+        of[b] = std::string(1, static_cast<char>(b));
+      else
+        cp437::append_utf8(of[b], cp437::to_unicode(static_cast<uint8_t>(b)));
     }
   }
 };
@@ -47,8 +49,10 @@ void append_cell(std::string& out, std::string_view bytes, const HostText& host)
   // One look at each byte: most cells are plain ASCII and are copied whole.
   bool quote = false, ascii = true;
   for (char c : bytes) {
-    if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
-    else if (c == ',' || c == '"' || c == '\r' || c == '\n') quote = true;
+    if (static_cast<unsigned char>(c) >= 0x80)
+      ascii = false;
+    else if (c == ',' || c == '"' || c == '\r' || c == '\n')
+      quote = true;
   }
   if (ascii && !quote) {
     out += bytes;
@@ -86,8 +90,14 @@ void append_value(std::string& out, table::Table& t, int i, const HostText& host
       return;
     case 'L': {
       switch (stored.empty() ? ' ' : stored[0]) {
-        case 'T': case 't': case 'Y': case 'y': out += "true"; break;
-        case 'F': case 'f': case 'N': case 'n': out += "false"; break;
+        case 'T':
+        case 't':
+        case 'Y':
+        case 'y': out += "true"; break;
+        case 'F':
+        case 'f':
+        case 'N':
+        case 'n': out += "false"; break;
         default: break;  // blank or '?': no value
       }
       return;
@@ -111,11 +121,16 @@ int cmd_export(const Args& args, std::istream&, std::ostream& out, std::ostream&
   std::string name, fields, cond;
   bool deleted = false;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--fields" && i + 1 < args.size()) fields = args[++i];
-    else if (args[i] == "--for" && i + 1 < args.size()) cond = args[++i];
-    else if (args[i] == "--deleted") deleted = true;
-    else if (name.empty() && !args[i].starts_with("--")) name = args[i];
-    else return usage(err, kExportUsage);
+    if (args[i] == "--fields" && i + 1 < args.size())
+      fields = args[++i];
+    else if (args[i] == "--for" && i + 1 < args.size())
+      cond = args[++i];
+    else if (args[i] == "--deleted")
+      deleted = true;
+    else if (name.empty() && !args[i].starts_with("--"))
+      name = args[i];
+    else
+      return usage(err, kExportUsage);
   }
   if (name.empty()) return usage(err, kExportUsage);
   KovadbStation s;
@@ -325,8 +340,8 @@ void store_value(const table::FieldDesc& f, const std::string& value, char* out,
     case 'D': {
       if (v.empty()) return;
       const bool iso = v.size() == 10 && v[4] == '-' && v[7] == '-';
-      const std::string ymd = iso ? std::string(v.substr(0, 4)) + std::string(v.substr(5, 2)) + std::string(v.substr(8, 2))
-                                  : std::string();
+      const std::string ymd =
+          iso ? std::string(v.substr(0, 4)) + std::string(v.substr(5, 2)) + std::string(v.substr(8, 2)) : std::string();
       const DayNumber d = ymd.size() == 8 && ymd.find_first_not_of("0123456789") == std::string::npos
                               ? date::from_dtos(ymd)
                               : kEmptyDate;
@@ -338,9 +353,12 @@ void store_value(const table::FieldDesc& f, const std::string& value, char* out,
     case 'L': {
       if (v.empty()) return;
       const std::string u = text::upper_alltrim(v);
-      if (u == "TRUE" || u == "T" || u == "Y" || u == "YES") out[0] = 'T';
-      else if (u == "FALSE" || u == "F" || u == "N" || u == "NO") out[0] = 'F';
-      else throw CsvFault(where + ": \"" + std::string(v) + "\" is not true or false");
+      if (u == "TRUE" || u == "T" || u == "Y" || u == "YES")
+        out[0] = 'T';
+      else if (u == "FALSE" || u == "F" || u == "N" || u == "NO")
+        out[0] = 'F';
+      else
+        throw CsvFault(where + ": \"" + std::string(v) + "\" is not true or false");
       return;
     }
   }
@@ -350,8 +368,10 @@ int cmd_import(const Args& args, std::istream&, std::ostream& out, std::ostream&
   if (args.size() < 3 || (args[1] != "FROM" && args[1] != "from")) return usage(err, kImportUsage);
   table::UseOptions use;
   for (size_t i = 3; i < args.size(); ++i) {
-    if (args[i] == "--index" && i + 1 < args.size()) use.indexes.push_back(args[++i]);
-    else return usage(err, kImportUsage);
+    if (args[i] == "--index" && i + 1 < args.size())
+      use.indexes.push_back(args[++i]);
+    else
+      return usage(err, kImportUsage);
   }
   CsvReader csv(args[2]);
   if (!csv.is_open()) {
@@ -381,7 +401,8 @@ int cmd_import(const Args& args, std::istream&, std::ostream& out, std::ostream&
       }
       const int f = t.field_index(text::upper_alltrim(name));
       if (f < 0)
-        throw CsvFault(csv.where() + ": column " + std::to_string(k + 1) + " \"" + name + "\" is no field of the table");
+        throw CsvFault(csv.where() + ": column " + std::to_string(k + 1) + " \"" + name +
+                       "\" is no field of the table");
       for (size_t j = 0; j < k; ++j)
         if (column_field[j] == f) throw CsvFault(csv.where() + ": column \"" + name + "\" is named twice");
       column_field[k] = f;
@@ -402,9 +423,11 @@ int cmd_import(const Args& args, std::istream&, std::ostream& out, std::ostream&
             const std::string where = csv.where() + ", column " + std::to_string(k + 1);
             if (static_cast<int>(k) == deleted_column) {
               const std::string u = text::upper_alltrim(row[k]);
-              if (u == "TRUE" || u == "T") record[0] = '*';
+              if (u == "TRUE" || u == "T")
+                record[0] = '*';
               else if (!u.empty() && u != "FALSE" && u != "F")
-                throw CsvFault(where + " (" + std::string(kDeletedColumn) + "): \"" + row[k] + "\" is not true or false");
+                throw CsvFault(where + " (" + std::string(kDeletedColumn) + "): \"" + row[k] +
+                               "\" is not true or false");
               continue;
             }
             const table::FieldDesc& f = fields[static_cast<size_t>(column_field[k])];

@@ -132,13 +132,17 @@ void append_sdf_record(table::Table& t, std::string& out) {
         break;
       }
       case 'N':
-        if (table::null_number(bytes)) out.append(bytes.size(), ' ');
-        else out += bytes;
+        if (table::null_number(bytes))
+          out.append(bytes.size(), ' ');
+        else
+          out += bytes;
         break;
       case 'D': {
         char ymd[8];
-        if (date_digits(bytes, ymd)) out.append(ymd, 8);
-        else out.append(8, ' ');
+        if (date_digits(bytes, ymd))
+          out.append(ymd, 8);
+        else
+          out.append(8, ' ');
         break;
       }
       case 'C': {
@@ -171,8 +175,10 @@ void write_dump(table::Table& t, bool sdf, std::ostream& out) {
   for (uint32_t r = 1; r <= count; ++r) {
     t.go(r);
     if (t.at_phantom()) break;
-    if (sdf) append_sdf_record(t, buf);
-    else append_csv_record(t, buf, scratch);
+    if (sdf)
+      append_sdf_record(t, buf);
+    else
+      append_csv_record(t, buf, scratch);
     if (buf.size() >= kFlushAt) {
       out.write(buf.data(), static_cast<std::streamsize>(buf.size()));
       buf.clear();

@@ -14,9 +14,12 @@ constexpr auto kRedrawEvery = std::chrono::milliseconds(200);
 
 std::string with_unit(double rate, const std::string& unit) {
   char buf[64];
-  if (rate >= 1e6) std::snprintf(buf, sizeof buf, "%.1f M", rate / 1e6);
-  else if (rate >= 1e3) std::snprintf(buf, sizeof buf, "%.1f k", rate / 1e3);
-  else std::snprintf(buf, sizeof buf, "%.0f ", rate);
+  if (rate >= 1e6)
+    std::snprintf(buf, sizeof buf, "%.1f M", rate / 1e6);
+  else if (rate >= 1e3)
+    std::snprintf(buf, sizeof buf, "%.1f k", rate / 1e3);
+  else
+    std::snprintf(buf, sizeof buf, "%.0f ", rate);
   return std::string(buf) + unit + "/s";
 }
 

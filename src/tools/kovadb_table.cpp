@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "kovadb_common.h"
-#include "kovadb_progress.h"
 #include "kovadb_dump.h"
+#include "kovadb_progress.h"
 #include "services/expr/functions.h"
 #include "services/files/clock.h"
 #include "services/files/posix_io.h"
@@ -111,9 +111,12 @@ int cmd_dump(const Args& args, std::istream&, std::ostream& out, std::ostream& e
   bool sdf = false;
   std::string name;
   for (const std::string& a : args) {
-    if (a == "--sdf") sdf = true;
-    else if (name.empty()) name = a;
-    else return usage(err, "dump TABLE [--sdf]");
+    if (a == "--sdf")
+      sdf = true;
+    else if (name.empty())
+      name = a;
+    else
+      return usage(err, "dump TABLE [--sdf]");
   }
   if (name.empty()) return usage(err, "dump TABLE [--sdf]");
   Session s;
@@ -177,7 +180,8 @@ int cmd_create(const Args& args, std::istream& in, std::ostream& out, std::ostre
     return kFaults;
   }
   // The memo file of the new table would replace one of that name, texts and all.
-  const bool memo = std::any_of(fields.begin(), fields.end(), [](const auto& f) { return f.type == 'M' || f.type == 'm'; });
+  const bool memo =
+      std::any_of(fields.begin(), fields.end(), [](const auto& f) { return f.type == 'M' || f.type == 'm'; });
   const std::string memo_path = Table::memo_path_for(args[0]);
   if (memo && s.io->stat(memo_path, info).ok()) {
     err << "kovadb: " << memo_path << " exists already; remove it first to create " << args[0] << " anew\n";
@@ -262,12 +266,16 @@ int rebuild_table(const Args& args, bool zap, std::ostream& out, std::ostream& e
   const uint32_t before = a.lastrec();
   ProgressLine progress(err, progress_wanted(err) && !zap, "packing " + path, "records");
   a.table().set_progress([&](uint64_t done, uint64_t total) { progress.update(done, total); });
-  if (zap) a.zap();
-  else a.pack();
+  if (zap)
+    a.zap();
+  else
+    a.pack();
   progress.finish();
   const uint32_t after = a.lastrec();
-  if (zap) out << "zapped " << path << ": " << before << " records removed\n";
-  else out << "packed " << path << ": " << after << " records kept, " << (before - after) << " removed\n";
+  if (zap)
+    out << "zapped " << path << ": " << before << " records removed\n";
+  else
+    out << "packed " << path << ": " << after << " records kept, " << (before - after) << " removed\n";
   for (int n = 1; n <= a.index_count(); ++n) {
     out << "rebuilt " << a.index_file(n)->path() << " on " << a.index_key(n) << "\n";
     std::string real;
@@ -275,7 +283,8 @@ int rebuild_table(const Args& args, bool zap, std::ostream& out, std::ostream& e
   }
   for (const std::string& ix : table::indexes_beside(ws, ws.selected())) {
     std::string real;
-    if (std::find(rebuilt.begin(), rebuilt.end(), s.io->real_path(ix, real).ok() ? real : ix) != rebuilt.end()) continue;
+    if (std::find(rebuilt.begin(), rebuilt.end(), s.io->real_path(ix, real).ok() ? real : ix) != rebuilt.end())
+      continue;
     err << "kovadb: " << ix << " was not rebuilt: it lists records where they were before the "
         << (zap ? "zap" : "pack") << "; rebuild it (name it after the table to " << (zap ? "zap" : "pack")
         << " it too)\n";
@@ -295,12 +304,9 @@ int cmd_zap(const Args& args, std::istream&, std::ostream& out, std::ostream& er
 
 const std::vector<TableCommand>& table_commands() {
   static const std::vector<TableCommand> commands = {
-      {"info", "info TABLE [INDEX ...]", cmd_info},
-      {"dump", "dump TABLE [--sdf]", cmd_dump},
-      {"create", "create TABLE STRUCTURE|-", cmd_create},
-      {"check", "check TABLE [INDEX ...]", cmd_check},
-      {"pack", "pack TABLE [INDEX ...]", cmd_pack},
-      {"zap", "zap TABLE [INDEX ...]", cmd_zap},
+      {"info", "info TABLE [INDEX ...]", cmd_info},       {"dump", "dump TABLE [--sdf]", cmd_dump},
+      {"create", "create TABLE STRUCTURE|-", cmd_create}, {"check", "check TABLE [INDEX ...]", cmd_check},
+      {"pack", "pack TABLE [INDEX ...]", cmd_pack},       {"zap", "zap TABLE [INDEX ...]", cmd_zap},
   };
   return commands;
 }

@@ -55,9 +55,9 @@ bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0;
 // `users add` at once neither replaces the table the other has already written to.
 void create_user_table(KovadbStation& s, const std::string& path) {
   const std::string work = path + ".$" + std::to_string(::getpid());
-  table::Table::create(*s.io, s.clock, work,
-                       {{"NAME", 'C', 20, 0}, {"PASSWORD", 'C', 10, 0}, {"PROGRAM", 'C', 10, 0},
-                        {"EXCLUDE", 'C', 10, 0}});
+  table::Table::create(
+      *s.io, s.clock, work,
+      {{"NAME", 'C', 20, 0}, {"PASSWORD", 'C', 10, 0}, {"PROGRAM", 'C', 10, 0}, {"EXCLUDE", 'C', 10, 0}});
   const int linked = ::link(work.c_str(), path.c_str()) == 0 ? 0 : errno;
   ::unlink(work.c_str());
   if (linked != 0 && linked != EEXIST)
@@ -298,9 +298,12 @@ int change_user(KovadbStation& s, const UserFields& f, const std::string& verb, 
     }
   }
   a.go_to(r);
-  if (verb == "remove") a.delete_record();
-  else if (verb == "passwd") a.replace("PASSWORD", Value::chr(shell::en_crypt(pw)));
-  else a.replace("EXCLUDE", Value::chr(codes));
+  if (verb == "remove")
+    a.delete_record();
+  else if (verb == "passwd")
+    a.replace("PASSWORD", Value::chr(shell::en_crypt(pw)));
+  else
+    a.replace("EXCLUDE", Value::chr(codes));
   a.commit();
   out << (verb == "remove" ? "removed " : "changed ") << text_at(t, f.name) << "\n";
   return 0;

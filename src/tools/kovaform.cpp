@@ -46,9 +46,11 @@ std::string cpp_source(const std::vector<Built>& forms) {
   }
   out += "const ShippedForm kForms[] = {\n";
   for (size_t i = 0; i < forms.size(); ++i)
-    out += "    {\"" + forms[i].name + "\", {reinterpret_cast<const char*>(kForm" + std::to_string(i) + "), sizeof kForm" +
-           std::to_string(i) + "}},\n";
-  out += "};\n\n}  // namespace\n\nstd::span<const ShippedForm> shipped_forms() { return kForms; }\n\n}  // namespace kova::data\n";
+    out += "    {\"" + forms[i].name + "\", {reinterpret_cast<const char*>(kForm" + std::to_string(i) +
+           "), sizeof kForm" + std::to_string(i) + "}},\n";
+  out +=
+      "};\n\n}  // namespace\n\nstd::span<const ShippedForm> shipped_forms() { return kForms; }\n\n}  // namespace "
+      "kova::data\n";
   return out;
 }
 
@@ -59,9 +61,12 @@ int main(int argc, char** argv) {
   std::vector<std::string> sources;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--out" && i + 1 < argc) out_dir = argv[++i];
-    else if (a == "--cpp" && i + 1 < argc) cpp = argv[++i];
-    else sources.push_back(a);
+    if (a == "--out" && i + 1 < argc)
+      out_dir = argv[++i];
+    else if (a == "--cpp" && i + 1 < argc)
+      cpp = argv[++i];
+    else
+      sources.push_back(a);
   }
   if (out_dir.empty() || sources.empty()) {
     std::cerr << "usage: kovaform --out DIR [--cpp FILE] SOURCE.form ...\n";

@@ -24,8 +24,7 @@ int main(int argc, char** argv) {
   }
   const std::string dir = argv[1];
   std::unique_ptr<io::FileIO> fs = io::make_posix_io();
-  for (const char* old : {"KOVALOG.DOC", "KOVAHELP.DBF", "KOVAHELP.DBT", "KOVAHELP.NTX"})
-    fs->remove(dir + "/" + old);
+  for (const char* old : {"KOVALOG.DOC", "KOVAHELP.DBF", "KOVAHELP.DBT", "KOVAHELP.NTX"}) fs->remove(dir + "/" + old);
   if (!files::atomic_write(*fs, dir + "/KOVALOG.DOC", help::shipped_manual()).ok()) {
     std::cerr << "kovaship: cannot write " << dir << "/KOVALOG.DOC\n";
     return 1;

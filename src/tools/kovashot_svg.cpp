@@ -21,7 +21,8 @@ void append_glyph(std::string& out, uint8_t byte) {
     case U'&': out += "&amp;"; return;
     case U'<': out += "&lt;"; return;
     case U'>': out += "&gt;"; return;
-    case 0: case U' ': out += "&#160;"; return;  // blanks keep their cell
+    case 0:
+    case U' ': out += "&#160;"; return;  // blanks keep their cell
     default: cp437::append_utf8(out, cp);
   }
 }
@@ -31,11 +32,17 @@ void append_glyph(std::string& out, uint8_t byte) {
 bool block_rect(std::string& out, uint8_t ch, int r, int c, const char* colour) {
   int x = c * kCellW, y = r * kCellH, w = kCellW, h = kCellH;
   switch (ch) {
-    case 219: break;               // full block
-    case 220: y += h / 2; h -= h / 2; break;  // lower half
-    case 223: h /= 2; break;       // upper half
-    case 221: w = (w + 1) / 2; break;         // left half
-    case 222: x += w / 2; w -= w / 2; break;  // right half
+    case 219: break;  // full block
+    case 220:
+      y += h / 2;
+      h -= h / 2;
+      break;                           // lower half
+    case 223: h /= 2; break;           // upper half
+    case 221: w = (w + 1) / 2; break;  // left half
+    case 222:
+      x += w / 2;
+      w -= w / 2;
+      break;  // right half
     default: return false;
   }
   char buf[160];

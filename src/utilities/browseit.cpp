@@ -27,7 +27,8 @@ void draw_browse_screen(Runtime& rt, const std::string& table, bool indexed) {
   center1(rt, "[ BROWSE " + table + " ]", 1);
   use_colour(rt, "GREEN");
   rt.screen.clear_to_end_of_row(24, 0);
-  rt.screen.say(22, 1, std::string(" Esc(EXIT)   Ctrl N(ADD)   Ctrl U(DELETE)   F2(EDIT)") + (indexed ? "   F5(FIND)" : ""));
+  rt.screen.say(22, 1,
+                std::string(" Esc(EXIT)   Ctrl N(ADD)   Ctrl U(DELETE)   F2(EDIT)") + (indexed ? "   F5(FIND)" : ""));
   use_colour(rt, "YELLOW");
   rt.screen.say(22, 2, "Esc");
   rt.screen.say(22, 14, "Ctrl N");
@@ -70,7 +71,8 @@ void browseit(Runtime& rt) {
   style.heading_sep = "\xC4\xD2\xC4";
   style.column_sep = " \xBA ";
   style.footing_sep = "\xC4\xD0\xC4";
-  rt.dbedit(2, 1, 21, 78, fields, [&rt](int mode, int column) { return dbfunct(rt, column, mode); }, style);
+  rt.dbedit(
+      2, 1, 21, 78, fields, [&rt](int mode, int column) { return dbfunct(rt, column, mode); }, style);
 }
 
 }  // namespace kova::utilities

@@ -115,10 +115,14 @@ void edit_cell(Runtime& rt, const std::string& field) {
 // The key that ended an in-place edit, as a move of the browser.
 void push_move(Runtime& rt, int ended) {
   auto push = [&rt](int code) { rt.keys.keyboard(std::string(1, static_cast<char>(code))); };
-  if (ended == key::kUp || ended == key::kPgUp) push(key::kUp);
-  else if (ended == key::kDown || ended == key::kPgDn) push(key::kDown);
-  else if (ended == key::kEnter || shell::isdata(ended)) push(key::kRight);
-  else if (shell::function_key_number(ended) != 0) push(ended);
+  if (ended == key::kUp || ended == key::kPgUp)
+    push(key::kUp);
+  else if (ended == key::kDown || ended == key::kPgDn)
+    push(key::kDown);
+  else if (ended == key::kEnter || shell::isdata(ended))
+    push(key::kRight);
+  else if (shell::function_key_number(ended) != 0)
+    push(ended);
 }
 
 int edit_in_place(Runtime& rt, const std::string& e_field, int key_in) {
@@ -182,13 +186,9 @@ int dbfunct(Runtime& rt, int column, int mode) {
         rt.screen.set_cursor(false);
       }
       return dbedit_result::kContinue;
-    case dbedit_mode::kBottom:
-      area.go_bottom();
-      [[fallthrough]];
+    case dbedit_mode::kBottom: area.go_bottom(); [[fallthrough]];
     case dbedit_mode::kTop:
-    case dbedit_mode::kEmpty:
-      shell::statline2(rt);
-      return dbedit_result::kContinue;
+    case dbedit_mode::kEmpty: shell::statline2(rt); return dbedit_result::kContinue;
     case dbedit_mode::kException: break;
     default: return dbedit_result::kContinue;
   }
@@ -210,8 +210,10 @@ int dbfunct(Runtime& rt, int column, int mode) {
     lock_record_retrying(rt, area);
     {
       UnlockAfter unlock{area};
-      if (area.deleted()) area.recall();
-      else area.delete_record();
+      if (area.deleted())
+        area.recall();
+      else
+        area.delete_record();
     }
     shell::statline2(rt);
     return dbedit_result::kContinue;

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "services/runtime/runtime.h"
-#include "services/value/text.h"
 #include "services/table/file_use.h"
+#include "services/value/text.h"
 #include "shell/colorset.h"
 #include "shell/helpers.h"
 #include "utilities/file_picker.h"

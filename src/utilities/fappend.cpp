@@ -2,9 +2,9 @@
 #include <string>
 
 #include "services/runtime/runtime.h"
-#include "services/value/text.h"
 #include "services/table/copy_append.h"
 #include "services/value/error.h"
+#include "services/value/text.h"
 #include "shell/colorset.h"
 #include "shell/helpers.h"
 #include "shell/helpers_files.h"
@@ -61,8 +61,9 @@ void fappend(Runtime& rt) {
   if (kind == CopyKind::None) return;
   set_text(rt, "THEDB", std::string(kNameWidth, ' '));
   use_colour(rt, "WHITE");
-  if (!read_text_field(rt, {10, 5, "Enter " + kind_word(kind) + " Name To Append Data FROM: ", "THEDB", "@S24",
-                            [&rt] { return Value::logic(!has_wildcard(rt.vars.text_of("THEDB")) && shell::okfile(rt)); }}))
+  if (!read_text_field(rt, {10, 5, "Enter " + kind_word(kind) + " Name To Append Data FROM: ", "THEDB", "@S24", [&rt] {
+                              return Value::logic(!has_wildcard(rt.vars.text_of("THEDB")) && shell::okfile(rt));
+                            }}))
     return;
   const std::string source = text::upper(shell::alltrim(rt.vars.text_of("THEDB")));
   if (source.empty()) return;

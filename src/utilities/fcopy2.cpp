@@ -5,9 +5,9 @@
 #include <string>
 
 #include "services/runtime/runtime.h"
-#include "services/value/text.h"
 #include "services/table/copy.h"
 #include "services/table/file_use.h"
+#include "services/value/text.h"
 #include "shell/colorset.h"
 #include "shell/helpers.h"
 #include "shell/helpers_screen.h"
@@ -139,8 +139,10 @@ void fcopy2(Runtime& rt) {
   rt.os.terminal.present();
   if (!open_for_reading(rt, *source)) return;
   const std::string host_target = rt.host_path(target_file);
-  if (kind == CopyKind::Structure) table::copy_structure(rt.db, host_target);
-  else table::copy_to(rt.db, host_target, opts);
+  if (kind == CopyKind::Structure)
+    table::copy_structure(rt.db, host_target);
+  else
+    table::copy_to(rt.db, host_target, opts);
   rt.db.close_current();
   if (kind == CopyKind::Standard) show_copied(rt, target_file);
   rt.db.close_current();

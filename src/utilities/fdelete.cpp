@@ -50,8 +50,10 @@ void change_marks(Runtime& rt, const MarkTexts& texts) {
         table::Area& a;
         ~Unlock() { a.unlock(); }
       } unlock{area};
-      if (texts.marking) area.delete_record();
-      else area.recall();
+      if (texts.marking)
+        area.delete_record();
+      else
+        area.recall();
     }
     rt.screen.say(21, r, std::to_string(x));
     if (rt.os.clock.ticks_ms() - shown_at >= kShowEveryMs) {

@@ -21,7 +21,7 @@ struct PickerLook {
   int title_col = 19;
   std::string title_words = "PICK A DATABASE";  // rewritten in WHITE from column 21; "" for none
   std::string hint_first = "Highlight a database";
-  int hint_box_top = 13;  // the hint box spans 6 rows, its text the 4 inside
+  int hint_box_top = 13;    // the hint box spans 6 rows, its text the 4 inside
   bool signed_box = false;  // "KELDWIN" on the bottom rule
 };
 

@@ -87,7 +87,8 @@ bool edit_until_saved(Runtime& rt, WorkTable& work, bool double_rules, const std
     if (edit_structure(rt, double_rules) != key::kCtrlW) return false;
     std::string fault;
     table::Area& a = rt.db.current();
-    if (a.lastrec() == 0) fault = "A DATABASE NEEDS AT LEAST ONE FIELD";
+    if (a.lastrec() == 0)
+      fault = "A DATABASE NEEDS AT LEAST ONE FIELD";
     else {
       try {
         fields = table::read_structure_table(a.table(), target);

@@ -5,11 +5,11 @@
 
 #include "services/expr/expression.h"
 #include "services/runtime/runtime.h"
-#include "services/value/text.h"
-#include "services/table/ntx_key.h"
 #include "services/table/file_use.h"
+#include "services/table/ntx_key.h"
 #include "services/table/sort.h"
 #include "services/value/error.h"
+#include "services/value/text.h"
 #include "shell/colorset.h"
 #include "shell/helpers.h"
 #include "shell/helpers_screen.h"
@@ -115,7 +115,8 @@ void findex(Runtime& rt) {
   const auto source = ask_table(rt, {17, 12, "Enter Database Name: ", 30, true});
   if (!source) return;
   // Checked before our own open, which the probe would see too.
-  const bool alone = !table::open_elsewhere(rt.os.fs, rt.host_path(with_default_extension(*source, CopyKind::Standard)));
+  const bool alone =
+      !table::open_elsewhere(rt.os.fs, rt.host_path(with_default_extension(*source, CopyKind::Standard)));
   if (!open_for_reading(rt, *source)) return;
   rt.vars.declare_private("NDX", Value::chr(before_dot(*source) + ".NTX" + std::string(kNdxWidth, ' ')));
   fscroll1(rt);
@@ -132,8 +133,10 @@ void findex(Runtime& rt) {
   if (key.empty()) return;
   const std::string file = rt.host_path(has_extension(ndx) ? ndx : ndx + ".NTX");
   table::Area& area = rt.db.current();
-  if (alone) index_on_whole(rt.os.fs, area, key, file);
-  else area.index_on(key, file, false);
+  if (alone)
+    index_on_whole(rt.os.fs, area, key, file);
+  else
+    area.index_on(key, file, false);
   rt.db.close_current();
 }
 

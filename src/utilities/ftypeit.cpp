@@ -118,8 +118,10 @@ void ftypeit(Runtime& rt) {
   rt.at_prompt(8, 34, "ABORT", " ABORT/RETURN TO MISC MENU ");
   rt.vars.declare_private("XX", Value::num(1));
   const int xx = rt.menu_to("XX");
-  if (xx == 1) type_to_screen(rt, name);
-  else if (xx == 2) type_to_printer(rt, name);
+  if (xx == 1)
+    type_to_screen(rt, name);
+  else if (xx == 2)
+    type_to_printer(rt, name);
   rt.screen.setcolor(tempcolor);
 }
 

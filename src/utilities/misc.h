@@ -2,7 +2,6 @@
 // the chosen utility on top of it and leaves no trace of it on the screen.
 #pragma once
 
-
 namespace kova {
 class Runtime;
 }

@@ -24,10 +24,10 @@ struct RemoveTexts {
   bool zap;
 };
 
-constexpr RemoveTexts kPack = {"PACKIT", "BLUE", 26, "PACK!", "PACK ",
-                               " Are you sure you want to PACK (remove deleted records) ?  ", false};
-constexpr RemoveTexts kZap = {"FZAP", "RED", 25, "ZAP!", "ZAP ",
-                              " Are you sure you want to ZAP (remove all records permanantly) ?  ", true};
+constexpr RemoveTexts kPack = {
+    "PACKIT", "BLUE", 26, "PACK!", "PACK ", " Are you sure you want to PACK (remove deleted records) ?  ", false};
+constexpr RemoveTexts kZap = {
+    "FZAP", "RED", 25, "ZAP!", "ZAP ", " Are you sure you want to ZAP (remove all records permanantly) ?  ", true};
 
 void remove_records(Runtime& rt, const RemoveTexts& texts) {
   ProcFrame frame(rt, texts.proc);
@@ -57,8 +57,10 @@ void remove_records(Runtime& rt, const RemoveTexts& texts) {
   rt.read();
   rt.screen.set_cursor(false);
   if (text::upper(rt.vars.text_of("RESP")) == "Y" && f_ck_fil(rt, *name)) {
-    if (texts.zap) rt.db.current().zap();
-    else rt.db.current().pack();
+    if (texts.zap)
+      rt.db.current().zap();
+    else
+      rt.db.current().pack();
     rt.db.close_current();
   }
   use_colour(rt, "WHITE");

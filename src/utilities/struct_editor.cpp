@@ -109,8 +109,10 @@ void edit_cell(Runtime& rt, int column) {
   if (rt.keys.lastkey() != key::kEsc && typed) a.replace(field, *typed);
   const std::string type = cell_text(rt, "FIELD_TYPE");
   // FNEW's queue after the decimals stands; only one queue of a step takes effect.
-  if (column == 1 || column == 2 || (column == 3 && type == "N")) queue(rt, "\x04");
-  else if (column == 3 && type == "C") skip_to_next_row(rt);
+  if (column == 1 || column == 2 || (column == 3 && type == "N"))
+    queue(rt, "\x04");
+  else if (column == 3 && type == "C")
+    skip_to_next_row(rt);
 }
 
 bool is_fixed_length(const std::string& type) { return type == "L" || type == "D" || type == "M"; }
@@ -129,9 +131,12 @@ bool fnew(Runtime& rt, int column) {
       shell::ttone(rt, 343, 0.1);
       return false;
     }
-    if (type == "L") a.replace("FIELD_LEN", Value::num(1));
-    else if (type == "M") a.replace("FIELD_LEN", Value::num(10));
-    else if (type == "D") a.replace("FIELD_LEN", Value::num(8));
+    if (type == "L")
+      a.replace("FIELD_LEN", Value::num(1));
+    else if (type == "M")
+      a.replace("FIELD_LEN", Value::num(10));
+    else if (type == "D")
+      a.replace("FIELD_LEN", Value::num(8));
     if (type != "N") a.replace("FIELD_DEC", Value::num(0));  // only a number has decimals
     return true;
   }
@@ -191,8 +196,10 @@ int dbfunct6(Runtime& rt, int column, int mode) {
     const uint32_t remembered = a.recno();
     if (!a.eof()) remove_row(a);
     if (a.lastrec() == 0) a.append_blank();
-    if (remembered <= a.lastrec()) a.go_to(remembered);
-    else a.go_bottom();
+    if (remembered <= a.lastrec())
+      a.go_to(remembered);
+    else
+      a.go_bottom();
     queue(rt, "\x13\x13\x13\x13\x18");
     return dbedit_result::kRepaint;
   }
@@ -231,7 +238,8 @@ int edit_structure(Runtime& rt, bool double_rules) {
     columns.emplace_back(c);
   }
   rt.vars.declare_private("ARRFIELDS", Value::array(names));
-  rt.dbedit(5, 16, 18, 64, columns, [&rt](int mode, int column) { return dbfunct6(rt, column, mode); }, style);
+  rt.dbedit(
+      5, 16, 18, 64, columns, [&rt](int mode, int column) { return dbfunct6(rt, column, mode); }, style);
   return rt.keys.lastkey();
 }
 

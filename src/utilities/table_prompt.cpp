@@ -31,9 +31,7 @@ void no_databases_box(Runtime& rt) {
 }
 
 // A file of exactly that name: a pattern names none.
-bool named_file(Runtime& rt, const std::string& name) {
-  return !has_wildcard(name) && rt.files.file(name);
-}
+bool named_file(Runtime& rt, const std::string& name) { return !has_wildcard(name) && rt.files.file(name); }
 
 }  // namespace
 

@@ -16,17 +16,17 @@ class Runtime;
 namespace kova::utilities {
 
 // FDBF1: the VALID of a table-name prompt over the caller's THEDB. Accepts a name
-// that exists as typed or with ".DBF", here or in the data directory D_DBLOC; keeps the field open without a word on a name
-// that matches nothing; on an empty name with no tables shows "No Databases in
-// Current Directory..." and keeps it open (the empty text); otherwise opens the
-// picker over "*.DBF" or the typed pattern, which fills THEDB with the chosen name.
+// that exists as typed or with ".DBF", here or in the data directory D_DBLOC; keeps the field open without a word on a
+// name that matches nothing; on an empty name with no tables shows "No Databases in Current Directory..." and keeps it
+// open (the empty text); otherwise opens the picker over "*.DBF" or the typed pattern, which fills THEDB with the
+// chosen name.
 Value fdbf1(Runtime& rt);
 
 struct TablePrompt {
   int row = 0, col = 0;
-  std::string prompt;   // "Enter Database Name: "
-  int width = 30;       // the picture's visible width ("@S30")
-  bool upper = true;    // the full name in upper case
+  std::string prompt;  // "Enter Database Name: "
+  int width = 30;      // the picture's visible width ("@S30")
+  bool upper = true;   // the full name in upper case
 };
 
 // The prompt on THEDB (declared private by the caller's frame): the full name

@@ -11,7 +11,9 @@
 
 namespace kova::utilities {
 
-void set_text(Runtime& rt, std::string_view name, std::string value) { rt.vars.set(name, Value::chr(std::move(value))); }
+void set_text(Runtime& rt, std::string_view name, std::string value) {
+  rt.vars.set(name, Value::chr(std::move(value)));
+}
 
 std::string fit(std::string_view text, size_t width) {
   std::string out(text.substr(0, width));

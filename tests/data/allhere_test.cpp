@@ -10,8 +10,8 @@
 #include "data/allhere_support.h"
 #include "data/allhere_tables.h"
 #include "data/cindex.h"
-#include "data/layouts.h"
 #include "data/data_fixture.h"
+#include "data/layouts.h"
 #include "services/table/index_check.h"
 #include "services/value/date.h"
 #include "services/vars/savefile.h"
@@ -55,7 +55,8 @@ class Allhere : public ::testing::Test {
   }
   size_t tones_of(double frequency) {
     const auto& r = s.tones().recent();
-    return static_cast<size_t>(std::count_if(r.begin(), r.end(), [&](const ToneRecord& t) { return t.frequency == frequency; }));
+    return static_cast<size_t>(
+        std::count_if(r.begin(), r.end(), [&](const ToneRecord& t) { return t.frequency == frequency; }));
   }
 
   test::Session s;
@@ -362,7 +363,7 @@ TEST_F(Allhere, TableInUseElsewhereFailsItsGroupAfterThreeAttempts) {
   EXPECT_EQ(held, std::vector<std::string>{"Cannot Reindex the Inventory (INV.DBF) Indexes!  Being Used Exclusively!"});
   EXPECT_EQ(s.screen_text(24, 0, 80),
             padded("Cannot Reindex the Inventory (INV.DBF) Indexes!  Being Used Exclusively!", 80));
-  EXPECT_EQ(tones_of(2323), 4u);  // three point-of-sale groups and the inventory
+  EXPECT_EQ(tones_of(2323), 4u);                   // three point-of-sale groups and the inventory
   EXPECT_GE(s.clock().ticks_ms() - before, 4000);  // two waits between three attempts
   EXPECT_TRUE(rt.db.used(2));
 }
@@ -374,8 +375,8 @@ TEST_F(Allhere, LogTablesGoToTheirDirectoryAndWorkFilesStayHere) {
   AllhereOptions o;
   o.setting_defaults = test::first_run_defaults;
   EXPECT_EQ(allhere(s.rt(), o), 5);
-  for (const char* f : {"LOGHEAD.DBF", "LOGDET.DBF", "SHIPPERS.DBF", "LOGHEAD.NTX", "LOGINVC.NTX", "SHIPNM.NTX",
-                        "KOVALOG.CFG"})
+  for (const char* f :
+       {"LOGHEAD.DBF", "LOGDET.DBF", "SHIPPERS.DBF", "LOGHEAD.NTX", "LOGINVC.NTX", "SHIPNM.NTX", "KOVALOG.CFG"})
     EXPECT_TRUE(s.rt().files.file(std::string("\\DATA\\") + f)) << f;
   for (const char* f : {"LOGHEAD.DBF", "LOGDET.DBF", "SHIPPERS.DBF"}) EXPECT_FALSE(s.rt().files.file(f)) << f;
   EXPECT_TRUE(s.rt().files.file("CUSTOMER.DBF"));

@@ -62,7 +62,8 @@ TEST_F(Cindex, BoxAndBarWhileBuildingThenKeyCutBackAndScreenRestored) {
     EXPECT_EQ(rt.screen.text(10, 20, 27), "    Database Name: CUST.DBF");
     EXPECT_EQ(rt.screen.text(11, 20, 31), "       Index Name: CUSTNAME.NTX");
     EXPECT_EQ(rt.screen.text(12, 20, 22), "Number of Records: 200");
-    EXPECT_EQ(rt.screen.text(16, 20, 54), "0 \xC4 10 \xC4 20 \xC4 30 \xC4 40 \xC4 50 \xC4 60 \xC4 70 \xC4 80 \xC4 90 \xC4 100 %");
+    EXPECT_EQ(rt.screen.text(16, 20, 54),
+              "0 \xC4 10 \xC4 20 \xC4 30 \xC4 40 \xC4 50 \xC4 60 \xC4 70 \xC4 80 \xC4 90 \xC4 100 %");
     EXPECT_EQ(rt.screen.cell(9, 17).ch, 0xDA);
     EXPECT_EQ(rt.screen.cell(9, 17).attr, attr_of_var(rt, "BLUE"));
     EXPECT_EQ(rt.screen.cell(10, 20).attr, attr_of_var(rt, "YELLOW"));

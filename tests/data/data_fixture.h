@@ -33,8 +33,8 @@ inline void start_shell(Runtime& rt) {
     rt.vars.declare_public(name);
     rt.vars.set(name, Value::chr(colour));
   }
-  for (const char* name : {"D_NAME", "D_SHIPPER", "D_INVLOC", "D_CUSLOC", "D_POSLOC", "D_DBLOC", "D_VISUAL",
-                           "D_AINDEX", "D_COLOR", "XTEMP"})
+  for (const char* name : {"D_NAME", "D_SHIPPER", "D_INVLOC", "D_CUSLOC", "D_POSLOC", "D_DBLOC", "D_VISUAL", "D_AINDEX",
+                           "D_COLOR", "XTEMP"})
     rt.vars.declare_public(name);
 }
 

@@ -15,8 +15,8 @@ struct Expect {
 };
 
 TEST(Layouts, FieldCountsAndRecordLengths) {
-  const Expect cases[] = {{loghead, 37, 465}, {logdet, 13, 146},   {shippers, 11, 212},
-                          {customer, 37, 505}, {inv, 36, 298},     {pdriver, 17, 811}};
+  const Expect cases[] = {{loghead, 37, 465},  {logdet, 13, 146}, {shippers, 11, 212},
+                          {customer, 37, 505}, {inv, 36, 298},    {pdriver, 17, 811}};
   for (const auto& c : cases) {
     const TableLayout& t = c.table();
     SCOPED_TRACE(std::string(t.file));

@@ -20,8 +20,8 @@ namespace kova::test {
 namespace {
 
 std::string station_line(int station, int n) {
-  return errors::error_log_line({2024, 3, 15, 14, 5, 9, 0},
-                                "Proc STATION" + std::to_string(station) + " line 0, lock required " + std::to_string(n));
+  return errors::error_log_line({2024, 3, 15, 14, 5, 9, 0}, "Proc STATION" + std::to_string(station) +
+                                                                " line 0, lock required " + std::to_string(n));
 }
 
 // Starts the stations together (each waits for a byte on the pipe) and waits for them.

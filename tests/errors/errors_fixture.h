@@ -24,9 +24,7 @@ class ErrorsTest : public ::testing::Test {
   bool exists(const std::string& name) const { return std::filesystem::exists(s.dir().file(name)); }
 
   // Runs a procedure that must end in the break to the main loop's recovery.
-  void expect_break(const std::function<void()>& procedure) {
-    EXPECT_THROW(s.run(procedure), Break);
-  }
+  void expect_break(const std::function<void()>& procedure) { EXPECT_THROW(s.run(procedure), Break); }
   // Every key and checkpoint of the script was taken: the checks ran.
   void expect_script_done() { EXPECT_TRUE(s.script().exhausted()) << "the program stopped waiting early"; }
   // A run-time error as a service hands it over, inside the named procedure.

@@ -11,8 +11,7 @@
 namespace kova::test {
 namespace {
 
-constexpr const char* kQuestion =
-    "Proc LOGRPT line 0  Press <I>gnore, <R>etry, <B>REAK, F<ile>, <Q>uit...";
+constexpr const char* kQuestion = "Proc LOGRPT line 0  Press <I>gnore, <R>etry, <B>REAK, F<ile>, <Q>uit...";
 
 class PrintErroTest : public ErrorsTest {
  protected:

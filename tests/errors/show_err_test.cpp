@@ -29,7 +29,7 @@ TEST_F(ShowErrTest, ErrorWindowThenEverythingPutBack) {
     EXPECT_EQ(s.text(1, 15, 48), "[ *** An unrecoverable error has occurred! *** ]");
     EXPECT_EQ(s.colour(1, 15), "R+/N");
     EXPECT_EQ(s.text(2, 3, 30), "When reporting errors, be sure");
-    EXPECT_EQ(s.text(1, 1, 1), "\xC9");   // double-line corners of 1,1 to 7,78
+    EXPECT_EQ(s.text(1, 1, 1), "\xC9");  // double-line corners of 1,1 to 7,78
     EXPECT_EQ(s.text(7, 78, 1), "\xBC");
     EXPECT_EQ(s.colour(7, 78), "R+/N");
     EXPECT_EQ(s.text(3, 0, 3), "U\xBA ");  // the old text is cleared inside the frame
@@ -72,9 +72,7 @@ TEST_F(ShowErrTest, WithoutAKeyEachWindowWaitsSixtySeconds) {
 
 TEST_F(ShowErrTest, LongTextIsCutOnTheScreenButLoggedWhole) {
   const std::string text = "Proc FLOG line 0, undefined identifier " + std::string(60, 'Q');
-  s.at_wait([&] {
-    EXPECT_EQ(s.text(3, 3, 76), ("Error: " + text).substr(0, 74) + " \xBA");
-  });
+  s.at_wait([&] { EXPECT_EQ(s.text(3, 3, 76), ("Error: " + text).substr(0, 74) + " \xBA"); });
   s.keys("  ");
   expect_break([&] { show_err(rt(), text); });
   expect_script_done();

@@ -35,7 +35,8 @@ class LogFiles {
 
   LogFiles() {
     Station s(*io, clock);
-    table::Table::create(*io, clock, pristine.file("LOG.DBF"), {{"NAME", 'C', 10, 0}, {"CODE", 'N', 5, 0}, {"NOTE", 'M', 10, 0}});
+    table::Table::create(*io, clock, pristine.file("LOG.DBF"),
+                         {{"NAME", 'C', 10, 0}, {"CODE", 'N', 5, 0}, {"NOTE", 'M', 10, 0}});
     if (!s.ws.use(pristine.file("LOG.DBF"), table::UseOptions{{}, "", true})) return;
     table::Area& a = s.ws.current();
     for (int i = 1; i <= 5; ++i) {
@@ -125,7 +126,8 @@ inline Afterwards look_afterwards(LogFiles& files) {
 // record in one write, so a table that ends where its count says still has its mark.
 inline bool only_an_uncounted_tail(const std::vector<std::string>& faults) {
   for (const std::string& f : faults)
-    if (f.find("after the last record") == std::string::npos || f.find("mark 0x1A after the last record is missing") != std::string::npos)
+    if (f.find("after the last record") == std::string::npos ||
+        f.find("mark 0x1A after the last record is missing") != std::string::npos)
       return false;
   return true;
 }

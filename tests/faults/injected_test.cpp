@@ -109,7 +109,8 @@ void expect_old_or_new(const Change& c, bool persistent, const Afterwards& after
   const uint32_t theirs = c.exclusive ? 0 : 1;
   EXPECT_TRUE(after.count == c.count_before + theirs || after.count == c.count_after + theirs)
       << when << ": " << after.count;
-  EXPECT_TRUE(only_an_uncounted_tail(after.table_faults)) << when << ": " << ::testing::PrintToString(after.table_faults);
+  EXPECT_TRUE(only_an_uncounted_tail(after.table_faults))
+      << when << ": " << ::testing::PrintToString(after.table_faults);
   // A failed append may leave its key for a record nobody counts (the next append of
   // that number takes it over). A key update or a rebuild after PACK or ZAP that fails
   // once the table has changed leaves the index behind it; the check names the index
@@ -164,7 +165,8 @@ void expect_no_failure_passed_over(const std::vector<io::CallRecord>& log, int e
     // A rename is logged as "from -> to".
     if (r.op == io::kOpRename && r.err == 0) replaced.insert(r.path.substr(r.path.find(" -> ") + 4));
     // A lock refused with EACCES may be tried again, as one held elsewhere is.
-    const unsigned must_report = io::kOpWrite | io::kOpSync | io::kOpTruncate | io::kOpRename | (err == EACCES ? 0u : io::kOpLock);
+    const unsigned must_report =
+        io::kOpWrite | io::kOpSync | io::kOpTruncate | io::kOpRename | (err == EACCES ? 0u : io::kOpLock);
     if (r.err != err || !(r.op & must_report)) continue;
     if (r.op == io::kOpWrite && replaced.count(r.path)) continue;
     ADD_FAILURE() << when << ": a failed " << io::op_name(r.op) << " of " << r.path << " went unreported";

@@ -52,7 +52,8 @@ TEST(KeyUpdateFault, AnIndexThatMovedItsEntryMovesItBack) {
   }
   io::FaultIO faulty(*files.io);
   Station s(faulty, files.clock);
-  ASSERT_TRUE(s.ws.use(files.path("LOG.DBF"), table::UseOptions{{files.path("LNAME.NTX"), files.path("LCODE.NTX")}, "", false}));
+  ASSERT_TRUE(s.ws.use(files.path("LOG.DBF"),
+                       table::UseOptions{{files.path("LNAME.NTX"), files.path("LCODE.NTX")}, "", false}));
   table::Area& a = s.ws.current();
   a.go_to(3);
   ASSERT_TRUE(a.lock());

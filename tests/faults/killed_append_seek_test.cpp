@@ -42,8 +42,10 @@ void append_from_text(table::Workspace& ws, const std::string& file) {
 // listed record by record), one large enough to rebuild the index, and APPEND BLANK
 // with REPLACE as the program's screens do it.
 const Work kWorks[] = {
-    {"small APPEND FROM", false, [](table::Workspace& ws, LogFiles& f) { append_from_text(ws, names_file(f, "S", 40)); }},
-    {"large APPEND FROM", false, [](table::Workspace& ws, LogFiles& f) { append_from_text(ws, names_file(f, "B", 4200)); }},
+    {"small APPEND FROM", false,
+     [](table::Workspace& ws, LogFiles& f) { append_from_text(ws, names_file(f, "S", 40)); }},
+    {"large APPEND FROM", false,
+     [](table::Workspace& ws, LogFiles& f) { append_from_text(ws, names_file(f, "B", 4200)); }},
     {"APPEND BLANK", true,
      [](table::Workspace& ws, LogFiles&) {
        table::Area& a = ws.current();

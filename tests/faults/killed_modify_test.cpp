@@ -11,8 +11,8 @@
 namespace kova::faults {
 namespace {
 
-const std::vector<FieldSpec> kNewFields = {{"NAME", 'C', 6, 0}, {"CODE", 'N', 5, 0}, {"NOTE", 'M', 10, 0},
-                                           {"EXTRA", 'C', 3, 0}};
+const std::vector<FieldSpec> kNewFields = {
+    {"NAME", 'C', 6, 0}, {"CODE", 'N', 5, 0}, {"NOTE", 'M', 10, 0}, {"EXTRA", 'C', 3, 0}};
 
 constexpr unsigned kDyingCalls = io::kOpAll & ~(io::kOpRead | io::kOpSize | io::kOpStat | io::kOpList | io::kOpClose);
 
@@ -81,8 +81,8 @@ TEST(KilledModify, AtEveryCallTheOldTableOrTheNewOneIsWhole) {
     for (uint64_t at = 1; at <= calls; ++at) {
       files.restore();
       const size_t keep = std::uniform_int_distribution<size_t>(0, 700)(random);
-      const std::string when = "killed at call " + std::to_string(at) + " of " + std::to_string(calls) +
-                               " keeping " + std::to_string(keep) + " bytes";
+      const std::string when = "killed at call " + std::to_string(at) + " of " + std::to_string(calls) + " keeping " +
+                               std::to_string(keep) + " bytes";
       const int code = test::wait_child(test::fork_child(
           [&] {
             io::FaultIO dying(*files.io);
@@ -138,7 +138,6 @@ TEST(KilledModify, AFailureAtAnyCallLeavesTheOldTableAndNoWorkFile) {
     if (::testing::Test::HasFailure()) return;
   }
 }
-
 
 // A memo file cut short: the rebuild into a character field still copies every
 // record, the texts that can be read whole among them, and the new table is sound.

@@ -35,7 +35,8 @@ TEST(KilledRebuild, AnUnfinishedRebuildSaysSo) {
       ADD_FAILURE() << "write " << at << ": a rebuild cut short opened";
     } catch (const RuntimeError& e) {
       EXPECT_EQ(e.kind(), ErrorKind::IndexCorrupted) << e.what();
-      EXPECT_NE(std::string(e.what()).find("rebuild did not finish"), std::string::npos) << "write " << at << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find("rebuild did not finish"), std::string::npos)
+          << "write " << at << ": " << e.what();
     }
     fresh.ws.close_all();
     ASSERT_TRUE(fresh.ws.use(files.path("LOG.DBF"), table::UseOptions{{}, "", true}));

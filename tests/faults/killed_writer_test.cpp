@@ -31,7 +31,8 @@ void append_in_order(table::Area& a, int appends = kAppends) {
   for (int i = 1; i <= appends; ++i) {
     if (!a.append_blank()) throw std::runtime_error("append refused");
     const std::string name = writer_name(i);
-    a.replace({{"NAME", Value::chr(name)}, {"CODE", Value::num(i)}, {"NOTE", Value::memo("note " + std::string(name))}});
+    a.replace(
+        {{"NAME", Value::chr(name)}, {"CODE", Value::num(i)}, {"NOTE", Value::memo("note " + std::string(name))}});
     a.unlock();
   }
 }
@@ -187,7 +188,8 @@ TEST(KilledWriter, InTheMiddleOfTheRebuildOfAStaleIndex) {
     // Pages of keys the index has never seen: records appended with the index, their
     // names then changed by a program that kept no index.
     Station s(*files.io, files.clock);
-    ASSERT_TRUE(s.ws.use(files.pristine.file("LOG.DBF"), table::UseOptions{{files.pristine.file("LNAME.NTX")}, "", true}));
+    ASSERT_TRUE(
+        s.ws.use(files.pristine.file("LOG.DBF"), table::UseOptions{{files.pristine.file("LNAME.NTX")}, "", true}));
     table::Area& a = s.ws.current();
     for (int i = 1; i <= 2000; ++i) ASSERT_TRUE(a.append_blank());
     s.ws.close_all();
@@ -251,13 +253,14 @@ TEST(KilledWriter, StationKilledBySignalWhileAppending) {
     usleep(std::uniform_int_distribution<unsigned>(0, 20000)(random));
     kill(pid, signal);
     const int code = test::wait_child(pid);
-    const std::string when = std::string(signal == SIGHUP ? "SIGHUP" : "SIGKILL") + " in round " +
-                             std::to_string(round);
+    const std::string when =
+        std::string(signal == SIGHUP ? "SIGHUP" : "SIGKILL") + " in round " + std::to_string(round);
     ASSERT_NE(code, -2) << when;
     EXPECT_EQ(code, -1) << when << ": the writer finished before the signal";
     expect_sound_after(files, kWorks[0], when, 5000);
     if (::testing::Test::HasFailure()) return;
-    grown += std::filesystem::file_size(files.path("LOG.DBF")) - std::filesystem::file_size(files.pristine.file("LOG.DBF"));
+    grown +=
+        std::filesystem::file_size(files.path("LOG.DBF")) - std::filesystem::file_size(files.pristine.file("LOG.DBF"));
   }
   // Each round killed a writer in the middle of its appends, not before them.
   EXPECT_GT(grown, 0u);

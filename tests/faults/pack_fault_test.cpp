@@ -12,7 +12,8 @@ namespace {
 // The files beside the table other than the three of the fixture.
 std::vector<std::string> strays(const LogFiles& files) {
   std::vector<std::string> out;
-  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(files.path("LOG.DBF")).parent_path())) {
+  for (const auto& e :
+       std::filesystem::directory_iterator(std::filesystem::path(files.path("LOG.DBF")).parent_path())) {
     const std::string name = e.path().filename().string();
     if (name != "LOG.DBF" && name != "LOG.DBT" && name != "LNAME.NTX") out.push_back(name);
   }
@@ -33,9 +34,9 @@ void expect_station_works_on(table::Area& a, const std::string& when) {
 struct Case {
   const char* change;
   unsigned ops;
-  const char* file;        // the part of the path the failing call names
-  uint32_t count_after;    // the records the table holds afterwards
-  bool index_kept;         // whether the station still has its index open
+  const char* file;      // the part of the path the failing call names
+  uint32_t count_after;  // the records the table holds afterwards
+  bool index_kept;       // whether the station still has its index open
 };
 
 TEST(PackFault, TheStationWorksOnAndItsIndexesMatchTheTable) {
@@ -52,7 +53,8 @@ TEST(PackFault, TheStationWorksOnAndItsIndexesMatchTheTable) {
   };
   LogFiles files;
   for (const Case& c : cases) {
-    const std::string when = std::string(c.change) + ", failing " + io::op_name(static_cast<io::Op>(c.ops)) + " of " + c.file;
+    const std::string when =
+        std::string(c.change) + ", failing " + io::op_name(static_cast<io::Op>(c.ops)) + " of " + c.file;
     SCOPED_TRACE(when);
     files.restore();
     io::FaultIO faulty(*files.io);
@@ -78,8 +80,10 @@ TEST(PackFault, TheStationWorksOnAndItsIndexesMatchTheTable) {
     ASSERT_TRUE(after.opened) << when;
     EXPECT_EQ(after.count, c.count_after + 1) << when;
     EXPECT_EQ(after.table_faults, std::vector<std::string>{}) << when;
-    if (c.index_kept) EXPECT_EQ(after.index_faults, std::vector<std::string>{}) << when;
-    else EXPECT_EQ(after.index_faults, std::vector<std::string>{"LNAME.NTX: index file corrupted"}) << when;
+    if (c.index_kept)
+      EXPECT_EQ(after.index_faults, std::vector<std::string>{}) << when;
+    else
+      EXPECT_EQ(after.index_faults, std::vector<std::string>{"LNAME.NTX: index file corrupted"}) << when;
     ASSERT_FALSE(after.notes.empty()) << when;
     EXPECT_EQ(after.notes.back(), "text after the failure") << when;
   }

@@ -32,7 +32,8 @@ class SmallDisk : public ::testing::Test {
 
   // LOG.DBF with LNAME.NTX on NAME, empty.
   void make_log() {
-    table::Table::create(*io, clock, path("LOG.DBF"), {{"NAME", 'C', 10, 0}, {"CODE", 'N', 5, 0}, {"NOTE", 'M', 10, 0}});
+    table::Table::create(*io, clock, path("LOG.DBF"),
+                         {{"NAME", 'C', 10, 0}, {"CODE", 'N', 5, 0}, {"NOTE", 'M', 10, 0}});
     Station s(*io, clock);
     ASSERT_TRUE(s.ws.use(path("LOG.DBF"), table::UseOptions{{}, "", true}));
     s.ws.current().index_on("NAME", path("LNAME.NTX"), false);

@@ -11,7 +11,8 @@ TEST(StaleIndex, AnIndexNotRebuiltAfterPackOrZapDoesNotOpenAsSound) {
   LogFiles files;
   for (const char* change : {"pack", "zap"}) {
     for (unsigned op : {unsigned{io::kOpOpen}, unsigned{io::kOpTruncate}, unsigned{io::kOpWrite}}) {
-      const std::string when = std::string(change) + ", the index's first " + io::op_name(static_cast<io::Op>(op)) + " failing";
+      const std::string when =
+          std::string(change) + ", the index's first " + io::op_name(static_cast<io::Op>(op)) + " failing";
       files.restore();
       io::FaultIO faulty(*files.io);
       {
@@ -27,7 +28,8 @@ TEST(StaleIndex, AnIndexNotRebuiltAfterPackOrZapDoesNotOpenAsSound) {
       Station fresh(*files.io, files.clock);
       try {
         ASSERT_TRUE(fresh.ws.use(files.path("LOG.DBF"), files.use(true))) << when;
-        EXPECT_EQ(table::check_index(fresh.ws, fresh.ws.selected(), files.path("LNAME.NTX")), std::vector<std::string>{})
+        EXPECT_EQ(table::check_index(fresh.ws, fresh.ws.selected(), files.path("LNAME.NTX")),
+                  std::vector<std::string>{})
             << when << ": the index opened but lists records that moved";
       } catch (const RuntimeError& e) {
         EXPECT_EQ(e.kind(), ErrorKind::IndexCorrupted) << when << ": " << e.what();

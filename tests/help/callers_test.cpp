@@ -32,23 +32,23 @@ TEST_F(Callers, EachPromptOfTheProgramHasItsOwnHelpRecord) {
   // user; Esc leaves that, and at the menu only moves the bar).
   s.script().pause_ms(60'000);
   s.key(key::kEsc);
-  help_here(false);                 // KOVALOG, OPT
+  help_here(false);  // KOVALOG, OPT
   s.keys("1");
   s.at_wait([&] { EXPECT_EQ(text(14, 5, 16), "Enter Your Name:") << s.dump(); });
-  help_here(false);                 // GETPASS, THEUSER
+  help_here(false);  // GETPASS, THEUSER
   s.keys("ANN");
-  s.key(key::kEnter);               // signed in; "1" opens the log
+  s.key(key::kEnter);  // signed in; "1" opens the log
   s.at_wait([&] { EXPECT_EQ(text(11, 24, 31), " SHIPPING LOG - HEADER RECORDS ") << s.dump(); });
-  help_here(true);                  // DBEDIT, with the browse keys first
-  s.key(key::kF2);      // the full-screen form, on LOG
-  help_here(false);                 // FEMPEDIT, LOG
+  help_here(true);   // DBEDIT, with the browse keys first
+  s.key(key::kF2);   // the full-screen form, on LOG
+  help_here(false);  // FEMPEDIT, LOG
   s.key(key::kEsc);
-  s.key(key::kF5);      // the search box
-  help_here(false);                 // FINDER, FINDER
+  s.key(key::kF5);   // the search box
+  help_here(false);  // FINDER, FINDER
   s.key(key::kEsc);
-  s.key(key::kEsc);                 // out of the log
+  s.key(key::kEsc);  // out of the log
   s.keys("5");
-  help_here(false);                 // F_EXIT
+  help_here(false);  // F_EXIT
   s.keys("Y");
   ASSERT_FALSE(s.run([&] { kovalog(s.rt(), {}, entries); })) << s.dump();
 

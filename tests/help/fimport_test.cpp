@@ -9,7 +9,6 @@
 namespace kova::test {
 namespace {
 
-
 class Fimport : public HelpTest {
  protected:
   // A memo editor offering the import over rows 2 to 20, as the simple editor has it;
@@ -68,7 +67,9 @@ TEST_F(Fimport, PromptBoxThenTheFileIsTypedInAtTheCursorWithScreenAndColourPutBa
   std::string saved;
   ASSERT_FALSE(s.run([&] { saved = edit(); }));
   // CR LF starts a new line; the tab goes in as the editor's tab.
-  EXPECT_EQ(saved, "Aone\r\ntwo end" "B");
+  EXPECT_EQ(saved,
+            "Aone\r\ntwo end"
+            "B");
   EXPECT_EQ(text(13, 0, 2), "u ") << "the rows under the box are put back";
 }
 
@@ -76,14 +77,15 @@ TEST_F(Fimport, LimitsControlCharactersAndNulDecideWhatArrives) {
   struct Case {
     const char* what;
     std::string bytes;
-    std::string saved;        // the text after Ctrl-W
-    const char* refusal;      // "" when none
+    std::string saved;    // the text after Ctrl-W
+    const char* refusal;  // "" when none
   };
   const std::string k32000(32000, 'x');
   const Case cases[] = {
       {"exactly 32000 bytes", k32000, k32000, ""},
       {"32001 bytes", k32000 + "x", "", "File exceeds limit of 32K..."},
-      {"Del in the first 512", std::string(100, 'a') + "\x07" + "b", "", "Not a Text File, or contains control characters..."},
+      {"Del in the first 512", std::string(100, 'a') + "\x07" + "b", "",
+       "Not a Text File, or contains control characters..."},
       {"PgDn as the 512th", std::string(511, 'a') + "\x03", "", "Not a Text File, or contains control characters..."},
       {"Del after 512 is typed as Del", std::string(512, 'a') + "\x07" + "z", std::string(512, 'a') + "z", ""},
       {"a NUL ends the text", std::string("abc") + '\0' + "def", "abc", ""},
@@ -109,7 +111,9 @@ TEST_F(Fimport, LimitsControlCharactersAndNulDecideWhatArrives) {
 
 TEST_F(Fimport, RefusalsSoundTheirTonesWaitThreeSecondsAndChangeNothing) {
   write("BIG.TXT", std::string(32001, 'x'));
-  write("CTL.TXT", "\x01" "abc");
+  write("CTL.TXT",
+        "\x01"
+        "abc");
   struct Case {
     const char* name;
     const char* message;
@@ -135,8 +139,7 @@ TEST_F(Fimport, RefusalsSoundTheirTonesWaitThreeSecondsAndChangeNothing) {
     EXPECT_EQ(tones[0].frequency, c.first_hz);
     EXPECT_EQ(tones[1].frequency, c.second_hz);
     ASSERT_EQ(import_ms.size(), 1u);
-    EXPECT_EQ(import_ms[0], 3000 + tones[0].duration_ms + tones[1].duration_ms)
-        << "the refusal stays up to 3 seconds";
+    EXPECT_EQ(import_ms[0], 3000 + tones[0].duration_ms + tones[1].duration_ms) << "the refusal stays up to 3 seconds";
   }
   // A key ends the wait at once.
   import("MISSING.TXT");

@@ -12,7 +12,7 @@ namespace kova::test {
 namespace {
 
 // A different pair for each colour variable, so a check by name tells them apart.
-constexpr const char* kPairs[] = {"W+/N", "B+/N", "R+/N",  "GR+/N", "BG+/N", "G+/N",  "RB+/N", "N/W",  "W+/B",
+constexpr const char* kPairs[] = {"W+/N", "B+/N", "R+/N",  "GR+/N", "BG+/N", "G+/N",  "RB+/N", "N/W",   "W+/B",
                                   "N/BG", "W+/R", "GR+/B", "R*/N",  "W*/R",  "RB*/N", "G*/N",  "GR*/N", "BG*/N"};
 
 std::string text_of(const Value& v) { return v.is_text() ? shell::alltrim(v.text()) : std::string(); }

@@ -29,7 +29,9 @@ class Showdoc : public HelpTest {
  protected:
   void manual(const std::string& bytes) { write("KOVALOG.DOC", bytes); }
   // Runs the viewer until it returns; false when the key script ran out first.
-  bool view() { return !s.run([&] { help::showdoc(s.rt()); }); }
+  bool view() {
+    return !s.run([&] { help::showdoc(s.rt()); });
+  }
   std::string line_at(int r) { return text(r, 0, 9); }
   // F5, then the list's line `n` (1: find a text) with Enter.
   void choose(int n) {

@@ -44,18 +44,22 @@ struct OtherStation {
 // logical field; order 1 controls after open_customers().
 class CustomerTable : public ::testing::Test {
  protected:
-
   void SetUp() override { set_colour_variables(s.rt()); }
 
   void make_customers(const std::vector<Session::Row>& rows) {
     s.make_table("CUSTOMER.DBF",
-                 {{"CUSTOMER", 'N', 6, 0}, {"NAME", 'C', 20, 0}, {"PHONE", 'C', 14, 0}, {"DATE", 'D', 8, 0},
+                 {{"CUSTOMER", 'N', 6, 0},
+                  {"NAME", 'C', 20, 0},
+                  {"PHONE", 'C', 14, 0},
+                  {"DATE", 'D', 8, 0},
                   {"ACTIVE", 'L', 1, 0}},
                  rows);
     s.use("CUSTOMER.DBF", "A");
     table::Area& a = s.rt().db.current();
-    const std::vector<std::pair<std::string, std::string>> keys = {
-        {"CUSTOMER", "CUSTOMER"}, {"NAME", "CUSTNAME"}, {"RIGHT(space(4)+RTRIM(PHONE),4)", "CUSTPHON"}, {"ACTIVE", "CUSTACT"}};
+    const std::vector<std::pair<std::string, std::string>> keys = {{"CUSTOMER", "CUSTOMER"},
+                                                                   {"NAME", "CUSTNAME"},
+                                                                   {"RIGHT(space(4)+RTRIM(PHONE),4)", "CUSTPHON"},
+                                                                   {"ACTIVE", "CUSTACT"}};
     for (const auto& [key, file] : keys) a.index_on(key, s.dir().file(file + ".NTX"), false);
     s.rt().db.close_current();
   }

@@ -14,7 +14,9 @@ class Choosers : public CustomerTable {
   // The chooser as the log opens it: DBEDIT over the current area with the handler.
   bool browse(int (*handler)(Runtime&, int, int)) {
     Runtime& rt = s.rt();
-    return s.run([&] { rt.dbedit(2, 1, 20, 78, {}, [&rt, handler](int mode, int column) { return handler(rt, mode, column); }); });
+    return s.run([&] {
+      rt.dbedit(2, 1, 20, 78, {}, [&rt, handler](int mode, int column) { return handler(rt, mode, column); });
+    });
   }
 };
 

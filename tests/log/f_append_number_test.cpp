@@ -57,8 +57,9 @@ TEST(HighestLogNumber, MatchesTheValueOfEveryKey) {
       {"one key", {"7"}},
       {"9 sorts after 10 and 100", {"9", "10", "100"}},
       {"99 after 100", {"99", "100", "1"}},
-      {"every length 1 to 12", {"1", "22", "333", "4444", "55555", "666666", "7777777", "88888888",
-                                "999999999", "1000000000", "11111111111", "100000000000"}},
+      {"every length 1 to 12",
+       {"1", "22", "333", "4444", "55555", "666666", "7777777", "88888888", "999999999", "1000000000", "11111111111",
+        "100000000000"}},
       {"the widest with gaps below", {"9", "900", "12", "123456789012", "999999999999", "5"}},
       {"gaps in a run", {"1", "2", "4", "8", "16", "32", "64", "128", "256"}},
       {"leading zeros", {"0099", "100", "5"}},
@@ -73,7 +74,8 @@ TEST(HighestLogNumber, MatchesTheValueOfEveryKey) {
       {"zero alone", {"0", "00", ""}},
       {"blank keys of new records", {"", "", "15", ""}},
       {"dense four digits, past the seek budget", run_of(1000, 2999)},
-      {"dense with one longer number inside", [] {
+      {"dense with one longer number inside",
+       [] {
          std::vector<std::string> logs = run_of(1000, 2999);
          logs.push_back("15000");
          return logs;
@@ -84,9 +86,7 @@ TEST(HighestLogNumber, MatchesTheValueOfEveryKey) {
   }
 }
 
-TEST(HighestLogNumber, EmptyTableHasNone) {
-  EXPECT_EQ(highest_of({}), 0);
-}
+TEST(HighestLogNumber, EmptyTableHasNone) { EXPECT_EQ(highest_of({}), 0); }
 
 TEST(HighestLogNumber, RandomKeysMatchBruteForce) {
   std::mt19937 rng(4711);
@@ -98,7 +98,7 @@ TEST(HighestLogNumber, RandomKeysMatchBruteForce) {
     std::string log(k == 0 ? 1 : k == 1 ? 2 : 0, k == 0 ? ' ' : '0');
     const int len = length(rng);
     for (int i = 0; i < len && log.size() < 12; ++i) log += static_cast<char>('0' + digit(rng));
-    if (k == 2 && log.size() < 12) log += 'A';    // letters after the digits
+    if (k == 2 && log.size() < 12) log += 'A';  // letters after the digits
     if (k == 3) log = "NEW";
     logs.push_back(log);
   }

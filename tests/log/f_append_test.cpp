@@ -14,8 +14,9 @@ class FAppend : public ::testing::Test {
  protected:
   void SetUp() override {
     set_colour_variables(s.rt());
-    s.make_table("LOGHEAD.DBF", {{"LOG", 'C', 12, 0}, {"CUSTOMER", 'N', 6, 0}},
-                 {{Value::chr("9"), Value::num(1)}, {Value::chr("10"), Value::num(2)}, {Value::chr("7"), Value::num(3)}});
+    s.make_table(
+        "LOGHEAD.DBF", {{"LOG", 'C', 12, 0}, {"CUSTOMER", 'N', 6, 0}},
+        {{Value::chr("9"), Value::num(1)}, {Value::chr("10"), Value::num(2)}, {Value::chr("7"), Value::num(3)}});
     s.use("LOGHEAD.DBF");
     s.rt().db.current().index_on("LOG", s.dir().file("LOGHEAD.NTX"), false);
     s.rt().db.close_current();

@@ -12,20 +12,19 @@ namespace kova::test {
 using namespace kova::key;
 namespace {
 
-
 class Fempedit : public ::testing::Test {
  protected:
   void SetUp() override {
     set_colour_variables(s.rt());
-    s.make_table("ITEMS.DBF",
-                 {{"ITEM", 'C', 12, 0},
-                  {"DESC", 'C', 30, 0},
-                  {"QTY", 'N', 6, 0},
-                  {"PRICE", 'N', 10, 2},
-                  {"NOTES", 'M', 10, 0},
-                  {"WHEN", 'D', 8, 0}},
-                 {{Value::chr("A-100"), Value::chr("Widget"), Value::num(5), Value::num(1.5), Value::memo("old memo"),
-                   {}}});
+    s.make_table(
+        "ITEMS.DBF",
+        {{"ITEM", 'C', 12, 0},
+         {"DESC", 'C', 30, 0},
+         {"QTY", 'N', 6, 0},
+         {"PRICE", 'N', 10, 2},
+         {"NOTES", 'M', 10, 0},
+         {"WHEN", 'D', 8, 0}},
+        {{Value::chr("A-100"), Value::chr("Widget"), Value::num(5), Value::num(1.5), Value::memo("old memo"), {}}});
     s.use("ITEMS.DBF");
   }
   std::string text_of(const char* name) { return s.rt().eval(name).text(); }
@@ -130,9 +129,7 @@ void use_wide_table(Session& s) {
 
 // The new log's 15 Down keys start on the 16th field; more go on into the right column.
 TEST(FempeditWide, QueuedDownKeysPickTheStartField) {
-  const struct {
-    int downs, row, col;
-  } cases[] = {{15, 17, 18}, {21, 2, 58}, {41, 22, 58}, {60, 22, 58}};
+  const struct { int downs, row, col; } cases[] = {{15, 17, 18}, {21, 2, 58}, {41, 22, 58}, {60, 22, 58}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.downs);
     Session s;

@@ -34,17 +34,18 @@ class DeleteRecall : public FlogTest {
     s.rt().db.close_current();
   }
   static Fields line(const char* log, double qty, double price, double weight, bool taxable) {
-    return {{"LOG", Value::chr(log)}, {"QTY", Value::num(qty)}, {"PRICE", Value::num(price, 2)},
-            {"WEIGHT", Value::num(weight, 3)}, {"TAXABLE", Value::logic(taxable)}};
+    return {{"LOG", Value::chr(log)},
+            {"QTY", Value::num(qty)},
+            {"PRICE", Value::num(price, 2)},
+            {"WEIGHT", Value::num(weight, 3)},
+            {"TAXABLE", Value::logic(taxable)}};
   }
   std::string deleted_lines() {
     std::string flags;
     for (uint32_t r = 1; r <= 5; ++r) flags += stored("LOGDET.DBF", r, "LOG").deleted ? '*' : '.';
     return flags;
   }
-  std::string totals() {
-    return text_in("LOGHEAD.DBF", 1, "STR(SUBTOTAL,8,2)+STR(TAXES,6,2)+STR(WEIGHT,8,3)");
-  }
+  std::string totals() { return text_in("LOGHEAD.DBF", 1, "STR(SUBTOTAL,8,2)+STR(TAXES,6,2)+STR(WEIGHT,8,3)"); }
 };
 
 TEST_F(DeleteRecall, CtrlUDeletesTheLogWithItsLinesAndAgainRecallsThemWithTheirSums) {

@@ -14,7 +14,6 @@ using namespace kova::key;
 
 class FlogTest : public LogTest {
  protected:
-
   void SetUp() override {
     LogTest::SetUp();
     set_var("THEUSER", Value::chr("KELDWIN OPERATOR"));

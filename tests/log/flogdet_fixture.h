@@ -19,7 +19,6 @@
 namespace kova::test {
 using namespace kova::key;
 
-
 struct Totals {
   double subtotal = 0, taxes = 0, weight = 0;
 };
@@ -30,8 +29,8 @@ class DetailBrowse : public LogTest {
     LogTest::SetUp();
     make_all();
     // Their headers start with the sums of their lines.
-    make(data::loghead(), {header("1001", 1, 501, 0.06, {40.00, 1.80, 12.0}),
-                           header("1002", 2, 502, 0.05, {14.00, 0.70, 0.5})});
+    make(data::loghead(),
+         {header("1001", 1, 501, 0.06, {40.00, 1.80, 12.0}), header("1002", 2, 502, 0.05, {14.00, 0.70, 0.5})});
     // Log 1001: a taxable line 3 x 10.00 of unit weight 2, an untaxed 4 x 2.50 of 1.5;
     // log 1002: a taxable 2 x 7.00 of 0.25.
     make(data::logdet(), {line("1001", "WIDGET", 3, 10.00, 2, true), line("1001", "NUT", 4, 2.50, 1.5, false),
@@ -40,20 +39,22 @@ class DetailBrowse : public LogTest {
   }
 
   static Fields header(const char* log, int customer, int invoice, double taxrate, const Totals& totals) {
-    return {{"LOG", Value::chr(log)},        {"CUSTOMER", Value::num(customer)},
-            {"INVOICE", Value::num(invoice)}, {"TAXRATE", Value::num(taxrate, 7, 5)},
-            {"SUBTOTAL", Value::num(totals.subtotal, 2)}, {"TAXES", Value::num(totals.taxes, 2)},
+    return {{"LOG", Value::chr(log)},
+            {"CUSTOMER", Value::num(customer)},
+            {"INVOICE", Value::num(invoice)},
+            {"TAXRATE", Value::num(taxrate, 7, 5)},
+            {"SUBTOTAL", Value::num(totals.subtotal, 2)},
+            {"TAXES", Value::num(totals.taxes, 2)},
             {"WEIGHT", Value::num(totals.weight, 3)}};
   }
   static Fields line(const char* log, const char* item, int qty, double price, double weight, bool taxable) {
-    return {{"LOG", Value::chr(log)},     {"ITEM", Value::chr(item)},         {"QTY", Value::num(qty)},
+    return {{"LOG", Value::chr(log)},        {"ITEM", Value::chr(item)},        {"QTY", Value::num(qty)},
             {"PRICE", Value::num(price, 2)}, {"WEIGHT", Value::num(weight, 3)}, {"TAXABLE", Value::logic(taxable)}};
   }
   static Fields item(const char* code, const char* desc, double price, double weight, bool taxable) {
-    return {{"ITEM", Value::chr(code)},          {"DESC", Value::chr(desc)},
-            {"PRICE", Value::num(price, 2)},     {"COST", Value::num(price / 2, 2)},
-            {"WEIGHT", Value::num(weight, 2)},   {"TAXABLE", Value::logic(taxable)},
-            {"CLASS", Value::chr("HW")},         {"ONHAND", Value::num(40)}};
+    return {{"ITEM", Value::chr(code)},         {"DESC", Value::chr(desc)},        {"PRICE", Value::num(price, 2)},
+            {"COST", Value::num(price / 2, 2)}, {"WEIGHT", Value::num(weight, 2)}, {"TAXABLE", Value::logic(taxable)},
+            {"CLASS", Value::chr("HW")},        {"ONHAND", Value::num(40)}};
   }
 
   // The log as the operator reaches it: the header browse, where F3 opens the detail
@@ -89,9 +90,9 @@ class DetailBrowse : public LogTest {
     auto get = [&t](const char* name) { return t.get(t.field_index(name)); };
     for (uint32_t r = 1; r <= a.lastrec(); ++r) {
       a.go_to(r);
-      out.push_back({trim(get("LOG").text()), trim(get("ITEM").text()), get("QTY").number(),
-                     get("PRICE").number(), get("WEIGHT").number(), get("TAXABLE").truth(), a.deleted(),
-                     get("DATE"), get("CUSTOMER"), get("INVOICE")});
+      out.push_back({trim(get("LOG").text()), trim(get("ITEM").text()), get("QTY").number(), get("PRICE").number(),
+                     get("WEIGHT").number(), get("TAXABLE").truth(), a.deleted(), get("DATE"), get("CUSTOMER"),
+                     get("INVOICE")});
     }
     ws.close_current();
     return out;

@@ -157,16 +157,23 @@ TEST_P(FopendbHeld, TableHeldElsewhereCountsDownItsAttemptsThenGivesUp) {
   EXPECT_EQ(s.rt().db.used(6), c.opens);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tables, FopendbHeld,
-    ::testing::Values(
-        HeldCase{"CUSTOMER.DBF",
-                 {"Count Down: 5", "Count Down: 4", "Count Down: 3", "Count Down: 2", "Count Down: 1"},
-                 false, "", 1},
-        HeldCase{"LOGHEAD.DBF", {"Count Down: 3", "Count Down: 2", "Count Down: 1"}, false,
-                 "Cannot OPEN LOGHEAD.DBF!  Being Used Exclusively or Missing!", 2},
-        HeldCase{"SHIPPER.DBF", {"Count Down: 3", "Count Down: 2", "Count Down: 1"}, true,
-                 "Cannot OPEN SHIPPERS.DBF!  Being Used Exclusively! or Missing!", 5}));
+INSTANTIATE_TEST_SUITE_P(Tables, FopendbHeld,
+                         ::testing::Values(HeldCase{"CUSTOMER.DBF",
+                                                    {"Count Down: 5", "Count Down: 4", "Count Down: 3", "Count Down: 2",
+                                                     "Count Down: 1"},
+                                                    false,
+                                                    "",
+                                                    1},
+                                           HeldCase{"LOGHEAD.DBF",
+                                                    {"Count Down: 3", "Count Down: 2", "Count Down: 1"},
+                                                    false,
+                                                    "Cannot OPEN LOGHEAD.DBF!  Being Used Exclusively or Missing!",
+                                                    2},
+                                           HeldCase{"SHIPPER.DBF",
+                                                    {"Count Down: 3", "Count Down: 2", "Count Down: 1"},
+                                                    true,
+                                                    "Cannot OPEN SHIPPERS.DBF!  Being Used Exclusively! or Missing!",
+                                                    5}));
 
 // A missing index file is an open error for the program's handler; when the handler
 // abandons it the table counts as not opened.

@@ -25,9 +25,18 @@ TEST(GetPic1, PictureFollowsTypeAndWidth) {
                {{}});
   s.use("PICS.DBF");
   const std::pair<const char*, const char*> cases[] = {
-      {"CODE", "@KS12"},         {"NOTE", "@S20"},       {"EDGE", "@KS20"},    {"WIDE", "@S20"},
-      {"CREDIT", "XXXXX-XXXXXX"}, {"GL_ENTRY", "XXXXX-XXXXXX"}, {"QTY", "999999"}, {"PRICE", "9999999.99"},
-      {"TAXRATE", "9.99999"},    {"WHEN", ""},           {"TAXABLE", ""},      {"COMMENT", ""},
+      {"CODE", "@KS12"},
+      {"NOTE", "@S20"},
+      {"EDGE", "@KS20"},
+      {"WIDE", "@S20"},
+      {"CREDIT", "XXXXX-XXXXXX"},
+      {"GL_ENTRY", "XXXXX-XXXXXX"},
+      {"QTY", "999999"},
+      {"PRICE", "9999999.99"},
+      {"TAXRATE", "9.99999"},
+      {"WHEN", ""},
+      {"TAXABLE", ""},
+      {"COMMENT", ""},
       {"'ab'+'c'", "@KS3"},
   };
   for (const auto& [name, picture] : cases) EXPECT_EQ(get_pic1(s.rt(), name), picture) << name;

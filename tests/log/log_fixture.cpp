@@ -10,14 +10,11 @@ namespace {
 
 // Distinct colours, so that a check by colour name tells each one apart.
 const std::map<std::string, std::string> kColours = {
-    {"WHITE", "W+/N"},  {"BLUE", "B+/N"},     {"GREEN", "G+/N"},   {"CYAN", "BG/N"},
-    {"WBLINK", "W+*/R"}, {"INVERSE", "N/W"},  {"INVERSE1", "W+/B"}, {"INVERSE2", "N/BG"},
-    {"RED", "R+/N"},    {"RBLINK", "GR+*/R"},
+    {"WHITE", "W+/N"},  {"BLUE", "B+/N"},     {"GREEN", "G+/N"},    {"CYAN", "BG/N"}, {"WBLINK", "W+*/R"},
+    {"INVERSE", "N/W"}, {"INVERSE1", "W+/B"}, {"INVERSE2", "N/BG"}, {"RED", "R+/N"},  {"RBLINK", "GR+*/R"},
 };
 
-std::vector<FieldSpec> specs(const data::TableLayout& layout) {
-  return {layout.fields.begin(), layout.fields.end()};
-}
+std::vector<FieldSpec> specs(const data::TableLayout& layout) { return {layout.fields.begin(), layout.fields.end()}; }
 
 std::string without_extension(std::string_view file) { return std::string(file.substr(0, file.rfind('.'))); }
 
@@ -88,36 +85,55 @@ void LogTest::remove_file(const std::string& name) { std::filesystem::remove(s.d
 
 Fields customer_record(int number) {
   if (number == 1)
-    return {{"CUSTOMER", Value::num(1)},         {"NAME", Value::chr("Acme Tools")},
-            {"ADDR1", Value::chr("1 Main St")},   {"ADDR2", Value::chr("")},
-            {"CITY", Value::chr("Springfield")},  {"STATE", Value::chr("IL")},
-            {"ZIP", Value::chr("62701")},         {"PHONE", Value::chr("(217)555-0101")}};
-  return {{"CUSTOMER", Value::num(2)},          {"NAME", Value::chr("Bolt Supply")},
-          {"ADDR1", Value::chr("9 Dock Rd")},    {"ADDR2", Value::chr("Suite 4")},
-          {"CITY", Value::chr("Portland")},      {"STATE", Value::chr("OR")},
-          {"ZIP", Value::chr("97201")},          {"PHONE", Value::chr("(503)555-0199")}};
+    return {{"CUSTOMER", Value::num(1)},  {"NAME", Value::chr("Acme Tools")},    {"ADDR1", Value::chr("1 Main St")},
+            {"ADDR2", Value::chr("")},    {"CITY", Value::chr("Springfield")},   {"STATE", Value::chr("IL")},
+            {"ZIP", Value::chr("62701")}, {"PHONE", Value::chr("(217)555-0101")}};
+  return {{"CUSTOMER", Value::num(2)},      {"NAME", Value::chr("Bolt Supply")},   {"ADDR1", Value::chr("9 Dock Rd")},
+          {"ADDR2", Value::chr("Suite 4")}, {"CITY", Value::chr("Portland")},      {"STATE", Value::chr("OR")},
+          {"ZIP", Value::chr("97201")},     {"PHONE", Value::chr("(503)555-0199")}};
 }
 
 std::vector<Fields> sample_headers() {
   // Stored out of log order, so that the top by index 1 is not record 1.
   return {
-      {{"LOG", Value::chr("1002")}, {"CUSTOMER", Value::num(2)}, {"INVOICE", Value::num(502)},
-       {"SHIPNAME", Value::chr("Bolt Warehouse")}, {"SHIPADDR1", Value::chr("77 Harbour Way")},
-       {"SHIPADDR2", Value::chr("Gate 3")}, {"SHIPCITY", Value::chr("Vancouverington")},
-       {"SHIPSTATE", Value::chr("WA")}, {"SHIPZIP", Value::chr("98660-1234")},
-       {"PHONE", Value::chr("(360)555-0142")}, {"PROMISED", Value::date(day(2024, 3, 16))},
-       {"DATE", Value::date(day(2024, 3, 2))}, {"TIME", Value::chr("09:30:00")}},
-      {{"LOG", Value::chr("1001")}, {"CUSTOMER", Value::num(1)}, {"INVOICE", Value::num(501)},
-       {"SHIPNAME", Value::chr("Acme Plant 2")}, {"SHIPADDR1", Value::chr("5 Mill Rd")},
-       {"SHIPADDR2", Value::chr("")}, {"SHIPCITY", Value::chr("Peoria")}, {"SHIPSTATE", Value::chr("IL")},
-       {"SHIPZIP", Value::chr("61602")}, {"PHONE", Value::chr("(309)555-0123")},
-       {"TERMS", Value::chr("NET 30 DAYS NO DISC")}, {"SHIPPER", Value::chr("UPS GROUND")},
-       {"FOB", Value::chr("ORIGIN")}, {"PROMISED", Value::date(day(2024, 3, 15))},
-       {"DATE", Value::date(day(2024, 3, 1))}, {"TIME", Value::chr("14:05:09")},
-       {"BY", Value::chr("KELDWIN123")}, {"SALESPER", Value::chr("JD")},
-       {"CUST_PO", Value::chr("PO-778")}, {"SUBTOTAL", Value::num(1234.5, 2)},
-       {"FREIGHT", Value::num(12.25, 2)}, {"COD", Value::num(0, 2)}, {"ZONE", Value::chr("Z4")},
-       {"WEIGHT", Value::num(15.125, 3)}, {"BUNDLE", Value::chr("2 PAL")},
+      {{"LOG", Value::chr("1002")},
+       {"CUSTOMER", Value::num(2)},
+       {"INVOICE", Value::num(502)},
+       {"SHIPNAME", Value::chr("Bolt Warehouse")},
+       {"SHIPADDR1", Value::chr("77 Harbour Way")},
+       {"SHIPADDR2", Value::chr("Gate 3")},
+       {"SHIPCITY", Value::chr("Vancouverington")},
+       {"SHIPSTATE", Value::chr("WA")},
+       {"SHIPZIP", Value::chr("98660-1234")},
+       {"PHONE", Value::chr("(360)555-0142")},
+       {"PROMISED", Value::date(day(2024, 3, 16))},
+       {"DATE", Value::date(day(2024, 3, 2))},
+       {"TIME", Value::chr("09:30:00")}},
+      {{"LOG", Value::chr("1001")},
+       {"CUSTOMER", Value::num(1)},
+       {"INVOICE", Value::num(501)},
+       {"SHIPNAME", Value::chr("Acme Plant 2")},
+       {"SHIPADDR1", Value::chr("5 Mill Rd")},
+       {"SHIPADDR2", Value::chr("")},
+       {"SHIPCITY", Value::chr("Peoria")},
+       {"SHIPSTATE", Value::chr("IL")},
+       {"SHIPZIP", Value::chr("61602")},
+       {"PHONE", Value::chr("(309)555-0123")},
+       {"TERMS", Value::chr("NET 30 DAYS NO DISC")},
+       {"SHIPPER", Value::chr("UPS GROUND")},
+       {"FOB", Value::chr("ORIGIN")},
+       {"PROMISED", Value::date(day(2024, 3, 15))},
+       {"DATE", Value::date(day(2024, 3, 1))},
+       {"TIME", Value::chr("14:05:09")},
+       {"BY", Value::chr("KELDWIN123")},
+       {"SALESPER", Value::chr("JD")},
+       {"CUST_PO", Value::chr("PO-778")},
+       {"SUBTOTAL", Value::num(1234.5, 2)},
+       {"FREIGHT", Value::num(12.25, 2)},
+       {"COD", Value::num(0, 2)},
+       {"ZONE", Value::chr("Z4")},
+       {"WEIGHT", Value::num(15.125, 3)},
+       {"BUNDLE", Value::chr("2 PAL")},
        {"COMMENT", Value::chr("Leave at the loading dock")}},
       {{"LOG", Value::chr("1003")}, {"CUSTOMER", Value::num(9)}, {"SHIPNAME", Value::chr("No Customer")}},
   };
@@ -125,10 +141,16 @@ std::vector<Fields> sample_headers() {
 
 std::vector<Fields> sample_lines() {
   return {
-      {{"LOG", Value::chr("1001")}, {"ITEM", Value::chr("WIDGET")}, {"DESC", Value::chr("Blue widget")},
-       {"QTY", Value::num(12)}, {"CUSTOMER", Value::num(1)}},
-      {{"LOG", Value::chr("1002")}, {"ITEM", Value::chr("BOLT")}, {"DESC", Value::chr("Hex bolt")},
-       {"QTY", Value::num(500)}, {"CUSTOMER", Value::num(2)}},
+      {{"LOG", Value::chr("1001")},
+       {"ITEM", Value::chr("WIDGET")},
+       {"DESC", Value::chr("Blue widget")},
+       {"QTY", Value::num(12)},
+       {"CUSTOMER", Value::num(1)}},
+      {{"LOG", Value::chr("1002")},
+       {"ITEM", Value::chr("BOLT")},
+       {"DESC", Value::chr("Hex bolt")},
+       {"QTY", Value::num(500)},
+       {"CUSTOMER", Value::num(2)}},
   };
 }
 

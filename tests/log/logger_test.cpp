@@ -17,7 +17,6 @@ namespace kova::test {
 using namespace kova::key;
 namespace {
 
-
 class Logger : public LogTest {
  protected:
   void expect_all_closed() {
@@ -79,7 +78,8 @@ TEST_F(Logger, MissingPointOfSaleShippersShowTheMessageAndTheBrowseStillOpens) {
   set_var("D_POSLOC", Value::chr("NOPOS\\"));
   // The message reaches the terminal; a missing optional table is not waited on.
   bool shown = false;
-  s.terminal().on_frame([&] { shown = shown || s.row_text(24) == "Cannot OPEN SHIPPERS.DBF!  Being Used Exclusively! or Missing!"; });
+  s.terminal().on_frame(
+      [&] { shown = shown || s.row_text(24) == "Cannot OPEN SHIPPERS.DBF!  Being Used Exclusively! or Missing!"; });
   bool waited = false;
   s.at_wait([&] {
     waited = true;

@@ -51,21 +51,42 @@ TEST_F(Panels, HeaderFrameKeyHelpTitleAndLabels) {
       {11, 0, block(24), "BLUE"},
       {11, 24, " SHIPPING LOG - HEADER RECORDS ", "INVERSE2"},
       {11, 55, block(25), "BLUE"},
-      {2, 3, "Log:", "GREEN"}, {2, 21, "Invoice:", "GREEN"}, {2, 38, "Customer:", "GREEN"},
-      {2, 55, "Date:", "GREEN"}, {2, 69, "/", "GREEN"},
-      {3, 3, "Bill", "GREEN"}, {3, 40, "Ship", "GREEN"}, {4, 4, "To:", "GREEN"}, {4, 41, "To:", "GREEN"},
-      {7, 3, "Terms:", "GREEN"}, {7, 21, "Shipper:", "GREEN"}, {7, 41, "FOB:", "GREEN"},
+      {2, 3, "Log:", "GREEN"},
+      {2, 21, "Invoice:", "GREEN"},
+      {2, 38, "Customer:", "GREEN"},
+      {2, 55, "Date:", "GREEN"},
+      {2, 69, "/", "GREEN"},
+      {3, 3, "Bill", "GREEN"},
+      {3, 40, "Ship", "GREEN"},
+      {4, 4, "To:", "GREEN"},
+      {4, 41, "To:", "GREEN"},
+      {7, 3, "Terms:", "GREEN"},
+      {7, 21, "Shipper:", "GREEN"},
+      {7, 41, "FOB:", "GREEN"},
       {7, 59, "Promised:", "GREEN"},
-      {8, 3, "Subtotal:", "GREEN"}, {8, 24, "Freight:", "GREEN"}, {8, 44, "COD:", "GREEN"},
+      {8, 3, "Subtotal:", "GREEN"},
+      {8, 24, "Freight:", "GREEN"},
+      {8, 44, "COD:", "GREEN"},
       {8, 60, "Wt:", "GREEN"},
-      {9, 3, "Zone:", "GREEN"}, {9, 16, "Bundle/Pallet:", "GREEN"}, {9, 38, "Cust PO:", "GREEN"},
+      {9, 3, "Zone:", "GREEN"},
+      {9, 16, "Bundle/Pallet:", "GREEN"},
+      {9, 38, "Cust PO:", "GREEN"},
       {9, 64, "Oper:", "GREEN"},
-      {10, 3, "Comment:", "GREEN"}, {10, 64, "Salesper:", "GREEN"},
+      {10, 3, "Comment:", "GREEN"},
+      {10, 64, "Salesper:", "GREEN"},
       // Key help in INVERSE1 throughout, the key names too.
-      {21, 0, "  ", "INVERSE1"}, {21, 2, "Esc", "INVERSE1"}, {21, 5, " (Exit)   ", "INVERSE1"},
-      {21, 15, "F1", "INVERSE1"}, {21, 39, "F3", "INVERSE1"}, {21, 41, " (Detail)", "INVERSE1"},
-      {22, 2, "Ctrl N", "INVERSE1"}, {22, 8, " (Add)   ", "INVERSE1"}, {22, 17, "Ctrl U", "INVERSE1"},
-      {23, 2, "Find:   ", "INVERSE1"}, {23, 10, "F5", "INVERSE1"}, {23, 68, "F9", "INVERSE1"},
+      {21, 0, "  ", "INVERSE1"},
+      {21, 2, "Esc", "INVERSE1"},
+      {21, 5, " (Exit)   ", "INVERSE1"},
+      {21, 15, "F1", "INVERSE1"},
+      {21, 39, "F3", "INVERSE1"},
+      {21, 41, " (Detail)", "INVERSE1"},
+      {22, 2, "Ctrl N", "INVERSE1"},
+      {22, 8, " (Add)   ", "INVERSE1"},
+      {22, 17, "Ctrl U", "INVERSE1"},
+      {23, 2, "Find:   ", "INVERSE1"},
+      {23, 10, "F5", "INVERSE1"},
+      {23, 68, "F9", "INVERSE1"},
       {23, 70, " (Shipper)", "INVERSE1"},
   });
   EXPECT_EQ(row(21), "  Esc (Exit)   F1 (Help)   F2 (Edit)   F3 (Detail)");
@@ -143,10 +164,8 @@ TEST_F(Panels, PromisedDateBlinksOnceReachedAndAnEmptyDateCountsAsReached) {
     std::string colour;
   };
   const std::vector<Promise> promises = {
-      {"1", Value::date(day(2024, 3, 15)), "WBLINK"},
-      {"2", Value::date(day(2024, 3, 16)), "CYAN"},
-      {"3", Value::date(day(2024, 3, 14)), "WBLINK"},
-      {"4", Value(), "WBLINK"},
+      {"1", Value::date(day(2024, 3, 15)), "WBLINK"}, {"2", Value::date(day(2024, 3, 16)), "CYAN"},
+      {"3", Value::date(day(2024, 3, 14)), "WBLINK"}, {"4", Value(), "WBLINK"},
       {"5", Value::date(day(2025, 1, 1)), "CYAN"},
   };
   std::vector<Fields> headers;
@@ -193,7 +212,9 @@ TEST_F(Panels, DetailPanelShowsTheLineOnRowTenWithItsOwnKeysAndTitle) {
   f_shodet(s.rt(), true);
   expect_cells({
       {11, 28, " SHIPPING LOG - DETAIL ", "INVERSE2"},
-      {10, 3, "Item:", "GREEN"}, {10, 22, "Desc:", "GREEN"}, {10, 59, "Qty:", "GREEN"},
+      {10, 3, "Item:", "GREEN"},
+      {10, 22, "Desc:", "GREEN"},
+      {10, 59, "Qty:", "GREEN"},
       {10, 9, "BOLT        ", "WHITE"},
       {10, 28, shell::pad("Hex bolt", 30), "WHITE"},
       {10, 64, "   500.000", "WHITE"},
@@ -201,7 +222,8 @@ TEST_F(Panels, DetailPanelShowsTheLineOnRowTenWithItsOwnKeysAndTitle) {
       {2, 8, "1002        ", "WHITE"},
       {3, 9, shell::pad("Bolt Supply", 30), "WHITE"},
       {21, 39, "F3", "INVERSE1"},
-      {22, 2, "Ctrl N", "INVERSE1"}, {22, 8, " ('Non-Inventory' Add)   ", "INVERSE1"},
+      {22, 2, "Ctrl N", "INVERSE1"},
+      {22, 8, " ('Non-Inventory' Add)   ", "INVERSE1"},
   });
   EXPECT_EQ(row(21), "  Esc (Exit)   F1 (Help)   F2 (Edit)   F3 (Add From Inventory)");
   EXPECT_EQ(row(22), "  Ctrl N ('Non-Inventory' Add)   Ctrl U (Delete)");

@@ -54,8 +54,7 @@ TEST_F(ConfigStations, EverySaveIsWholeAndTheLastOneWins) {
   std::string last;
   for (auto& [name, value] : savefile::decode(file("KOVALOG.CFG"), "KOVALOG.CFG"))
     if (name == "D_NAME") last = value.text();
-  EXPECT_TRUE(last == "STATION A " + std::to_string(kRounds) || last == "STATION B " + std::to_string(kRounds))
-      << last;
+  EXPECT_TRUE(last == "STATION A " + std::to_string(kRounds) || last == "STATION B " + std::to_string(kRounds)) << last;
 }
 
 }  // namespace

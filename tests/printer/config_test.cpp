@@ -2,8 +2,8 @@
 // directory, port and list checks, and the settings file they write.
 #include "printer/config.h"
 
-#include <filesystem>
 #include <unistd.h>
+#include <filesystem>
 
 #include "printer_fixture.h"
 #include "services/keys/key_codes.h"
@@ -93,7 +93,8 @@ TEST_F(Config, EachTextSettingIsSavedTrimmedAndNoLongerThanItsField) {
     std::map<std::string, std::string> saved;
   } cases[] = {
       {1, {std::string(35, 'N')}, {{"D_NAME", std::string(30, 'N')}}},
-      {2, {" 9 Dock Rd", "Suite 4 ", "Portland, OR 97201"},
+      {2,
+       {" 9 Dock Rd", "Suite 4 ", "Portland, OR 97201"},
        {{"D_ADDR1", "9 Dock Rd"}, {"D_ADDR2", "Suite 4"}, {"D_CITY", "Portland, OR 97201"}}},
       {3, {"(503)555-0199"}, {{"D_TELE", "(503)555-0199"}}},
       {6, {"POSDIR\\"}, {{"D_POSLOC", "POSDIR\\"}}},
@@ -117,9 +118,12 @@ TEST_F(Config, EscOnAnySettingScreenLeavesTheSettingsAsTheFileHasThem) {
     int option;
     std::vector<int> keys;  // before the Esc
   } cases[] = {
-      {1, {'X', 'Y'}},     {2, {'A', key::kEnter, 'B'}}, {3, {'9'}},         {4, {key::kDown}},
-      {5, {kCtrlY}},       {6, {kCtrlY, 'Z'}},           {7, {'Z'}},         {8, {'Q', kCtrlY}},
-      {9, {key::kDown}},   {10, {}},                     {11, {key::kRight}}, {12, {key::kRight}},
+      {1, {'X', 'Y'}},     {2, {'A', key::kEnter, 'B'}},
+      {3, {'9'}},          {4, {key::kDown}},
+      {5, {kCtrlY}},       {6, {kCtrlY, 'Z'}},
+      {7, {'Z'}},          {8, {'Q', kCtrlY}},
+      {9, {key::kDown}},   {10, {}},
+      {11, {key::kRight}}, {12, {key::kRight}},
       {13, {key::kRight}}, {14, {key::kRight}},
   };
   auto shippers = std::make_shared<Array>();
@@ -268,7 +272,10 @@ TEST_F(Config, TheYesNoBarsLieOnTheLettersOfTheirPromptsAndStartOnTheValue) {
 
 TEST_F(Config, TheColourScreenTellsThatTheChangeTakesEffectAtTheNextStart) {
   run_option(13, [&] {
-    s.at_wait([&] { EXPECT_EQ(s.text(8, 5, 71), "color, low intensity.  Note, you must exit, then reenter the program to") << s.dump(); });
+    s.at_wait([&] {
+      EXPECT_EQ(s.text(8, 5, 71), "color, low intensity.  Note, you must exit, then reenter the program to")
+          << s.dump();
+    });
     s.key(key::kEsc);
   });
 }

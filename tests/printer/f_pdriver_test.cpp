@@ -187,7 +187,7 @@ TEST(DriverPlaces, TheKovaDirectoryIsLookedUpFirst) {
   ASSERT_TRUE(std::filesystem::exists(root + "/KOVA/PDRIVER.DBF"));
   EXPECT_EQ(driver_table_name(s.rt()), "\\kova\\pdriver.dbf");
   EXPECT_EQ(default_printer_file(s.rt()), "\\KOVA\\PDRIVER.CFG");
-  s.key(key::kDown);   // first run: into the browser; the laser record
+  s.key(key::kDown);  // first run: into the browser; the laser record
   s.key(key::kEnter);
   s.key(key::kEsc);
   s.key(key::kEsc);

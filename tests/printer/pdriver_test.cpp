@@ -94,11 +94,11 @@ TEST_F(Pdriver, CodesJoinTheSetupStringInTheOrderPickedAndResetReplacesIt) {
 
 TEST_F(Pdriver, ACodeThatIsNotACharacterExpressionSendsAndAddsNothing) {
   write_default_printer({{"PD_NAME", "Odd"},
-                         {"PD_2", "CHR(27"},               // Normal Size: not an expression
-                         {"PD_3", "27+15"},                // Small: a number
-                         {"PD_4", "SUBSTR(1, 2)"},         // Bold On: fails when run
-                         {"PD_5", "NOSUCH(27)"},           // Bold Off: no such function
-                         {"PD_6", "CHR(27)+CHR(50)"}});    // 6 LPI: sent
+                         {"PD_2", "CHR(27"},             // Normal Size: not an expression
+                         {"PD_3", "27+15"},              // Small: a number
+                         {"PD_4", "SUBSTR(1, 2)"},       // Bold On: fails when run
+                         {"PD_5", "NOSUCH(27)"},         // Bold Off: no such function
+                         {"PD_6", "CHR(27)+CHR(50)"}});  // 6 LPI: sent
   set_var("XPSTRING", Value::chr("x"));
   pick(s, {"N", "S", "B", "B", "6"});
   EXPECT_FALSE(s.run([&] { pdriver(s.rt()); })) << s.dump();

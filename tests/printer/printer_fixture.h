@@ -19,9 +19,9 @@ namespace kova::test {
 
 inline const std::map<std::string, std::string>& printer_colours() {
   static const std::map<std::string, std::string> colours = {
-      {"WHITE", "W+/N"},    {"BLUE", "B+/N"},     {"GREEN", "G+/N"},   {"CYAN", "BG/N"},
-      {"WBLINK", "W+*/R"},  {"INVERSE", "N/W"},   {"INVERSE1", "W+/B"}, {"INVERSE2", "N/BG"},
-      {"RED", "R+/N"},      {"YELLOW", "GR+/N"},  {"MAGENTA", "RB+/N"}, {"RBLINK", "GR+*/R"},
+      {"WHITE", "W+/N"},   {"BLUE", "B+/N"},    {"GREEN", "G+/N"},    {"CYAN", "BG/N"},
+      {"WBLINK", "W+*/R"}, {"INVERSE", "N/W"},  {"INVERSE1", "W+/B"}, {"INVERSE2", "N/BG"},
+      {"RED", "R+/N"},     {"YELLOW", "GR+/N"}, {"MAGENTA", "RB+/N"}, {"RBLINK", "GR+*/R"},
   };
   return colours;
 }

@@ -14,19 +14,19 @@ TEST_F(SetupString, CodesPickedBeforeAReportAreSentAheadOfItAndPrinterSetupEmpti
   set_var("D_PORT", Value::chr("2"));
   save_settings(s.rt(), "KOVALOG.CFG");
   const std::string landscape = "\x1b&l1O", bold = "\x1b(s3B";
-  s.key(key::kEnter);                      // Printer Setup
-  s.keys("P");                             // Print Landscape (Laser Only)
+  s.key(key::kEnter);  // Printer Setup
+  s.keys("P");         // Print Landscape (Laser Only)
   s.key(key::kEnter);
-  s.keys("B");                             // Bold On
+  s.keys("B");  // Bold On
   s.key(key::kEnter);
   s.key(key::kEsc);
   s.keys({key::kDown, key::kDown, key::kDown});  // Config Status (the menu moved on to entry 2)
   s.key(key::kEnter);
-  s.key(key::kEsc);                        // its printer-or-file question
-  s.keys({key::kHome, key::kEnter});       // Printer Setup again, picking nothing
+  s.key(key::kEsc);                   // its printer-or-file question
+  s.keys({key::kHome, key::kEnter});  // Printer Setup again, picking nothing
   s.key(key::kEsc);
-  s.keys({key::kDown, key::kEnter});       // Shipping Log Header Reports
-  s.key(key::kEsc);                        // its index choice
+  s.keys({key::kDown, key::kEnter});  // Shipping Log Header Reports
+  s.key(key::kEsc);                   // its index choice
   s.key(key::kEsc);
   EXPECT_FALSE(s.run([&] { reports(s.rt()); })) << s.dump();
   s.rt().out.set_printer("");

@@ -32,10 +32,15 @@ class Labels : public ReportsTest {
     make_log_tables(s.rt());
     auto c = [](const char* t) { return Value::chr(t); };
     add_record(s.rt(), data::loghead(),
-               {{"LOG", c("000000001")}, {"SHIPNAME", c("ALPHA FARMS")}, {"SHIPCITY", c("SPRINGFIELD")},
-                {"SHIPSTATE", c("IL")}, {"SHIPZIP", c("62701")}});
+               {{"LOG", c("000000001")},
+                {"SHIPNAME", c("ALPHA FARMS")},
+                {"SHIPCITY", c("SPRINGFIELD")},
+                {"SHIPSTATE", c("IL")},
+                {"SHIPZIP", c("62701")}});
     add_record(s.rt(), data::loghead(),
-               {{"LOG", c("000000002")}, {"SHIPNAME", c("BETA TOOLS")}, {"SHIPADDR1", c("1 MAIN ST")},
+               {{"LOG", c("000000002")},
+                {"SHIPNAME", c("BETA TOOLS")},
+                {"SHIPADDR1", c("1 MAIN ST")},
                 {"SHIPADDR2", c("SUITE 2")}});
   }
 };
@@ -45,7 +50,9 @@ TEST_F(Labels, EachLabelIsSixLinesWithLeftOutLinesMadeUpAtTheBottom) {
     EXPECT_EQ(s.text(3, 2, 53), "Use this option to print the Customer SHIP TO address") << s.dump();
     EXPECT_EQ(s.text(9, 12, 32), std::string(32, '\xDB'));
     // The preview keeps empty lines in place.
-    EXPECT_EQ(s.text(10, 12, 32), "\xDD" "ALPHA FARMS                   \xDB");
+    EXPECT_EQ(s.text(10, 12, 32),
+              "\xDD"
+              "ALPHA FARMS                   \xDB");
     EXPECT_EQ(s.text(11, 13, 30), std::string(30, ' '));
     EXPECT_EQ(s.text(13, 13, 30), "SPRINGFIELD, IL               ");
     EXPECT_EQ(s.text(14, 13, 30), "62701                         ");
@@ -62,12 +69,11 @@ TEST_F(Labels, EachLabelIsSixLinesWithLeftOutLinesMadeUpAtTheBottom) {
   EXPECT_FALSE(s.run([&] { labels(s.rt()); }));
 
   const std::vector<std::string> printed = lines_of(file("LPT1.PRN"));
-  const std::vector<std::string> expected = {
-      "",
-      // Both address lines empty: name, city and ZIP, then three blank lines.
-      "   ALPHA FARMS", "   SPRINGFIELD, IL", "   62701", "", "", "",
-      // No city or state: no ", " line; the empty ZIP still prints.
-      "   BETA TOOLS", "   1 MAIN ST", "   SUITE 2", "", "", ""};
+  const std::vector<std::string> expected = {"",
+                                             // Both address lines empty: name, city and ZIP, then three blank lines.
+                                             "   ALPHA FARMS", "   SPRINGFIELD, IL", "   62701", "", "", "",
+                                             // No city or state: no ", " line; the empty ZIP still prints.
+                                             "   BETA TOOLS", "   1 MAIN ST", "   SUITE 2", "", "", ""};
   EXPECT_EQ(printed, expected);
   EXPECT_FALSE(s.rt().db.used(1));
   EXPECT_EQ(s.rt().out.printer_name(), "PRN");
@@ -87,9 +93,8 @@ TEST_F(Labels, F6SearchesTheShipToNamesAndTheFoundShipmentPrints) {
 
 TEST_F(Labels, AMissingTableIsToldAndNothingPrints) {
   s.rt().files.erase("LOGHEAD.DBF");
-  s.at_wait([&] {
-    EXPECT_EQ(s.row_text(24), "Cannot OPEN LOGHEAD.DBF!  Being Used Exclusively or Missing!") << s.dump();
-  });
+  s.at_wait(
+      [&] { EXPECT_EQ(s.row_text(24), "Cannot OPEN LOGHEAD.DBF!  Being Used Exclusively or Missing!") << s.dump(); });
   s.key(key::kEsc);
   const std::string under = s.rt().screen.save(2, 0, 23, 57);
   EXPECT_FALSE(s.run([&] { labels(s.rt()); }));

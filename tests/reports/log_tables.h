@@ -40,15 +40,23 @@ inline Value day(int y, int m, int d) { return Value::date(date::from_ymd(y, m, 
 
 inline void add_header(Runtime& rt, const std::string& log, const Value& date, const std::string& shipname,
                        double subtotal) {
-  add_record(rt, data::loghead(), {{"LOG", Value::chr(log)}, {"DATE", date}, {"SHIPNAME", Value::chr(shipname)},
-                                   {"SUBTOTAL", Value::num(subtotal, 2)}, {"SHIPPER", Value::chr("UPS")}});
+  add_record(rt, data::loghead(),
+             {{"LOG", Value::chr(log)},
+              {"DATE", date},
+              {"SHIPNAME", Value::chr(shipname)},
+              {"SUBTOTAL", Value::num(subtotal, 2)},
+              {"SHIPPER", Value::chr("UPS")}});
 }
 
 inline void add_line(Runtime& rt, const std::string& log, const std::string& item, const Value& date, double qty,
                      double price) {
-  add_record(rt, data::logdet(), {{"LOG", Value::chr(log)}, {"ITEM", Value::chr(item)}, {"DATE", date},
-                                  {"QTY", Value::num(qty, 0)}, {"PRICE", Value::num(price, 2)},
-                                  {"DESC", Value::chr("PART " + item)}});
+  add_record(rt, data::logdet(),
+             {{"LOG", Value::chr(log)},
+              {"ITEM", Value::chr(item)},
+              {"DATE", date},
+              {"QTY", Value::num(qty, 0)},
+              {"PRICE", Value::num(price, 2)},
+              {"DESC", Value::chr("PART " + item)}});
 }
 
 }  // namespace kova::test

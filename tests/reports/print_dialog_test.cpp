@@ -86,7 +86,7 @@ TEST_F(PrintDialogTest, NamesThatMustNotBecomePrintFiles) {
     const char* name;
     bool allowed;
   } cases[] = {
-      {"REPORT.TXT", true},   {"report.prn", true},   {"MONTHLY", true},    {"SALES.TXT   ", true},
+      {"REPORT.TXT", true},   {"report.prn", true},   {"MONTHLY", true},      {"SALES.TXT   ", true},
       {"KOVALOG.PRG", false}, {"xlib", false},        {"LOGHEAD.DBF", false}, {"LOGHEADDBF", false},
       {"KOVALOG.CFG", false}, {"loghead.ntx", false}, {"LOGHEAD.FRM", false}, {"KOVALOG.DOC", false},
       {"KOVALOG.MEM", false}, {"notes.dat", false},   {"NOTES.DBT", false},   {"", false},

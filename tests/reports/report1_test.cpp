@@ -67,7 +67,8 @@ TEST_F(LogReports, HeaderReportScreenThenTodaysShipmentsInNameOrderToTheFile) {
   const std::string printed = file("LOGHEAD.TXT");
   EXPECT_EQ(printed.find("AN OLD REPORT"), std::string::npos);
   EXPECT_EQ(logs_in(printed), (std::vector<std::string>{"900000003", "900000002"})) << printed;
-  EXPECT_NE(printed.find("Page No.     1" + std::string(40, ' ') + "ACME DISTRIBUTING\r\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("Page No.     1" + std::string(40, ' ') + "ACME DISTRIBUTING\r\n"), std::string::npos)
+      << printed;
   EXPECT_NE(printed.find("50.50"), std::string::npos);  // the day's subtotals
   // Rows 2 to 22 come back; the Standby line stays on row 24.
   EXPECT_EQ(s.rt().screen.save(2, 0, 22, 57), under);
@@ -142,9 +143,8 @@ TEST_F(LogReports, AMissingTableIsToldOnRow24AndAMissingFormPrintsNothing) {
 
   s.rt().files.erase("LOGHEAD.DBF");
   for (int k : {key::kEnter, key::kEnter, key::kEnter, int('N'), key::kEnter, key::kEnter}) s.key(k);
-  s.at_wait([&] {
-    EXPECT_EQ(s.row_text(24), "Cannot OPEN LOGHEAD.DBF!  Being Used Exclusively or Missing!") << s.dump();
-  });
+  s.at_wait(
+      [&] { EXPECT_EQ(s.row_text(24), "Cannot OPEN LOGHEAD.DBF!  Being Used Exclusively or Missing!") << s.dump(); });
   s.key('x');  // ends the 3-second wait
   EXPECT_FALSE(s.run([&] { report1(s.rt()); }));
   ASSERT_FALSE(s.tones().recent().empty());

@@ -13,9 +13,8 @@ using ReportsMenu = ReportsTest;
 
 // The item the highlight is on: the one row of the list in another colour.
 int highlighted_item(Session& s) {
-  const uint8_t plain = s.rt().screen.cell(3, 2).attr == s.rt().screen.cell(4, 2).attr
-                            ? s.rt().screen.cell(3, 2).attr
-                            : s.rt().screen.cell(5, 2).attr;
+  const uint8_t plain = s.rt().screen.cell(3, 2).attr == s.rt().screen.cell(4, 2).attr ? s.rt().screen.cell(3, 2).attr
+                                                                                       : s.rt().screen.cell(5, 2).attr;
   for (int item = 1; item <= 6; ++item)
     if (s.rt().screen.cell(2 + item, 2).attr != plain) return item;
   return 0;
@@ -32,8 +31,9 @@ TEST_F(ReportsMenu, TheFrameTheItemsAndTheKeyLine) {
     EXPECT_EQ(attr(2, 1), colour_of("INVERSE"));
     EXPECT_EQ(s.text(12, 1, 29), "        SELECT REPORT        ");
     EXPECT_EQ(attr(12, 1), colour_of("INVERSE1"));
-    const char* items[] = {"Printer Setup", "Shipping Log Header Reports", "Shipping Log Detail Reports",
-                           "Customer Address Labels", "Config Status", "View Reports On Screen"};
+    const char* items[] = {
+        "Printer Setup", "Shipping Log Header Reports", "Shipping Log Detail Reports", "Customer Address Labels",
+        "Config Status", "View Reports On Screen"};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(s.text(3 + i, 2, 28).substr(0, std::string(items[i]).size()), items[i]);
     EXPECT_EQ(s.text(24, 1, 48), "Esc (Exit)   Enter/Return (Select Report Option)");
     EXPECT_EQ(attr(24, 1), colour_of("WHITE"));
@@ -64,7 +64,8 @@ TEST_F(ReportsMenu, TheHighlightMovesOnAfterEachReportAndStaysOnTheLast) {
 }
 
 TEST_F(ReportsMenu, EntryEmptiesTheSetupStringSoTheNextReportSendsNoCodes) {
-  set_var("XPSTRING", Value::chr("\x1b" "E"));
+  set_var("XPSTRING", Value::chr("\x1b"
+                                 "E"));
   s.keys({key::kDown, key::kDown, key::kDown, key::kDown});
   s.key(key::kEnter);  // "Config Status"
   s.key(key::kEsc);    // its printer-or-file question

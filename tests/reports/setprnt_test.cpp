@@ -12,8 +12,14 @@ TEST_F(SetprntTest, PortsTheStandardPrinterAndPrintFiles) {
   const struct {
     const char* arg;
     const char* routed;
-  } cases[] = {{"1", "LPT1"}, {"2", "LPT2"}, {"3", "LPT3"}, {"", "PRN"}, {"   ", "PRN"},
-               {"REPORT", "REPORT.PRN"}, {"LOGHEAD.TXT  ", "LOGHEAD.TXT"}, {"4", "4.PRN"}};
+  } cases[] = {{"1", "LPT1"},
+               {"2", "LPT2"},
+               {"3", "LPT3"},
+               {"", "PRN"},
+               {"   ", "PRN"},
+               {"REPORT", "REPORT.PRN"},
+               {"LOGHEAD.TXT  ", "LOGHEAD.TXT"},
+               {"4", "4.PRN"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arg);
     EXPECT_EQ(setprnt(s.rt(), c.arg), "");
@@ -30,12 +36,15 @@ TEST_F(SetprntTest, APrintFileIsCreatedAfresh) {
 }
 
 TEST_F(SetprntTest, SendcodesWritesTheSetupStringAheadOfTheReport) {
-  set_var("XPSTRING", Value::chr("\x1b\x0f\x1b" "0"));
+  set_var("XPSTRING", Value::chr("\x1b\x0f\x1b"
+                                 "0"));
   setprnt(s.rt(), "2");
   sendcodes(s.rt());
   s.rt().out.printer_write("REPORT");
   setprnt(s.rt(), "");
-  EXPECT_EQ(file("LPT2.PRN"), "\x1b\x0f\x1b" "0REPORT");
+  EXPECT_EQ(file("LPT2.PRN"),
+            "\x1b\x0f\x1b"
+            "0REPORT");
   // The screen is the device again and the console echo is back on.
   EXPECT_FALSE(s.rt().out.device_print());
   EXPECT_TRUE(s.rt().out.console());

@@ -135,9 +135,7 @@ TEST_F(Viewer, SearchIsCaseSensitiveFromTheTopLineAndRepeatGoesOn) {
   s.at_wait([&] { EXPECT_EQ(s.row_text(1), "needle one") << s.dump(); });
   expect_after({kAltR}, 43, "needle two");  // "Needle here" differs in case
   s.key(kAltR);
-  s.at_wait([&] {
-    EXPECT_EQ(s.text(14, 10, 26), "needle could not be found!") << s.dump();
-  });
+  s.at_wait([&] { EXPECT_EQ(s.text(14, 10, 26), "needle could not be found!") << s.dump(); });
   s.key(' ');  // ends the five-second wait
   s.at_wait([&] {
     EXPECT_EQ(s.row_text(1), "needle two") << s.dump();
@@ -295,7 +293,8 @@ TEST_F(Viewer, WorkFilesAreOwnedByOneViewerAndOthersAreLeftAlone) {
 
 TEST_F(Viewer, InADirectoryWhereNothingCanBeCreatedTheViewerGivesUpAtOnce) {
   write("TEN.TXT", numbered(10));
-  std::filesystem::permissions(s.dir().path(), std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+  std::filesystem::permissions(s.dir().path(), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
   const bool writable = s.rt().files.memowrit("PROBE.TMP", "x");
   if (!writable) {
     EXPECT_FALSE(view("TEN.TXT"));
@@ -350,9 +349,8 @@ TEST_F(ViewReports, TheListShowsTheTxtFilesAndViewsOrPrintsOne) {
 
 TEST_F(ViewReports, NoTxtFilesIsToldAndTheScreenComesBack) {
   s.key(key::kEnter);
-  s.at_wait([&] {
-    EXPECT_EQ(s.row_text(24), "No .TXT files to edit!    Go print a report to disk first!") << s.dump();
-  });
+  s.at_wait(
+      [&] { EXPECT_EQ(s.row_text(24), "No .TXT files to edit!    Go print a report to disk first!") << s.dump(); });
   s.key(' ');
   const std::string before = s.rt().screen.save();
   EXPECT_FALSE(s.run([&] { viewrpt(s.rt()); }));

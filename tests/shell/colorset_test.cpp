@@ -33,8 +33,10 @@ TEST_F(ColorsetTest, TheDisplayTheArgumentAndDIntenChooseTheScheme) {
     ColourScheme expected;
   };
   const Case cases[] = {
-      {true, false, true, ColourScheme::Bright},  {true, false, false, ColourScheme::Normal},
-      {true, true, true, ColourScheme::Mono},     {false, false, true, ColourScheme::Mono},
+      {true, false, true, ColourScheme::Bright},
+      {true, false, false, ColourScheme::Normal},
+      {true, true, true, ColourScheme::Mono},
+      {false, false, true, ColourScheme::Mono},
   };
   for (const Case& c : cases) {
     rt.screen.set_is_color(c.colour_display);

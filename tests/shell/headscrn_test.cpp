@@ -33,7 +33,7 @@ TEST(Headscrn, PanelsFramesAndTextsInTheirColours) {
   MainScreen m({2024, 3, 15, 9, 0, 0, 0});
   const std::string sep = "\xC7" + std::string(18, '\xC4') + "\xB6";
   for (int row : {4, 6, 8, 10}) EXPECT_EQ(m.at(row, 1, 20), sep) << row;
-  EXPECT_EQ(m.ch(2, 1), 0xC9);   // double frame of the menu panel
+  EXPECT_EQ(m.ch(2, 1), 0xC9);  // double frame of the menu panel
   EXPECT_EQ(m.ch(2, 20), 0xBB);
   EXPECT_EQ(m.ch(3, 20), 0xBA);
   EXPECT_EQ(m.attr(4, 1), attr_of_var(m.rt, "BLUE"));

@@ -11,8 +11,13 @@ namespace kova::shell {
 namespace {
 
 TEST(Helpers, PadCutsOrFillsToTheLength) {
-  struct Case { std::string text; int length; std::string want; };
-  for (const Case& c : std::vector<Case>{{"ABCDEF", 3, "ABC"}, {"", 2, "  "}, {"AB", 4, "AB  "}, {"AB", 0, ""}, {"AB", -1, ""}})
+  struct Case {
+    std::string text;
+    int length;
+    std::string want;
+  };
+  for (const Case& c :
+       std::vector<Case>{{"ABCDEF", 3, "ABC"}, {"", 2, "  "}, {"AB", 4, "AB  "}, {"AB", 0, ""}, {"AB", -1, ""}})
     EXPECT_EQ(pad(c.text, c.length), c.want) << c.text << " to " << c.length;
 }
 
@@ -24,9 +29,12 @@ TEST(Helpers, AlltrimRemovesBlanksOnBothSidesOnly) {
 
 TEST(Helpers, MenuKeyNumbersTheFunctionKeysOfKeystroke) {
   test::Session s;
-  struct Case { int code; int want; };
-  for (const Case& c : std::vector<Case>{{28, 1}, {-1, 2}, {-4, 5}, {-7, 8}, {-8, 0}, {0, 0},
-                                         {249, 8}, {252, 5}, {255, 2}, {248, 0}, {13, 0}}) {
+  struct Case {
+    int code;
+    int want;
+  };
+  for (const Case& c : std::vector<Case>{
+           {28, 1}, {-1, 2}, {-4, 5}, {-7, 8}, {-8, 0}, {0, 0}, {249, 8}, {252, 5}, {255, 2}, {248, 0}, {13, 0}}) {
     s.rt().vars.set("KEYSTROKE", Value::num(c.code));
     EXPECT_EQ(menu_key(s.rt()), c.want) << c.code;
   }
@@ -35,8 +43,12 @@ TEST(Helpers, MenuKeyNumbersTheFunctionKeysOfKeystroke) {
 }
 
 TEST(Helpers, IsdataTakesTypingKeysButNotTheSemicolon) {
-  struct Case { int code; bool want; };
-  for (const Case& c : std::vector<Case>{{31, false}, {32, true}, {59, false}, {58, true}, {248, true}, {249, false}, {-1, false}})
+  struct Case {
+    int code;
+    bool want;
+  };
+  for (const Case& c :
+       std::vector<Case>{{31, false}, {32, true}, {59, false}, {58, true}, {248, true}, {249, false}, {-1, false}})
     EXPECT_EQ(isdata(c.code), c.want) << c.code;
 }
 
@@ -147,9 +159,16 @@ TEST(Helpers, OkfileFindsTheDbOfTheCallerWithOrWithoutExtension) {
   test::Session s;
   s.dir().write("STOCK.DBF", std::string(1, '\x03'));
   s.dir().write("NOTES.TXT", "x");
-  struct Case { std::string thedb; bool want; };
-  for (const Case& c : std::vector<Case>{{" stock ", true}, {"STOCK.DBF", true}, {"notes.txt", true},
-                                         {"NOTES", false}, {"", false}, {"MISSING", false}}) {
+  struct Case {
+    std::string thedb;
+    bool want;
+  };
+  for (const Case& c : std::vector<Case>{{" stock ", true},
+                                         {"STOCK.DBF", true},
+                                         {"notes.txt", true},
+                                         {"NOTES", false},
+                                         {"", false},
+                                         {"MISSING", false}}) {
     s.rt().vars.set("THEDB", Value::chr(c.thedb));
     EXPECT_EQ(okfile(s.rt()), c.want) << '"' << c.thedb << '"';
   }
@@ -157,7 +176,12 @@ TEST(Helpers, OkfileFindsTheDbOfTheCallerWithOrWithoutExtension) {
 
 TEST(Helpers, IsdbfReadsTheSignatureByte) {
   test::Session s;
-  struct Case { std::string file; std::string bytes; std::string asked; bool want; };
+  struct Case {
+    std::string file;
+    std::string bytes;
+    std::string asked;
+    bool want;
+  };
   const std::vector<Case> cases{
       {"PLAIN.DBF", std::string(1, '\x03') + "rest", "PLAIN", true},
       {"MEMO.DBF", std::string(1, '\x83'), "memo.dbf", true},

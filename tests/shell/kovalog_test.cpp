@@ -56,7 +56,7 @@ TEST(Kovalog, EscAtTheMenuMovesTheBarToExitAndNoDoesNotLeave) {
   s.key(27);  // Esc at the menu: the next pass starts on EXIT
   s.at_wait([&] { EXPECT_EQ(s.colour(11, 2), s.colour(11, 3)); });
   s.keys({key::kEnter});  // Enter on "5  EXIT"
-  s.keys("N");         // not leaving
+  s.keys("N");            // not leaving
   s.keys("5Y");
   EXPECT_FALSE(s.run([&] { code = kovalog(s.rt(), {}); })) << s.dump();
   EXPECT_EQ(code, 0);
@@ -73,16 +73,14 @@ TEST(Kovalog, AnErrorInASubsystemLandsOnTheRecoveryPathAndAsksForTheUserAgain) {
     if (logger_runs == 1) throw RuntimeError(ErrorKind::TypeMismatch, "_1 + _2");
   };
   to_main_menu(s);
-  s.keys("1");               // asks for the user first
+  s.keys("1");  // asks for the user first
   s.keys("ANN");
-  s.key(13);                 // signed in: "1" is stuffed and the log runs, and fails
-  s.keys("  ");              // the error window's waits
-  s.key(' ');                // the recovery's wait
+  s.key(13);     // signed in: "1" is stuffed and the log runs, and fails
+  s.keys("  ");  // the error window's waits
+  s.key(' ');    // the recovery's wait
   s.script().pause_ms(60'000);
-  s.at_wait([&] {
-    EXPECT_TRUE(heard(s, 1233) && heard(s, 4233) && heard(s, 3233) && heard(s, 2233));
-  });
-  s.keys("1");               // the user was released with everything else: asked again
+  s.at_wait([&] { EXPECT_TRUE(heard(s, 1233) && heard(s, 4233) && heard(s, 3233) && heard(s, 2233)); });
+  s.keys("1");  // the user was released with everything else: asked again
   s.at_wait([&] { EXPECT_NE(s.row_text(14).find("Enter Your Name:"), std::string::npos) << s.dump(); });
   s.key(27);
   s.keys("5Y");
@@ -132,8 +130,7 @@ TEST_P(KovalogHopeless, SameErrorTwiceBeforeTheMenuEndsTheProgram) {
 INSTANTIATE_TEST_SUITE_P(
     Starts, KovalogHopeless,
     ::testing::Values(
-        HopelessStart{"EmptyLogHeaderTable",
-                      [](test::Session& s) { s.dir().write("LOGHEAD.DBF", ""); },
+        HopelessStart{"EmptyLogHeaderTable", [](test::Session& s) { s.dir().write("LOGHEAD.DBF", ""); },
                       "Proc USE_NET line 0, open error LOGHEAD.DBF (0): not a table: shorter than a table header"},
         HopelessStart{"DamagedSettingsFile",
                       [](test::Session& s) { s.dir().write("KOVALOG.CFG", "not a settings file"); },

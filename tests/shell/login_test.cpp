@@ -25,18 +25,21 @@ std::string text_of(Runtime& rt, std::string_view name) {
 }
 
 void set_publics(Runtime& rt) {
-  for (auto [name, value] : {std::pair{"BLUE", "B+/N"}, {"WHITE", "W+/N"}, {"THEUSER", ""}, {"P_EXCLUDE", "#"},
-                             {"D_DBLOC", ""}}) {
+  for (auto [name, value] :
+       {std::pair{"BLUE", "B+/N"}, {"WHITE", "W+/N"}, {"THEUSER", ""}, {"P_EXCLUDE", "#"}, {"D_DBLOC", ""}}) {
     rt.vars.declare_public(name);
     rt.vars.set(name, Value::chr(value));
   }
 }
 
 TEST(DeCrypt, RaisesEachCharacterByItsPosition) {
-  struct Case { std::string stored; std::string want; };
+  struct Case {
+    std::string stored;
+    std::string want;
+  };
   const std::vector<Case> cases{
       {"abc", "bdf"},
-      {"  abc  ", "bdf"},                            // compared without surrounding blanks
+      {"  abc  ", "bdf"},                              // compared without surrounding blanks
       {std::string(1, '\xFF'), std::string(1, '\0')},  // 255 + 1 wraps to 0
       {"a" + std::string(1, '\xFE'), "b" + std::string(1, '\0')},
       {"", ""},
@@ -49,8 +52,8 @@ TEST(DataDirectory, UserTableIsLookedForInDDbloc) {
   test::Session s;
   set_publics(s.rt());
   ASSERT_EQ(::mkdir(s.dir().file("DATA").c_str(), 0755), 0);
-  s.make_table("DATA/KOVAPAS.CFG", {{"NAME", 'C', 20, 0}, {"PASSWORD", 'C', 10, 0}, {"PROGRAM", 'C', 10, 0},
-                                     {"EXCLUDE", 'C', 10, 0}},
+  s.make_table("DATA/KOVAPAS.CFG",
+               {{"NAME", 'C', 20, 0}, {"PASSWORD", 'C', 10, 0}, {"PROGRAM", 'C', 10, 0}, {"EXCLUDE", 'C', 10, 0}},
                {{Value::chr("Eve"), Value::chr(scramble("eve")), Value::chr(""), Value::chr("6")}});
   // In the current directory a name is asked for; with D_DBLOC the password.
   s.at_wait([&] { EXPECT_EQ(s.screen_text(14, 5, 17), "Enter Your Name: "); });
@@ -124,15 +127,15 @@ class PasswordLogin : public ::testing::Test {
  protected:
   void SetUp() override {
     set_publics(s.rt());
-    const std::vector<FieldSpec> fields{{"NAME", 'C', 20, 0}, {"PASSWORD", 'C', 10, 0}, {"PROGRAM", 'C', 10, 0},
-                                        {"EXCLUDE", 'C', 10, 0}};
+    const std::vector<FieldSpec> fields{
+        {"NAME", 'C', 20, 0}, {"PASSWORD", 'C', 10, 0}, {"PROGRAM", 'C', 10, 0}, {"EXCLUDE", 'C', 10, 0}};
     auto row = [](const char* name, std::string_view pw, const char* program, const char* exclude) {
       return test::Session::Row{Value::chr(name), Value::chr(scramble(pw)), Value::chr(program), Value::chr(exclude)};
     };
     s.make_table("KOVAPAS.CFG", fields,
                  {row("Gone", "gone", "", ""), row("Inv", "shared", "KOVAINV", ""), row("Ann", "shared", "", " 5 "),
-                  row("Bob", "shared", "KOVALOG", "4"), row("Cy", "cy", "KOVALOG", "16"), row("Dee", "dee", "KOVALOGX", ""),
-                  row("Full", "abcdefg", "", "")});
+                  row("Bob", "shared", "KOVALOG", "4"), row("Cy", "cy", "KOVALOG", "16"),
+                  row("Dee", "dee", "KOVALOGX", ""), row("Full", "abcdefg", "", "")});
     s.use("KOVAPAS.CFG");
     Runtime& rt = s.rt();
     rt.db.current().go_to(1);
@@ -157,7 +160,11 @@ class PasswordLogin : public ::testing::Test {
 };
 
 TEST_F(PasswordLogin, PasswordFindsTheFirstLiveRecordForThisProgram) {
-  struct Case { std::string typed; std::string user; std::string exclude; };
+  struct Case {
+    std::string typed;
+    std::string user;
+    std::string exclude;
+  };
   const std::vector<Case> cases{
       {"shared", "Ann", "5"},  // KOVAINV's record comes first but is for another program
       {"cy", "Cy", "16"},      // PROGRAM "KOVALOG" admits

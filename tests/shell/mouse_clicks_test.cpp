@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "mouse_fixture.h"
 #include "services/value/error.h"
 #include "shell/mouse.h"
 #include "shell/mouse_functions.h"
-#include "mouse_fixture.h"
 
 namespace kova::shell {
 namespace {

@@ -6,18 +6,18 @@
 #include <utility>
 #include <vector>
 
+#include "mouse_fixture.h"
 #include "services/keys/bios_buffer.h"
 #include "services/keys/key_source.h"
 #include "shell/mouse.h"
 #include "shell/mouse_services.h"
-#include "mouse_fixture.h"
 
 namespace kova::shell {
 namespace {
 
 using test::mouse_at;
-using test::Moves;
 using test::MouseSession;
+using test::Moves;
 using Kind = MouseEvent::Kind;
 
 // A terminal that only keeps the hook it was given, as a real one keeps its reports

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "mouse_fixture.h"
 #include "services/keys/key_codes.h"
 #include "shell/mouse.h"
-#include "mouse_fixture.h"
 
 namespace kova::shell {
 namespace {
 
-using test::Moves;
 using test::MouseSession;
+using test::Moves;
 using Kind = MouseEvent::Kind;
 
 constexpr uint16_t kRightWord = 0x4D00, kLeftWord = 0x4B00, kDownWord = 0x5000, kUpWord = 0x4800;
@@ -120,8 +120,7 @@ TEST(MouseButtons, OneKeyPerEventLeftFirst) {
       {"left and right", S::kLeftPressed | S::kRightPressed, kMouseEnterWord},
       {"left and middle", S::kLeftPressed | S::kMiddlePressed, kMouseEnterWord},
       {"right and middle", S::kRightPressed | S::kMiddlePressed, kMouseEscWord},
-      {"all three and a move", S::kLeftPressed | S::kRightPressed | S::kMiddlePressed | S::kMoved,
-       kMouseEnterWord},
+      {"all three and a move", S::kLeftPressed | S::kRightPressed | S::kMiddlePressed | S::kMoved, kMouseEnterWord},
       {"middle and a move", S::kMiddlePressed | S::kMoved, kMouseF1Word},
   };
   for (const Case& c : cases) {

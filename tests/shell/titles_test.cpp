@@ -38,9 +38,9 @@ struct Titles : ::testing::Test {
 
 TEST_F(Titles, LogoTextRisesIntoTheBoxAndKeysAreDiscarded) {
   rt.keys.keyboard("zz");
-  s.keys("abc");         // typed before the title: thrown away line by line
+  s.keys("abc");  // typed before the title: thrown away line by line
   s.script().pause_ms(400);
-  s.at_wait([&] {        // the first page's wait
+  s.at_wait([&] {  // the first page's wait
     const auto page = artwork::logo_first_page();
     EXPECT_EQ(s.screen_text(5, 2, 72), page[0]);
     EXPECT_EQ(s.screen_text(17, 2, 72), page[12]);
@@ -50,7 +50,7 @@ TEST_F(Titles, LogoTextRisesIntoTheBoxAndKeysAreDiscarded) {
     EXPECT_EQ(attr(20, 2), attr_of("W+/B"));
     EXPECT_FALSE(rt.screen.cursor_on());
   });
-  s.keys("k");           // shortens that wait
+  s.keys("k");  // shortens that wait
   const int64_t start = s.clock().ticks_ms();
   logo(rt);
 
@@ -79,7 +79,8 @@ TEST_F(Titles, ArtworkKeepsItsSizesAndBlockCharacters) {
         used.insert(c);
       }
     }
-    for (char c : {'\xDB', '\xDC', '\xDF', '\xB0'}) EXPECT_TRUE(used.count(c)) << static_cast<int>(static_cast<unsigned char>(c));
+    for (char c : {'\xDB', '\xDC', '\xDF', '\xB0'})
+      EXPECT_TRUE(used.count(c)) << static_cast<int>(static_cast<unsigned char>(c));
   };
   check(artwork::product_word(), 6, 32, blocks);
   const auto words = artwork::shipping_log();

@@ -86,11 +86,11 @@ TEST_F(UseNet, HeldExclusivelyCountsDownThreeBoxesThenGivesUp) {
   hold(true);
   std::vector<std::string> counts;
   at_each_wait(s, 3, [&](int) {
-      counts.push_back(s.screen_text(15, 12, 13));
-      EXPECT_EQ(s.screen_text(14, 12, 25), "Trying to LOCK File: HELD");
-      EXPECT_EQ(s.rt().screen.cell(15, 12).attr, attr_of("GR+*/R"));  // blinking
-      EXPECT_EQ(s.rt().screen.cell(13, 1).ch, 0xDA);                  // single box corner
-      EXPECT_EQ(s.rt().screen.cell(13, 1).attr, attr_of("R+/N"));
+    counts.push_back(s.screen_text(15, 12, 13));
+    EXPECT_EQ(s.screen_text(14, 12, 25), "Trying to LOCK File: HELD");
+    EXPECT_EQ(s.rt().screen.cell(15, 12).attr, attr_of("GR+*/R"));  // blinking
+    EXPECT_EQ(s.rt().screen.cell(13, 1).ch, 0xDA);                  // single box corner
+    EXPECT_EQ(s.rt().screen.cell(13, 1).attr, attr_of("R+/N"));
   });
   const std::string colours = s.rt().screen.setcolor();
   const int64_t start = s.clock().ticks_ms();
@@ -126,7 +126,10 @@ TEST_F(UseNet, ForeverCountsBelowZeroUntilTheOtherStationLetsGo) {
 TEST_F(UseNet, ReleasedDuringTheCountDownOpensOnTheNextAttempt) {
   hold(true);
   int boxes = 0;
-  s.at_wait([&] { ++boxes; other.close_current(); });
+  s.at_wait([&] {
+    ++boxes;
+    other.close_current();
+  });
   EXPECT_TRUE(use_net(s.rt(), "HELD", true, 5));
   EXPECT_EQ(boxes, 1);
   EXPECT_EQ(s.tones().total(), 3);

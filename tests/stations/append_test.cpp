@@ -168,15 +168,16 @@ struct AppendRun {
         auto got = index_entries(ix);
         if (got.size() != want_entries.size())
           note_index("index " + std::to_string(i) + ": " + std::to_string(got.size()) + " entries for " +
-               std::to_string(want_entries.size()) + " records");
+                     std::to_string(want_entries.size()) + " records");
         std::vector<std::pair<std::string, uint32_t>> differing;
         std::set_symmetric_difference(got.begin(), got.end(), want_entries.begin(), want_entries.end(),
                                       std::back_inserter(differing));
         for (const auto& entry : differing) out.index_records.insert(entry.second);
         auto diff = std::mismatch(got.begin(), got.end(), want_entries.begin(), want_entries.end());
         if (diff.first != got.end() && diff.second != want_entries.end())
-          note_index("index " + std::to_string(i) + ": entry '" + diff.first->first + "' " + std::to_string(diff.first->second) +
-               " where a rebuild has '" + diff.second->first + "' " + std::to_string(diff.second->second));
+          note_index("index " + std::to_string(i) + ": entry '" + diff.first->first + "' " +
+                     std::to_string(diff.first->second) + " where a rebuild has '" + diff.second->first + "' " +
+                     std::to_string(diff.second->second));
       }
     } catch (const RuntimeError& e) {
       note(std::string("error: ") + e.what());
@@ -211,7 +212,8 @@ TEST(Appends, StationsUnderTheFileLockLoseAndDoubleNothing) {
 
   // The same table through an independent dBASE reader.
   if (run_command("/usr/bin/python3 -c 'import dbfread' 2>/dev/null") != 0) GTEST_SKIP() << "python3-dbfread missing";
-  const std::string script = run.dir.write("read.py",
+  const std::string script = run.dir.write(
+      "read.py",
       "import dbfread, sys\n"
       "seen = set()\n"
       "n = 0\n"

@@ -238,8 +238,8 @@ Snapshot read_back(MixedRun& run) {
   for (const std::string& f : a.table().check()) snap.shape_faults.push_back(f);
   for (uint32_t r = 1; r <= a.lastrec(); ++r) {
     a.go_to(r);
-    snap.recs.push_back({a.table().get(0).text(), static_cast<int>(a.table().get(1).number()), a.table().get(2).text(),
-                         a.deleted()});
+    snap.recs.push_back(
+        {a.table().get(0).text(), static_cast<int>(a.table().get(1).number()), a.table().get(2).text(), a.deleted()});
   }
   for (int i = 1; i <= 2; ++i) {
     const std::string shape = a.index_file(i)->check();
@@ -266,7 +266,8 @@ std::vector<std::string> compare(const std::vector<Rec>& want, const Snapshot& g
   }
   for (size_t ix = 0; ix < 2; ++ix) {
     std::sort(keys[ix].begin(), keys[ix].end());
-    if (ix >= got.indexes.size() || keys[ix] != got.indexes[ix]) out.push_back("index " + std::to_string(ix + 1) + " differs from the replay");
+    if (ix >= got.indexes.size() || keys[ix] != got.indexes[ix])
+      out.push_back("index " + std::to_string(ix + 1) + " differs from the replay");
   }
   return out;
 }

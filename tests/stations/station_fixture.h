@@ -133,7 +133,9 @@ class LocksIgnoredIO : public io::FileIO {
   io::Status read_at(io::Handle h, void* b, size_t n, uint64_t o, size_t& g) override {
     return real_->read_at(h, b, n, o, g);
   }
-  io::Status write_at(io::Handle h, const void* b, size_t n, uint64_t o) override { return real_->write_at(h, b, n, o); }
+  io::Status write_at(io::Handle h, const void* b, size_t n, uint64_t o) override {
+    return real_->write_at(h, b, n, o);
+  }
   io::Status size(io::Handle h, uint64_t& out) override { return real_->size(h, out); }
   io::Status truncate(io::Handle h, uint64_t s) override { return real_->truncate(h, s); }
   io::Status sync(io::Handle h) override { return real_->sync(h); }

@@ -6,8 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include "services/value/error.h"
@@ -37,8 +37,7 @@ inline pid_t fork_child(const std::function<int()>& body, unsigned seconds = 300
     code = 90;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "child %d: %s\n", static_cast<int>(getpid()), e.what());
-  } catch (...) {
-  }
+  } catch (...) {}
   _exit(code);
 }
 

@@ -64,8 +64,7 @@ TEST(KovadbCsv, LineEndsMarksChosenFieldsConditionsAndDeletedRecords) {
   // A byte-order mark, LF lines, no end after the last line, names in any case.
   dir.write("in.csv", "\xEF\xBB\xBFnote,Name,_deleted\nfirst,Ann,false\n\"x\ny\",Bob,true\n,Cy,");
   ASSERT_EQ(run_kovadb({"import", dir.file("T.DBF"), "FROM", dir.file("in.csv")}).code, 0);
-  EXPECT_EQ(run_kovadb({"export", dir.file("T.DBF"), "--fields", "NAME,NOTE"}).out,
-            "NAME,NOTE\r\nAnn,first\r\nCy,\r\n")
+  EXPECT_EQ(run_kovadb({"export", dir.file("T.DBF"), "--fields", "NAME,NOTE"}).out, "NAME,NOTE\r\nAnn,first\r\nCy,\r\n")
       << "deleted records are left out";
   EXPECT_EQ(run_kovadb({"export", dir.file("T.DBF"), "--fields", "NAME", "--deleted"}).out,
             "NAME,_deleted\r\nAnn,false\r\nBob,true\r\nCy,false\r\n");
@@ -80,8 +79,8 @@ TEST(KovadbCsv, AnImportWithOneBadValueAddsNothingAndNamesItsPlace) {
   make_table(dir);
   ASSERT_EQ(run_kovadb({"index", dir.file("T.DBF"), "NAME", dir.file("TNAME.NTX")}).code, 0);
   dir.write("ok.csv", "NAME,QTY\nKeep,1\n");
-  ASSERT_EQ(run_kovadb({"import", dir.file("T.DBF"), "FROM", dir.file("ok.csv"), "--index", dir.file("TNAME.NTX")}).code,
-            0);
+  ASSERT_EQ(
+      run_kovadb({"import", dir.file("T.DBF"), "FROM", dir.file("ok.csv"), "--index", dir.file("TNAME.NTX")}).code, 0);
   const std::string before = TempDir::read(dir.file("T.DBF"));
   struct Case {
     std::string csv, says;

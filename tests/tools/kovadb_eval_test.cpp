@@ -13,7 +13,10 @@ namespace {
 KovadbOutcome kovadb(const std::vector<std::string>& words) { return run_kovadb(words); }
 
 TEST(KovadbEval, PrintsValueAndType) {
-  const struct { const char* expr; const char* out; } cases[] = {
+  const struct {
+    const char* expr;
+    const char* out;
+  } cases[] = {
       {"STR(3.14159,6,2)", "  3.14 C\n"},
       {"2 + 3 * 4", "        14 N\n"},
       {"\"ABC\" = \"AB\"", ".T. L\n"},
@@ -32,7 +35,10 @@ TEST(KovadbEval, PrintsValueAndType) {
 }
 
 TEST(KovadbEval, ErrorsGoToStderrWithExitCode1) {
-  const struct { const char* expr; const char* err; } cases[] = {
+  const struct {
+    const char* expr;
+    const char* err;
+  } cases[] = {
       {"1+", "syntax error at column 3\n"},
       {"XYZ", "undefined identifier XYZ\n"},
       {"\"A\" + 1", "type mismatch\n"},

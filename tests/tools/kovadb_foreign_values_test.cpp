@@ -29,9 +29,11 @@ TEST(KovadbForeignValues, GdalNullNumbersReadAsEmpty) {
 }
 
 TEST(KovadbForeignValues, AnUnknownLogicalStaysApartFromFalse) {
-  if (!sh("/usr/bin/python3 -c 'import dbf'")) GTEST_FAIL() << "python3-dbf is not installed (scripts/deps.sh test installs it)";
+  if (!sh("/usr/bin/python3 -c 'import dbf'"))
+    GTEST_FAIL() << "python3-dbf is not installed (scripts/deps.sh test installs it)";
   TempDir dir;
-  ASSERT_TRUE(sh("cd '" + dir.path() + "' && /usr/bin/python3 -c \"import dbf\n"
+  ASSERT_TRUE(sh("cd '" + dir.path() +
+                 "' && /usr/bin/python3 -c \"import dbf\n"
                  "t=dbf.Table('L.dbf','name C(5); ok L',dbf_type='db3')\nt.open(dbf.READ_WRITE)\n"
                  "for r in (('a',None),('b',False),('c',True)): t.append(r)\nt.close()\""));
   EXPECT_EQ(run_kovadb({"dump", dir.file("L.dbf")}).out, "NAME,OK,*\na,?,\nb,F,\nc,T,\n");

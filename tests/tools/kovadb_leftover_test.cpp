@@ -18,8 +18,9 @@ bool have_dbfread() { return std::system("/usr/bin/python3 -c 'import dbfread' >
 
 // The names dbfread reads from the table, one per line.
 std::string dbfread_names(const std::string& dbf) {
-  const std::string cmd = "/usr/bin/python3 -c \"import dbfread,sys\nfor r in dbfread.DBF(sys.argv[1]): print(r['NAME'])\" '" +
-                          dbf + "' 2>&1";
+  const std::string cmd =
+      "/usr/bin/python3 -c \"import dbfread,sys\nfor r in dbfread.DBF(sys.argv[1]): print(r['NAME'])\" '" + dbf +
+      "' 2>&1";
   std::string out;
   if (FILE* p = popen(cmd.c_str(), "r")) {
     char buf[4096];

@@ -24,7 +24,8 @@ bool sh(const std::string& cmd) { return std::system((cmd + " >/dev/null 2>&1").
 
 std::string header_of(const std::string& path) {
   const std::string bytes = TempDir::read(path);
-  const size_t h = bytes.size() >= 10 ? (static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8) : 0;
+  const size_t h =
+      bytes.size() >= 10 ? (static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8) : 0;
   return bytes.substr(0, h);
 }
 
@@ -57,12 +58,14 @@ const Maker kMakers[] = {
      }},
     {"shapelib", "command -v dbfcreate",
      [](const std::string& dir) {
-       return "cd '" + dir + "' && dbfcreate T.dbf -s name 10 -n qty 5 0 && dbfadd T.dbf abc 5 && dbfadd T.dbf def 7 && "
+       return "cd '" + dir +
+              "' && dbfcreate T.dbf -s name 10 -n qty 5 0 && dbfadd T.dbf abc 5 && dbfadd T.dbf def 7 && "
               "dbfadd T.dbf ghi 9";
      }},
     {"python3-dbf", "/usr/bin/python3 -c 'import dbf'",
      [](const std::string& dir) {
-       return "cd '" + dir + "' && /usr/bin/python3 -c \"import dbf\n"
+       return "cd '" + dir +
+              "' && /usr/bin/python3 -c \"import dbf\n"
               "t=dbf.Table('T.dbf','name C(10); qty N(5,0)',codepage='cp437',dbf_type='db3')\n"
               "t.open(dbf.READ_WRITE)\n"
               "for r in (('abc',5),('def',7),('ghi',9)): t.append(r)\n"
@@ -72,9 +75,11 @@ const Maker kMakers[] = {
 
 // What python3-dbf reads: the code page and the names of the records.
 std::string read_with_python_dbf(const std::string& path) {
-  const std::string cmd = "/usr/bin/python3 -c \"import dbf,sys\nt=dbf.Table(sys.argv[1])\nt.open()\n"
-                          "print(t.codepage.name if hasattr(t.codepage,'name') else t.codepage)\n"
-                          "print(' '.join(r[0].strip() for r in t))\" '" + path + "' 2>&1";
+  const std::string cmd =
+      "/usr/bin/python3 -c \"import dbf,sys\nt=dbf.Table(sys.argv[1])\nt.open()\n"
+      "print(t.codepage.name if hasattr(t.codepage,'name') else t.codepage)\n"
+      "print(' '.join(r[0].strip() for r in t))\" '" +
+      path + "' 2>&1";
   std::string out;
   if (FILE* p = popen(cmd.c_str(), "r")) {
     char buf[4096];

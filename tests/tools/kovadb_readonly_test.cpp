@@ -84,12 +84,14 @@ TEST_F(KovadbReadOnly, AnUnfinishedChangeWaitsForAStationThatCanWrite) {
   chmod(file("T.NTX").c_str(), 0444);
   const KovadbOutcome r = kovadb_as_nobody({"seek", file("T.DBF"), file("T.NTX"), "BRAVO"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("an unfinished change waits to be undone by a station that can write"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("an unfinished change waits to be undone by a station that can write"), std::string::npos)
+      << r.err;
   // A station that can write undoes it and the index answers again.
   chmod(file("T.NTX").c_str(), 0644);
   chmod(file("T.DBF").c_str(), 0644);
   std::ofstream(file("more.txt")) << "\"DELTA\"\r\n";
-  EXPECT_EQ(run_kovadb({"append", file("T.DBF"), "FROM", file("more.txt"), "DELIMITED", "--index", file("T.NTX")}).code, 0);
+  EXPECT_EQ(run_kovadb({"append", file("T.DBF"), "FROM", file("more.txt"), "DELIMITED", "--index", file("T.NTX")}).code,
+            0);
   EXPECT_EQ(run_kovadb({"check", file("T.DBF"), file("T.NTX")}).out, "ok\n");
 }
 

@@ -124,8 +124,13 @@ TEST(KovadbTable, CheckAndPack) {
 
 TEST(KovadbTable, BadInvocations) {
   TempDir dir;
-  for (const std::vector<std::string>& words :
-       {std::vector<std::string>{"info"}, {"dump"}, {"dump", "a", "b"}, {"create", "x"}, {"check"}, {"pack"}, {"zap"}}) {
+  for (const std::vector<std::string>& words : {std::vector<std::string>{"info"},
+                                                {"dump"},
+                                                {"dump", "a", "b"},
+                                                {"create", "x"},
+                                                {"check"},
+                                                {"pack"},
+                                                {"zap"}}) {
     Outcome r = kovadb(words);
     EXPECT_EQ(r.code, 2) << words[0];
     EXPECT_NE(r.err.find("usage: kovadb " + words[0]), std::string::npos) << r.err;

@@ -74,7 +74,8 @@ TEST_F(KovadbWrongFiles, CreateRefusesAnExistingMemoFile) {
   const std::string memo = TempDir::read(file("CUST.DBT"));
   KovadbOutcome r = run_kovadb({"create", file("CUST.DBF"), "-"}, "NAME,C,10\nNOTE,M,10\n");
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, "kovadb: " + file("CUST.DBT") + " exists already; remove it first to create " + file("CUST.DBF") + " anew\n");
+  EXPECT_EQ(r.err, "kovadb: " + file("CUST.DBT") + " exists already; remove it first to create " + file("CUST.DBF") +
+                       " anew\n");
   EXPECT_EQ(TempDir::read(file("CUST.DBT")), memo);
   // A table without memo fields leaves the memo file alone and is made.
   EXPECT_EQ(run_kovadb({"create", file("CUST.DBF"), "-"}, "NAME,C,10\n").code, 0);

@@ -18,9 +18,10 @@ TEST(Kovashot, EveryScreenOfTheSessionIsWrittenAsAPicture) {
     const char* name;
     const char* shows;
   };
-  for (const Screen& s : {Screen{"main-menu", "1  SHIPPING LOG"}, Screen{"shipping-log", "SHIPPING LOG - HEADER RECORDS"},
-                          Screen{"new-log", "[ FULL SCREEN EDIT ]"}, Screen{"reports", "KOVA SHIPPING LOG REPORTS"},
-                          Screen{"utilities", "MISC ROUTINES"}}) {
+  for (const Screen& s :
+       {Screen{"main-menu", "1  SHIPPING LOG"}, Screen{"shipping-log", "SHIPPING LOG - HEADER RECORDS"},
+        Screen{"new-log", "[ FULL SCREEN EDIT ]"}, Screen{"reports", "KOVA SHIPPING LOG REPORTS"},
+        Screen{"utilities", "MISC ROUTINES"}}) {
     const std::string svg = TempDir::read(out.file(std::string(s.name) + ".svg"));
     EXPECT_EQ(svg.substr(0, 4), "<svg") << s.name;
     EXPECT_NE(svg.find("</svg>"), std::string::npos) << s.name;

@@ -91,9 +91,7 @@ class Station {
     return within(seconds, [&] { return pane().find(text) != std::string::npos; });
   }
   void send(const std::string& keys) const { run(tmux_.tmux() + " send-keys -t " + session_ + " " + keys); }
-  std::string cursor() const {
-    return run(tmux_.tmux() + " display -p -t " + session_ + " '#{cursor_y},#{cursor_x}'");
-  }
+  std::string cursor() const { return run(tmux_.tmux() + " display -p -t " + session_ + " '#{cursor_y},#{cursor_x}'"); }
   int exit_code(double seconds = 8) const {
     return shown_exit_code([this] { return pane(); }, seconds);
   }
@@ -435,7 +433,6 @@ TEST_F(KovalogLogTty, TwoStationsAddingLogsAtOnceGetTheirOwnNumbersAndLines) {
     expect_totals_follow_lines(t, log);
   }
 }
-
 
 // Header count, header length and record length against the file size, for a table
 // whose writer may have been killed: what is counted must be wholly there.

@@ -41,8 +41,7 @@ class Pane {
   std::string row(int r) const {
     std::istringstream in(text());
     std::string line;
-    for (int i = 0; i <= r && std::getline(in, line); ++i) {
-    }
+    for (int i = 0; i <= r && std::getline(in, line); ++i) {}
     return line;
   }
   bool shows(const std::string& what, double seconds = 8) const {
@@ -76,7 +75,8 @@ void open_utilities(const Pane& p) {
   }
   p.send("4");
   ASSERT_TRUE(within(8, [&] {
-    return p.text().find("Enter Your Name:") != std::string::npos || p.text().find("MISC ROUTINES    ") != std::string::npos;
+    return p.text().find("Enter Your Name:") != std::string::npos ||
+           p.text().find("MISC ROUTINES    ") != std::string::npos;
   })) << p.text();
   if (p.text().find("Enter Your Name:") != std::string::npos) p.send("ADMIN Enter");
   ASSERT_TRUE(p.shows("   MISC ROUTINES    ")) << p.text();
@@ -168,19 +168,20 @@ TEST(KovalogMiscTty, AnAdministratorEditsCopiesAppendsDeletesAndPacks) {
   p.send("Y");
   ASSERT_EQ(p.exit_code(), 0) << p.text();
 
-  for (const char* table : {"CUSTOMER.DBF CUSTOMER.NTX CUSTNAME.NTX CUSTSHIP.NTX CUSTPHON.NTX CUSTZIP.NTX",
-                            "CUSTNEW.DBF"}) {
+  for (const char* table :
+       {"CUSTOMER.DBF CUSTOMER.NTX CUSTNAME.NTX CUSTSHIP.NTX CUSTPHON.NTX CUSTZIP.NTX", "CUSTNEW.DBF"}) {
     const std::string check = kovadb(dir, std::string("check ") + table);
     EXPECT_EQ(check.substr(check.size() - 3), "=0\n") << table << "\n" << check;
   }
   const std::string text = run("cat " + quoted(dir.file("CUST.TXT")));
   EXPECT_EQ(text.rfind("999999,\"ACME TRADING, INC.\",", 0), 0u) << text;
   if (run("/usr/bin/python3 -c 'import dbfread' 2>/dev/null && echo yes").empty()) return;
-  const std::string names = run("/usr/bin/python3 -c \"import dbfread,sys\n"
-                                "for n in sys.argv[1:]:\n"
-                                " t=dbfread.DBF(n, load=True)\n"
-                                " print(len(t.records), len(t.deleted), [r['NAME'] for r in t.records])\" " +
-                                quoted(dir.file("CUSTOMER.DBF")) + " " + quoted(dir.file("CUSTNEW.DBF")));
+  const std::string names =
+      run("/usr/bin/python3 -c \"import dbfread,sys\n"
+          "for n in sys.argv[1:]:\n"
+          " t=dbfread.DBF(n, load=True)\n"
+          " print(len(t.records), len(t.deleted), [r['NAME'] for r in t.records])\" " +
+          quoted(dir.file("CUSTOMER.DBF")) + " " + quoted(dir.file("CUSTNEW.DBF")));
   EXPECT_EQ(names, "1 0 ['ACME TRADING, INC.']\n0 0 []\n");
 }
 

@@ -27,8 +27,9 @@ constexpr const char* kStartScript =
 class Terminal {
  public:
   explicit Terminal(const test::TempDir& dir)
-      : dir_(dir), socket_("kova-printer-" + std::to_string(getpid()) + "-" +
-                           ::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
+      : dir_(dir),
+        socket_("kova-printer-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
   ~Terminal() { run(tmux() + " kill-server 2>/dev/null"); }
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
@@ -60,7 +61,9 @@ class Terminal {
     return within(seconds, [&] { return text_at(r, c, cells(text).size()) == text; });
   }
   void send(const std::string& keys) const { run(tmux() + " send-keys -t " + session_ + " " + keys); }
-  int exit_code() const { return shown_exit_code([this] { return pane(); }, 8); }
+  int exit_code() const {
+    return shown_exit_code([this] { return pane(); }, 8);
+  }
 
  private:
   std::string tmux() const { return "tmux -L " + socket_; }
@@ -134,8 +137,11 @@ TEST(KovalogPrinterTty, DriverBrowserOnAFirstRunACodeInTheSpoolFileAndTheCompany
   ASSERT_TRUE(t.shows_at(2, 1, "  KOVA SHIPPING LOG REPORTS  ")) << t.pane();
   t.send("Escape");  // the main menu ends the printer job
   ASSERT_TRUE(menu_standing(t)) << t.pane();
-  EXPECT_TRUE(within(4, [&] { return test::TempDir::read(dir.file("LPT1.PRN")) == "\x1b" "E"; }))
-      << test::TempDir::read(dir.file("LPT1.PRN"));
+  EXPECT_TRUE(within(4, [&] {
+    return test::TempDir::read(dir.file("LPT1.PRN")) ==
+           "\x1b"
+           "E";
+  })) << test::TempDir::read(dir.file("LPT1.PRN"));
 
   ASSERT_NO_FATAL_FAILURE(choose(t, "3", "     CONFIGURATION      "));
   t.send("Enter");

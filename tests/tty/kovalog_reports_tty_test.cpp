@@ -38,15 +38,16 @@ class Pane {
   std::string row(int r) const {
     std::istringstream in(pane());
     std::string line;
-    for (int i = 0; i <= r && std::getline(in, line); ++i) {
-    }
+    for (int i = 0; i <= r && std::getline(in, line); ++i) {}
     return line;
   }
   bool shows(const std::string& text, double seconds = 20) const {
     return within(seconds, [&] { return pane().find(text) != std::string::npos; });
   }
   void send(const std::string& keys) const { run(tmux() + " send-keys -t clerk " + keys); }
-  int exit_code() const { return shown_exit_code([this] { return pane(); }, 20); }
+  int exit_code() const {
+    return shown_exit_code([this] { return pane(); }, 20);
+  }
 
  private:
   std::string tmux() const { return "tmux -L " + socket_; }
@@ -131,8 +132,10 @@ TEST(KovalogReportsTty, TodaysLogPrintedViewedAndFoundThenALabelOnThePort) {
   p.send("Enter");
   ASSERT_TRUE(p.shows("Enter Report Title:")) << p.pane();
   p.send("Enter");
-  ASSERT_TRUE(within(20, [&] { return std::filesystem::exists(dir.file("LOGHEAD.TXT")) && p.pane().find("Enter Report Title:") == std::string::npos; }))
-      << p.pane();
+  ASSERT_TRUE(within(20, [&] {
+    return std::filesystem::exists(dir.file("LOGHEAD.TXT")) &&
+           p.pane().find("Enter Report Title:") == std::string::npos;
+  })) << p.pane();
   const std::string report = test::TempDir::read(dir.file("LOGHEAD.TXT"));
   EXPECT_NE(report.find("123456790"), std::string::npos) << report;
 
@@ -152,7 +155,9 @@ TEST(KovalogReportsTty, TodaysLogPrintedViewedAndFoundThenALabelOnThePort) {
   p.send("Up Up Enter");
   ASSERT_TRUE(p.shows("Select Customer ->")) << p.pane();
   p.send("Enter");
-  ASSERT_TRUE(within(20, [&] { return std::filesystem::exists(dir.file("LPT1.PRN")) && !test::TempDir::read(dir.file("LPT1.PRN")).empty(); }));
+  ASSERT_TRUE(within(20, [&] {
+    return std::filesystem::exists(dir.file("LPT1.PRN")) && !test::TempDir::read(dir.file("LPT1.PRN")).empty();
+  }));
   p.send("Escape");
   ASSERT_TRUE(p.shows("KOVA SHIPPING LOG REPORTS")) << p.pane();
   p.send("Escape");

@@ -40,8 +40,7 @@ class Pane {
   std::string row(int r) const {
     std::istringstream in(text());
     std::string line;
-    for (int i = 0; i <= r && std::getline(in, line); ++i) {
-    }
+    for (int i = 0; i <= r && std::getline(in, line); ++i) {}
     return line;
   }
   bool shows(const std::string& what, double seconds = 8) const {
@@ -75,7 +74,8 @@ void open_utilities(const Pane& p) {
   }
   p.send("4");
   ASSERT_TRUE(within(8, [&] {
-    return p.text().find("Enter Your Name:") != std::string::npos || p.text().find("MISC ROUTINES    ") != std::string::npos;
+    return p.text().find("Enter Your Name:") != std::string::npos ||
+           p.text().find("MISC ROUTINES    ") != std::string::npos;
   })) << p.text();
   if (p.text().find("Enter Your Name:") != std::string::npos) p.send("ADMIN Enter");
   ASSERT_TRUE(p.shows("   MISC ROUTINES    ")) << p.text();
@@ -199,11 +199,12 @@ TEST(KovalogStructureTty, CreateAppendModifyListAndRun) {
   EXPECT_NE(list.find("WIDGET"), std::string::npos) << list;
   EXPECT_LT(list.find("NAME"), list.find("CODE")) << list;
   if (run("/usr/bin/python3 -c 'import dbfread' 2>/dev/null && echo yes").empty()) return;
-  const std::string read = run("/usr/bin/python3 -c \"import dbfread,sys\n"
-                               "t=dbfread.DBF(sys.argv[1], load=True)\n"
-                               "print([(f.name, f.type, f.length) for f in t.fields])\n"
-                               "print([(r['CODE'], r['NAME']) for r in t.records])\" " +
-                               quoted(dir.file("PARTS.DBF")));
+  const std::string read =
+      run("/usr/bin/python3 -c \"import dbfread,sys\n"
+          "t=dbfread.DBF(sys.argv[1], load=True)\n"
+          "print([(f.name, f.type, f.length) for f in t.fields])\n"
+          "print([(r['CODE'], r['NAME']) for r in t.records])\" " +
+          quoted(dir.file("PARTS.DBF")));
   EXPECT_EQ(read,
             "[('CODE', 'N', 5), ('NAME', 'C', 20), ('WHEN', 'D', 8), ('OK', 'L', 1), ('EXTRA', 'C', 4)]\n"
             "[(7, 'WIDGET')]\n");

@@ -162,11 +162,11 @@ TEST_F(KovalogTty, FirstRunShowsTitleMainScreenAndSignInAndMakesEveryFile) {
   ASSERT_EQ(t.exit_code(), 0) << t.pane();
 
   for (const char* name :
-       {"LOGHEAD.DBF", "LOGDET.DBF", "SHIPPERS.DBF", "CUSTOMER.DBF", "INV.DBF", "PDRIVER.DBF", "KOVALOG.CFG",
-        "PDRIVER.CFG", "KOVAL.BAT", "LOGHEAD.NTX", "LOGNAME.NTX", "LOGINVC.NTX", "LOGCUST.NTX", "LOGSHIP.NTX",
-        "LOGDET.NTX", "LOGDITEM.NTX", "LOGDINVC.NTX", "LOGDCUST.NTX", "SHIPPERS.NTX", "SHIPNM.NTX", "CUSTOMER.NTX",
-        "CUSTNAME.NTX", "CUSTSHIP.NTX", "CUSTPHON.NTX", "CUSTZIP.NTX", "INV.NTX", "DESC.NTX", "VENDOR.NTX",
-        "VENDITEM.NTX", "INVTYPE.NTX", "KOVAHELP.DBF", "KOVAHELP.DBT", "KOVAHELP.NTX", "KOVALOG.DOC"})
+       {"LOGHEAD.DBF",  "LOGDET.DBF",   "SHIPPERS.DBF", "CUSTOMER.DBF", "INV.DBF",      "PDRIVER.DBF", "KOVALOG.CFG",
+        "PDRIVER.CFG",  "KOVAL.BAT",    "LOGHEAD.NTX",  "LOGNAME.NTX",  "LOGINVC.NTX",  "LOGCUST.NTX", "LOGSHIP.NTX",
+        "LOGDET.NTX",   "LOGDITEM.NTX", "LOGDINVC.NTX", "LOGDCUST.NTX", "SHIPPERS.NTX", "SHIPNM.NTX",  "CUSTOMER.NTX",
+        "CUSTNAME.NTX", "CUSTSHIP.NTX", "CUSTPHON.NTX", "CUSTZIP.NTX",  "INV.NTX",      "DESC.NTX",    "VENDOR.NTX",
+        "VENDITEM.NTX", "INVTYPE.NTX",  "KOVAHELP.DBF", "KOVAHELP.DBT", "KOVAHELP.NTX", "KOVALOG.DOC"})
     EXPECT_NE(test::TempDir::read(dir.file(name)).size(), 0u) << name << " is missing or empty";
   EXPECT_EQ(test::TempDir::read(dir.file("KOVAL.BAT")), "SET KOVALOG_ENV=F55;E0\r\nKOVALOG %1 %2 %3 %4\r\n");
   EXPECT_EQ(run("cd " + quoted(dir.path()) + " && ls | grep -i -e '\\$\\$\\$' -e KOVAERR"), "")
@@ -201,11 +201,11 @@ std::string today_iso() {
 }
 
 std::vector<Expected> expected_tables(const std::string& today) {
-  auto driver = [](const char* name, const char* small, const char* normal, const char* bold_on,
-                   const char* bold_off, const char* lpi6, const char* lpi8, const char* reset) {
-    return std::map<std::string, std::string>{{"NAME", name},         {"LINEFEED", "CHR(10)"}, {"SMALL", small},
-                                              {"NORMAL", normal},     {"BOLDON", bold_on},     {"BOLDOFF", bold_off},
-                                              {"_6LPI", lpi6},        {"_8LPI", lpi8},         {"RESET", reset}};
+  auto driver = [](const char* name, const char* small, const char* normal, const char* bold_on, const char* bold_off,
+                   const char* lpi6, const char* lpi8, const char* reset) {
+    return std::map<std::string, std::string>{{"NAME", name},     {"LINEFEED", "CHR(10)"}, {"SMALL", small},
+                                              {"NORMAL", normal}, {"BOLDON", bold_on},     {"BOLDOFF", bold_off},
+                                              {"_6LPI", lpi6},    {"_8LPI", lpi8},         {"RESET", reset}};
   };
   std::vector<Expected> out = {
       {"LOGHEAD",
@@ -214,27 +214,58 @@ std::vector<Expected> expected_tables(const std::string& today) {
        "FOB:C:20:0 PROMISED:D:8:0 DATE:D:8:0 TIME:C:8:0 SHIPDATE:D:8:0 SHIPTIME:C:8:0 BY:C:10:0 SALESPER:C:3:0 "
        "CUST_PO:C:15:0 SC:L:1:0 SUBTOTAL:N:10:2 FREIGHT:N:10:2 ADJUST:N:10:2 TAXES:N:10:2 PAID:N:10:2 COD:N:10:2 "
        "TAXRATE:N:7:5 CLASS:C:3:0 WHSE:N:3:0 ZONE:C:6:0 WEIGHT:N:10:3 BUNDLE:C:6:0 COMMENT:C:50:0",
-       {{{"LOG", "123456789"},         {"CUSTOMER", "99999"},          {"INVOICE", "55555"},
-         {"SHIPNAME", "ACME CONSIGNEE CO."}, {"SHIPADDR1", "100 Harbor Road"}, {"SHIPADDR2", "Dock 4"},
-         {"SHIPCITY", "ANYCITY"},      {"SHIPSTATE", "XX"},            {"SHIPZIP", "99999-9999"},
-         {"PHONE", "(555) 555-1212"},  {"TYPE", "REG"},                {"CLASS", "SHP"},
-         {"COMMENT", "Example of a KOVA Shipping Log Record"},          {"WHSE", "0"},
-         {"DATE", today},              {"TIME", "(time of the run)"},  {"SUBTOTAL", "100.0"},
-         {"FREIGHT", "10.0"},          {"PAID", "112.99"},             {"SC", "True"},
-         {"CUST_PO", "VERBAL/J.SMITH"}, {"SALESPER", "JS"},            {"BY", "OPERATOR"},
-         {"TERMS", "CASH"},            {"SHIPPER", "UPS GROUND"}}}},
+       {{{"LOG", "123456789"},
+         {"CUSTOMER", "99999"},
+         {"INVOICE", "55555"},
+         {"SHIPNAME", "ACME CONSIGNEE CO."},
+         {"SHIPADDR1", "100 Harbor Road"},
+         {"SHIPADDR2", "Dock 4"},
+         {"SHIPCITY", "ANYCITY"},
+         {"SHIPSTATE", "XX"},
+         {"SHIPZIP", "99999-9999"},
+         {"PHONE", "(555) 555-1212"},
+         {"TYPE", "REG"},
+         {"CLASS", "SHP"},
+         {"COMMENT", "Example of a KOVA Shipping Log Record"},
+         {"WHSE", "0"},
+         {"DATE", today},
+         {"TIME", "(time of the run)"},
+         {"SUBTOTAL", "100.0"},
+         {"FREIGHT", "10.0"},
+         {"PAID", "112.99"},
+         {"SC", "True"},
+         {"CUST_PO", "VERBAL/J.SMITH"},
+         {"SALESPER", "JS"},
+         {"BY", "OPERATOR"},
+         {"TERMS", "CASH"},
+         {"SHIPPER", "UPS GROUND"}}}},
       {"LOGDET",
        "LOG:C:12:0 ITEM:C:12:0 DESC:C:30:0 QTY:N:7:0 DESC2:C:30:0 PRICE:N:10:2 COST:N:10:2 WEIGHT:N:10:3 "
        "TAXABLE:L:1:0 INVOICE:N:6:0 CUSTOMER:N:6:0 DATE:D:8:0 CLASS:C:3:0",
-       {{{"LOG", "123456789"}, {"CUSTOMER", "99999"}, {"INVOICE", "55555"}, {"ITEM", "JAR-1"},
-         {"CLASS", "SHP"}, {"DATE", today}, {"DESC", "JAR #1, WIDE MOUTH"}, {"DESC2", "(Chipped on bottom)"},
-         {"PRICE", "10.99"}, {"COST", "5.8"}, {"TAXABLE", "False"}}}},
+       {{{"LOG", "123456789"},
+         {"CUSTOMER", "99999"},
+         {"INVOICE", "55555"},
+         {"ITEM", "JAR-1"},
+         {"CLASS", "SHP"},
+         {"DATE", today},
+         {"DESC", "JAR #1, WIDE MOUTH"},
+         {"DESC2", "(Chipped on bottom)"},
+         {"PRICE", "10.99"},
+         {"COST", "5.8"},
+         {"TAXABLE", "False"}}}},
       {"SHIPPERS",
        "SHIPPER:C:20:0 NAME:C:30:0 ATTN:C:30:0 ADDRESS1:C:30:0 ADDRESS2:C:30:0 CITY:C:17:0 STATE:C:2:0 "
        "ZIP:C:10:0 PHONE1:C:14:0 PHONE2:C:14:0 FAX:C:14:0",
-       {{{"SHIPPER", "UPS"}, {"NAME", "United Parcel Post"}, {"ADDRESS1", "1 Parcel Way"},
-         {"ADDRESS2", "Building 2"}, {"CITY", "ANYCITY"}, {"STATE", "XX"}, {"PHONE1", "(555) 555-0100"},
-         {"PHONE2", "(555) 555-0101"}, {"FAX", "(555) 555-0102"}, {"ATTN", "Pat Driver"}}}},
+       {{{"SHIPPER", "UPS"},
+         {"NAME", "United Parcel Post"},
+         {"ADDRESS1", "1 Parcel Way"},
+         {"ADDRESS2", "Building 2"},
+         {"CITY", "ANYCITY"},
+         {"STATE", "XX"},
+         {"PHONE1", "(555) 555-0100"},
+         {"PHONE2", "(555) 555-0101"},
+         {"FAX", "(555) 555-0102"},
+         {"ATTN", "Pat Driver"}}}},
       {"CUSTOMER",
        "CUSTOMER:N:6:0 NAME:C:30:0 ATTN:C:30:0 ADDR1:C:30:0 ADDR2:C:30:0 CITY:C:22:0 STATE:C:2:0 ZIP:C:10:0 "
        "PHONE:C:14:0 SHIPNAME:C:30:0 SHIPADDR1:C:30:0 SHIPADDR2:C:30:0 SHIPCITY:C:22:0 SHIPSTATE:C:2:0 "
@@ -242,21 +273,45 @@ std::vector<Expected> expected_tables(const std::string& today) {
        "DATE:D:8:0 LASTDATE:D:8:0 TYPE:C:3:0 CLASS:C:3:0 PBM:N:6:3 PBL:N:6:3 SALESPTD:N:10:2 SALESYTD:N:10:2 "
        "DUE:N:10:2 PAID_PURC:N:10:2 LIMIT:N:10:2 FAX:C:14:0 PRICEX:N:1:0 ACTIVE:L:1:0 CREDCARD:C:20:0 "
        "TAXCODE:C:3:0",
-       {{{"CUSTOMER", "999999"}, {"NAME", "YOUR COMPANY, INC."}, {"ATTN", "Attn: Sales Manager"},
-         {"ADDR1", "P.O. Box 1234"}, {"CITY", "ANYCITY"}, {"STATE", "XX"}, {"ZIP", "99999-9999"},
-         {"PHONE", "(555) 555-1234"}, {"DATE", today}, {"TAXRATE", "0.0625"}, {"TYPE", "REG"},
-         {"TERMS", "CASH"}, {"SHIPPER", "US MAIL"}, {"ACTIVE", "True"}, {"SALESPTD", "100.0"},
-         {"SHIPNAME", "YOUR WAREHOUSE"}, {"SHIPADDR1", "1234 Main Street"}, {"SHIPCITY", "ANYCITY"},
-         {"SHIPSTATE", "XX"}, {"SHIPZIP", "99999-9999"}}}},
+       {{{"CUSTOMER", "999999"},
+         {"NAME", "YOUR COMPANY, INC."},
+         {"ATTN", "Attn: Sales Manager"},
+         {"ADDR1", "P.O. Box 1234"},
+         {"CITY", "ANYCITY"},
+         {"STATE", "XX"},
+         {"ZIP", "99999-9999"},
+         {"PHONE", "(555) 555-1234"},
+         {"DATE", today},
+         {"TAXRATE", "0.0625"},
+         {"TYPE", "REG"},
+         {"TERMS", "CASH"},
+         {"SHIPPER", "US MAIL"},
+         {"ACTIVE", "True"},
+         {"SALESPTD", "100.0"},
+         {"SHIPNAME", "YOUR WAREHOUSE"},
+         {"SHIPADDR1", "1234 Main Street"},
+         {"SHIPCITY", "ANYCITY"},
+         {"SHIPSTATE", "XX"},
+         {"SHIPZIP", "99999-9999"}}}},
       {"INV",
        "ITEM:C:12:0 DESC:C:30:0 DESC2:C:30:0 ONHAND:N:7:0 ALLOCATED:N:7:0 ONORDER:N:7:0 BO:N:7:0 SOLDPTD:N:7:0 "
        "SOLDYTD:N:7:0 VENDITEM:C:12:0 VENDOR:C:10:0 DATE:D:8:0 LASTDATE:D:8:0 COST:N:10:2 AVGCOST:N:10:2 "
        "REALCOST:N:10:2 RETAIL:N:10:2 PRICE:N:10:2 PRICE1:N:10:2 PRICE2:N:10:2 PRICE3:N:10:2 PRICE4:N:10:2 "
        "PRICE5:N:10:2 STOCKLEVEL:N:7:0 TYPE:C:3:0 CLASS:C:3:0 TAXABLE:L:1:0 SERIALNO:L:1:0 WEIGHT:N:8:2 "
        "UNIT:C:3:0 UNITQTY:N:7:0 PACKQTY:C:6:0 BOM:L:1:0 NS:L:1:0 TI:L:1:0 LOCATION:C:3:0",
-       {{{"ITEM", "JAR-1"}, {"DESC", "Sample Item Description"}, {"COST", "99.5"}, {"PRICE", "149.99"},
-         {"RETAIL", "199.99"}, {"ONHAND", "100"}, {"TYPE", "XXX"}, {"CLASS", "JAR"}, {"VENDOR", "ACME JAR"},
-         {"VENDITEM", "AJ-123456"}, {"TAXABLE", "True"}, {"WEIGHT", "100.0"}, {"UNIT", "EA"},
+       {{{"ITEM", "JAR-1"},
+         {"DESC", "Sample Item Description"},
+         {"COST", "99.5"},
+         {"PRICE", "149.99"},
+         {"RETAIL", "199.99"},
+         {"ONHAND", "100"},
+         {"TYPE", "XXX"},
+         {"CLASS", "JAR"},
+         {"VENDOR", "ACME JAR"},
+         {"VENDITEM", "AJ-123456"},
+         {"TAXABLE", "True"},
+         {"WEIGHT", "100.0"},
+         {"UNIT", "EA"},
          {"LOCATION", "STO"}}}},
       {"PDRIVER",
        "NAME:C:30:0 LINEFEED:C:30:0 NORMAL:C:50:0 SMALL:C:50:0 BOLDON:C:50:0 BOLDOFF:C:50:0 _6LPI:C:50:0 "
@@ -268,8 +323,8 @@ std::vector<Expected> expected_tables(const std::string& today) {
                "CHR(27)+CHR(38)+CHR(107)+CHR(48)+CHR(83)", "CHR(27)+CHR(40)+CHR(115)+CHR(51)+CHR(66)",
                "CHR(27)+CHR(40)+CHR(115)+CHR(48)+CHR(66)", "CHR(27)+CHR(38)+CHR(108)+CHR(54)+CHR(68)",
                "CHR(27)+CHR(38)+CHR(108)+CHR(56)+CHR(68)", "CHR(27)+CHR(69)"),
-        driver("Star Micro Gemini", "CHR(27)+CHR(15)", "CHR(27)+CHR(42)+CHR(49)", "CHR(27)+CHR(69)",
-               "CHR(27)+CHR(70)", "CHR(27)+CHR(50)", "CHR(27)+CHR(48)", "CHR(27)+CHR(40)"),
+        driver("Star Micro Gemini", "CHR(27)+CHR(15)", "CHR(27)+CHR(42)+CHR(49)", "CHR(27)+CHR(69)", "CHR(27)+CHR(70)",
+               "CHR(27)+CHR(50)", "CHR(27)+CHR(48)", "CHR(27)+CHR(40)"),
         driver("Okidata", "CHR(29)", "CHR(30)", "CHR(27)+CHR(72)", "CHR(27)+CHR(73)", "CHR(27)+CHR(54)",
                "CHR(27)+CHR(56)", "CHR(24)")}},
   };

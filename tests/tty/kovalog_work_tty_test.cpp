@@ -9,14 +9,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <thread>
-#include <cstdio>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pane_fixture.h"
@@ -86,10 +86,10 @@ std::string logdet_bytes(uint32_t count) {
     char type;
     int len, dec;
   };
-  const Field fields[] = {{"LOG", 'C', 12, 0},     {"ITEM", 'C', 12, 0},    {"DESC", 'C', 30, 0},
-                          {"QTY", 'N', 7, 0},      {"DESC2", 'C', 30, 0},   {"PRICE", 'N', 10, 2},
-                          {"COST", 'N', 10, 2},    {"WEIGHT", 'N', 10, 3},  {"TAXABLE", 'L', 1, 0},
-                          {"INVOICE", 'N', 6, 0},  {"CUSTOMER", 'N', 6, 0}, {"DATE", 'D', 8, 0},
+  const Field fields[] = {{"LOG", 'C', 12, 0},    {"ITEM", 'C', 12, 0},    {"DESC", 'C', 30, 0},
+                          {"QTY", 'N', 7, 0},     {"DESC2", 'C', 30, 0},   {"PRICE", 'N', 10, 2},
+                          {"COST", 'N', 10, 2},   {"WEIGHT", 'N', 10, 3},  {"TAXABLE", 'L', 1, 0},
+                          {"INVOICE", 'N', 6, 0}, {"CUSTOMER", 'N', 6, 0}, {"DATE", 'D', 8, 0},
                           {"CLASS", 'C', 3, 0}};
   unsigned record_len = 1;
   for (const Field& f : fields) record_len += static_cast<unsigned>(f.len);
@@ -208,8 +208,7 @@ TEST_F(KovalogWorkTty, StartThatCannotSucceedEndsWithTheErrorOnTheTerminal) {
   code = shown_exit_code([&] { return t.pane(); }, 1);
   EXPECT_EQ(code, 1) << t.pane();
   EXPECT_TRUE(recovered);
-  const std::string error =
-      "Proc USE_NET line 0, open error LOGHEAD.DBF (0): not a table: shorter than a table header";
+  const std::string error = "Proc USE_NET line 0, open error LOGHEAD.DBF (0): not a table: shorter than a table header";
   EXPECT_NE(t.pane().find("kovalog: the start cannot succeed: " + error.substr(0, 30)), std::string::npos) << t.pane();
   const std::string log = test::TempDir::read(dir.file("KOVAERR.TXT"));
   size_t lines = 0;

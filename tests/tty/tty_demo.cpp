@@ -31,8 +31,8 @@ void make_shippers(Runtime& rt) {
   table::UseOptions opts;
   opts.exclusive = true;
   rt.db.use(path, opts);
-  const char* rows[][2] = {{"UPS", "United Parcel"}, {"FDX", "Federal Express"}, {"DHL", "DHL Worldwide"},
-                           {"PICK", "Customer pickup"}};
+  const char* rows[][2] = {
+      {"UPS", "United Parcel"}, {"FDX", "Federal Express"}, {"DHL", "DHL Worldwide"}, {"PICK", "Customer pickup"}};
   int zone = 1;
   for (const auto& r : rows) {
     rt.db.current().append_blank();

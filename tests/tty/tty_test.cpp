@@ -101,11 +101,16 @@ Colours colours_at(const std::string& colour_pane, const std::string& text) {
     }
     for (size_t i = 0; i < params.size(); ++i) {
       const int p = params[i];
-      if (p == 0) c = {};
-      else if (p == 1) c.bold = true;
-      else if (p == 22) c.bold = false;
-      else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97) || p == 39) c.fg = p;
-      else if ((p >= 40 && p <= 47) || (p >= 100 && p <= 107) || p == 49) c.bg = p;
+      if (p == 0)
+        c = {};
+      else if (p == 1)
+        c.bold = true;
+      else if (p == 22)
+        c.bold = false;
+      else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97) || p == 39)
+        c.fg = p;
+      else if ((p >= 40 && p <= 47) || (p >= 100 && p <= 107) || p == 49)
+        c.bg = p;
       else if ((p == 38 || p == 48) && i + 2 < params.size() && params[i + 1] == 5) {
         // 256-colour form: the first eight are the plain colours, the next eight bright.
         const int n = params[i + 2];

@@ -49,7 +49,8 @@ TEST_F(Browse, TheScreenShowsTheGridAndFindOnlyWithAnIndexOfTheTablesName) {
     s.key(kDown);
     s.at_wait([&] { EXPECT_EQ(text(24, 58, 4), "2/3 ") << s.dump(); });
     s.key(28);  // F1: the browse keys (bound by the Utilities menu, as at every start)
-    s.at_wait([&] { EXPECT_EQ(text(3, 3, 57), "- Special keys for 'moving around' the BROWSE screen are:") << s.dump(); });
+    s.at_wait(
+        [&] { EXPECT_EQ(text(3, 3, 57), "- Special keys for 'moving around' the BROWSE screen are:") << s.dump(); });
     s.key(' ');
     ASSERT_TRUE(browse()) << s.dump();
     s.rt().db.close_all();

@@ -50,8 +50,8 @@ TEST_F(Copy, EachKindWritesItsFileAndATableKeepsTheDeletedMarks) {
   s.key(' ');
   ASSERT_TRUE(copy()) << s.dump();
   // In the order of the index of the table's name, which the copy opens with it.
-  EXPECT_EQ(records("CUSTCOPY.DBF"),
-            (std::vector<std::string>{"3.00|BROWN|300.00||", "*2.00|JONES|50.00||", "1.00|SMITH|150.00|20200102|first"}));
+  EXPECT_EQ(records("CUSTCOPY.DBF"), (std::vector<std::string>{"3.00|BROWN|300.00||", "*2.00|JONES|50.00||",
+                                                               "1.00|SMITH|150.00|20200102|first"}));
 
   copy_keys(2, "cust.sdf", "COST > 100");
   ASSERT_TRUE(copy()) << s.dump();
@@ -174,7 +174,9 @@ TEST_F(Append, RecordsOfATableGoIntoAnIndexedTableWithTheirMarks) {
   EXPECT_EQ(names_in_order("CUSTOMER.DBF", "CUSTOMER.NTX"),
             (std::vector<std::string>{"ADAMS", "BROWN", "JONES", "SMITH"}));
   EXPECT_EQ(records("CUSTOMER.DBF")[3], "7.00|ADAMS|0.00||");
-  EXPECT_EQ(kovadb(s, "check CUSTOMER.DBF CUSTOMER.NTX").substr(kovadb(s, "check CUSTOMER.DBF CUSTOMER.NTX").size() - 2), "=0");
+  EXPECT_EQ(
+      kovadb(s, "check CUSTOMER.DBF CUSTOMER.NTX").substr(kovadb(s, "check CUSTOMER.DBF CUSTOMER.NTX").size() - 2),
+      "=0");
 }
 
 TEST_F(Append, TextFilesAreAllOrNothing) {

@@ -161,7 +161,8 @@ TEST_F(Erase, ATableItsMemoOrItsIndexOpenElsewhereIsNotErased) {
       s.keys(name);
       s.key(kEnter);
       s.script().pause_ms(100);
-      s.at_wait([&] { EXPECT_EQ(row(24), "Someone in the file: " + std::string(name) + " !!!  NOT ERASED") << s.dump(); });
+      s.at_wait(
+          [&] { EXPECT_EQ(row(24), "Someone in the file: " + std::string(name) + " !!!  NOT ERASED") << s.dump(); });
       ASSERT_TRUE(erase()) << s.dump();
     }
     s.keys("other.ntx");

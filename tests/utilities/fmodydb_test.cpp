@@ -69,11 +69,9 @@ TEST_F(Structure, CreateRefusesAnExistingNameThenBuildsTheTableRowByRow) {
   s.key(kCtrlW);  // the blank row at the end is dropped
   ASSERT_TRUE(run([&] { utilities::fmakedb(s.rt()); })) << s.dump();
   EXPECT_TRUE(heard(1212));
-  EXPECT_EQ(structure("NEWT.DBF"),
-            (std::vector<std::string>{"CODE N 5 0", "NAME C 20 0", "SINCE D 8 0", "OK L 1 0"}));
+  EXPECT_EQ(structure("NEWT.DBF"), (std::vector<std::string>{"CODE N 5 0", "NAME C 20 0", "SINCE D 8 0", "OK L 1 0"}));
   EXPECT_TRUE(work_files().empty());
 }
-
 
 // The value of a cell of the structure table in the current area.
 std::string cell_of(Runtime& rt, uint32_t recno, const char* field) {
@@ -134,11 +132,11 @@ TEST_F(Structure, EachColumnsValuesAreCheckedWithTheirTones) {
     int len_after;
   };
   const Case cases[] = {
-      {2, " ", 0, Value::chr("X"), false, 343, 0},  {2, " ", 0, Value::chr("D"), true, 0, 8},
-      {2, " ", 0, Value::chr("L"), true, 0, 1},     {2, " ", 0, Value::chr("M"), true, 0, 10},
-      {2, " ", 0, Value::chr("N"), true, 0, 0},     {3, "C", 0, Value::num(0), false, 232, 0},
-      {3, "C", 0, Value::num(12), true, 0, 0},      {4, "C", 10, Value::num(2), false, 232, 10},
-      {4, "N", 5, Value::num(4), false, 232, 5},    {4, "N", 5, Value::num(3), true, 0, 5},
+      {2, " ", 0, Value::chr("X"), false, 343, 0}, {2, " ", 0, Value::chr("D"), true, 0, 8},
+      {2, " ", 0, Value::chr("L"), true, 0, 1},    {2, " ", 0, Value::chr("M"), true, 0, 10},
+      {2, " ", 0, Value::chr("N"), true, 0, 0},    {3, "C", 0, Value::num(0), false, 232, 0},
+      {3, "C", 0, Value::num(12), true, 0, 0},     {4, "C", 10, Value::num(2), false, 232, 10},
+      {4, "N", 5, Value::num(4), false, 232, 5},   {4, "N", 5, Value::num(3), true, 0, 5},
       {4, "N", 1, Value::num(0), true, 0, 1},  // no decimals suit every numeric width
   };
   ASSERT_TRUE(run([&] {
@@ -149,7 +147,8 @@ TEST_F(Structure, EachColumnsValuesAreCheckedWithTheirTones) {
       a.replace({{"FIELD_TYPE", Value::chr(c.type)}, {"FIELD_LEN", Value::num(c.len)}});
       s.rt().vars.set("GET_DATA", c.typed);
       const size_t tones = s.tones().recent().size();
-      EXPECT_EQ(utilities::fnew(s.rt(), c.column), c.accepted) << "case of column " << c.column << " on a " << c.type << " row";
+      EXPECT_EQ(utilities::fnew(s.rt(), c.column), c.accepted)
+          << "case of column " << c.column << " on a " << c.type << " row";
       if (!c.accepted) {
         ASSERT_GT(s.tones().recent().size(), tones);
         EXPECT_EQ(s.tones().recent().back().frequency, c.tone);
@@ -174,7 +173,6 @@ TEST_F(Structure, SavingAStructureTheEngineRefusesNamesTheFaultAndKeepsEditing) 
   EXPECT_FALSE(s.rt().files.file("BAD.DBF"));
   EXPECT_TRUE(work_files().empty());
 }
-
 
 std::string bytes_of(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -207,7 +205,8 @@ TEST_F(Structure, ModifyKeepsConvertsAndDropsDataByFieldName) {
   EXPECT_EQ(check.substr(check.size() - 2), "=0") << check;
   EXPECT_TRUE(work_files().empty());
   if (!have_dbfread()) GTEST_SKIP() << "python3-dbfread is not installed";
-  EXPECT_EQ(dbfread(s.dir().file("CUSTOMER.DBF")), "None|SMI|150.00|first|\nNone|BRO|300.00|None|\n*None|JON|50.00|None|\n=0");
+  EXPECT_EQ(dbfread(s.dir().file("CUSTOMER.DBF")),
+            "None|SMI|150.00|first|\nNone|BRO|300.00|None|\n*None|JON|50.00|None|\n=0");
 }
 
 TEST_F(Structure, ModifyLeavesTheTableAloneOnEscAndWhenAnotherStationHasItOpen) {
@@ -223,7 +222,8 @@ TEST_F(Structure, ModifyLeavesTheTableAloneOnEscAndWhenAnotherStationHasItOpen) 
   EXPECT_TRUE(work_files().empty());
 
   std::unique_ptr<table::Table> other;
-  ASSERT_EQ(table::Table::open(s.rt().os.fs, s.clock(), s.dir().file("CUSTOMER.DBF"), {}, other), table::OpenStatus::Ok);
+  ASSERT_EQ(table::Table::open(s.rt().os.fs, s.clock(), s.dir().file("CUSTOMER.DBF"), {}, other),
+            table::OpenStatus::Ok);
   s.keys("customer");
   s.key(kEnter);
   s.keys("   ");  // each count-down box takes a key
@@ -239,10 +239,10 @@ TEST_F(Structure, ModifyLeavesTheTableAloneOnEscAndWhenAnotherStationHasItOpen) 
   EXPECT_EQ(bytes_of(s.dir().file("CUSTOMER.DBF")), dbf);
 }
 
-
 TEST_F(Structure, TablesNamedLikeTheOldWorkFilesAreLeftAlone) {
   make_customer();
-  for (const char* name : {"TXXX.DBF", "XXX.DBF", "XXXX.DBF"}) s.make_table(name, {{"MINE", 'C', 4, 0}}, {{Value::chr("KEEP")}});
+  for (const char* name : {"TXXX.DBF", "XXX.DBF", "XXXX.DBF"})
+    s.make_table(name, {{"MINE", 'C', 4, 0}}, {{Value::chr("KEEP")}});
   const std::string before = bytes_of(s.dir().file("XXX.DBF"));
   s.keys("fresh");
   s.key(kEnter);

@@ -34,8 +34,8 @@ TEST_F(Sort, RefusesTheSourceAnExistingFileAndKeysThatAreNoSingleField) {
   s.keys("name");
   s.key(kEnter);
   ASSERT_TRUE(run([&] { utilities::fsort(s.rt()); })) << s.dump();
-  EXPECT_EQ(records("BYNAME.DBF"),
-            (std::vector<std::string>{"3.00|BROWN|300.00||", "*2.00|JONES|50.00||", "1.00|SMITH|150.00|20200102|first"}));
+  EXPECT_EQ(records("BYNAME.DBF"), (std::vector<std::string>{"3.00|BROWN|300.00||", "*2.00|JONES|50.00||",
+                                                             "1.00|SMITH|150.00|20200102|first"}));
   EXPECT_TRUE(heard(2323));
   if (!have_dbfread()) GTEST_SKIP() << "python3-dbfread is not installed";
   EXPECT_EQ(dbfread(s.dir().file("BYNAME.DBF")),
@@ -63,7 +63,8 @@ TEST_F(Index, BuildsAnIndexOnAnyKeyAndReplacesAnOlderFileWhole) {
   s.key(kEnter);
   ASSERT_TRUE(run([&] { utilities::findex(s.rt()); })) << s.dump();
   EXPECT_EQ(names_in_order("CUSTOMER.DBF", "BYCOST.NTX"), (std::vector<std::string>{"BROWN", "SMITH", "JONES"}));
-  EXPECT_EQ(kovadb(s, "check CUSTOMER.DBF BYCOST.NTX").substr(kovadb(s, "check CUSTOMER.DBF BYCOST.NTX").size() - 2), "=0");
+  EXPECT_EQ(kovadb(s, "check CUSTOMER.DBF BYCOST.NTX").substr(kovadb(s, "check CUSTOMER.DBF BYCOST.NTX").size() - 2),
+            "=0");
 
   // The index of the table's own name, built again on another key.
   s.keys("customer");

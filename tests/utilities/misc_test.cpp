@@ -182,9 +182,14 @@ TEST_F(Prompt, ConditionAndKeyChecksAcceptOnlyWhatFits) {
     bool filt, funckey, funckey1;
   };
   const Case cases[] = {
-      {"COST > 100", true, true, false},  {"COST", false, true, true},       {"NAME", false, true, true},
-      {"NOSUCH > 1", false, false, false}, {"NAME+STR(COST)", false, true, false}, {"NOTES", false, false, false},
-      {"", true, false, false},           {"REPLICATE('X',300)", false, false, false},
+      {"COST > 100", true, true, false},
+      {"COST", false, true, true},
+      {"NAME", false, true, true},
+      {"NOSUCH > 1", false, false, false},
+      {"NAME+STR(COST)", false, true, false},
+      {"NOTES", false, false, false},
+      {"", true, false, false},
+      {"REPLICATE('X',300)", false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

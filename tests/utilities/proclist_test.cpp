@@ -31,7 +31,7 @@ class ListFields : public UtilTest {
 TEST_F(ListFields, AllFieldsFirstGoToAFileNamedWithTXT) {
   make_customer();
   open();
-  s.key(kEnter);  // ALL: the list at once
+  s.key(kEnter);                     // ALL: the list at once
   s.keys({kRight, kRight, kEnter});  // FILE
   s.keys("custlist");
   s.key(kEnter);
@@ -55,7 +55,8 @@ TEST_F(ListFields, FieldsComeInTheOrderChosenAndTheScreenPausesEvery22Lines) {
     s.use("CUSTOMER.DBF", "MORE");
     for (int i = 4; i <= 30; ++i) {
       ws.current().append_blank();
-      ws.current().replace({{"CUSTNO", Value::num(i)}, {"NAME", Value::chr("N" + std::to_string(i))}, {"COST", Value::num(i)}});
+      ws.current().replace(
+          {{"CUSTNO", Value::num(i)}, {"NAME", Value::chr("N" + std::to_string(i))}, {"COST", Value::num(i)}});
       ws.current().unlock();
     }
     ws.close_current();
@@ -64,8 +65,8 @@ TEST_F(ListFields, FieldsComeInTheOrderChosenAndTheScreenPausesEvery22Lines) {
   open("COST > 2");
   s.keys({kHome, kDown, kDown, kDown, kDown, kEnter});  // COST
   s.at_wait([&] { EXPECT_EQ(text(4, 30, 20), "COST                ") << s.dump(); });
-  s.keys({kHome, kDown, kEnter});                        // CUSTNO
-  s.keys({kHome, kDown, kEnter});                        // NAME (the Down passes CUSTNO, chosen)
+  s.keys({kHome, kDown, kEnter});  // CUSTNO
+  s.keys({kHome, kDown, kEnter});  // NAME (the Down passes CUSTNO, chosen)
   s.at_wait([&] { EXPECT_EQ(text(6, 30, 20), "NAME                ") << s.dump(); });
   s.key(kEsc);
   s.key(kEnter);  // SCREEN
@@ -96,16 +97,15 @@ TEST_F(ListFields, ASecondChoiceGetsThreeTonesAndEscWithNoneChosenListsNothing) 
   ASSERT_TRUE(run([&] { utilities::proclist(s.rt()); })) << s.dump();
 }
 
-
 TEST_F(ListFields, TheBoxOfChosenFieldsScrollsPastEighteen) {
   std::vector<FieldSpec> fields;
   for (int i = 1; i <= 20; ++i) fields.push_back({"F" + std::string(i < 10 ? "0" : "") + std::to_string(i), 'C', 2, 0});
   s.make_table("WIDE.DBF", fields, {});
   s.keys("wide");
   s.key(kEnter);
-  for (int i = 0; i < 8; ++i) s.key(' ');  // the field panel's pauses
-  s.key(kEnter);  // no condition
-  s.keys({kDown, kEnter});  // RECNO()
+  for (int i = 0; i < 8; ++i) s.key(' ');                // the field panel's pauses
+  s.key(kEnter);                                         // no condition
+  s.keys({kDown, kEnter});                               // RECNO()
   for (int i = 0; i < 19; ++i) s.keys({kDown, kEnter});  // F01 to F19: twenty chosen
   s.at_wait([&] {
     EXPECT_EQ(text(4, 30, 20), fit_text("F02")) << s.dump();

@@ -23,17 +23,19 @@ class OtherStation : public UtilTest {
     ASSERT_EQ(pipe(ready_), 0);
     ASSERT_EQ(pipe(go_), 0);
     const std::string path = s.dir().file("CUSTOMER.DBF");
-    pid_ = fork_child([&, path] {
-      auto io = io::make_posix_io();
-      SystemClock clock;
-      std::unique_ptr<table::Table> t;
-      if (table::Table::open(*io, clock, path, {}, t) != table::OpenStatus::Ok) return 2;
-      char c = 'r';
-      if (write(ready_[1], &c, 1) != 1 || ::read(go_[0], &c, 1) != 1) return 3;
-      if (!t->append_blank()) return 4;
-      t->put(1, Value::chr("LATE"));
-      return 0;
-    }, 60);
+    pid_ = fork_child(
+        [&, path] {
+          auto io = io::make_posix_io();
+          SystemClock clock;
+          std::unique_ptr<table::Table> t;
+          if (table::Table::open(*io, clock, path, {}, t) != table::OpenStatus::Ok) return 2;
+          char c = 'r';
+          if (write(ready_[1], &c, 1) != 1 || ::read(go_[0], &c, 1) != 1) return 3;
+          if (!t->append_blank()) return 4;
+          t->put(1, Value::chr("LATE"));
+          return 0;
+        },
+        60);
     char c = 0;
     ASSERT_EQ(::read(ready_[0], &c, 1), 1);
   }

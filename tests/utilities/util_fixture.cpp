@@ -13,9 +13,9 @@ namespace kova::test {
 namespace {
 
 const std::map<std::string, std::string> kColours = {
-    {"WHITE", "W+/N"},  {"BLUE", "B+/N"},      {"GREEN", "G+/N"},    {"CYAN", "BG/N"},  {"YELLOW", "GR+/N"},
-    {"WBLINK", "W+*/R"}, {"INVERSE", "N/W"},   {"INVERSE1", "W+/B"}, {"INVERSE2", "N/BG"}, {"RED", "R+/N"},
-    {"RBLINK", "GR+*/R"}, {"MAGENTA", "RB+/N"},
+    {"WHITE", "W+/N"},    {"BLUE", "B+/N"},    {"GREEN", "G+/N"},    {"CYAN", "BG/N"},
+    {"YELLOW", "GR+/N"},  {"WBLINK", "W+*/R"}, {"INVERSE", "N/W"},   {"INVERSE1", "W+/B"},
+    {"INVERSE2", "N/BG"}, {"RED", "R+/N"},     {"RBLINK", "GR+*/R"}, {"MAGENTA", "RB+/N"},
 };
 
 std::string trimmed(std::string t) {
@@ -54,13 +54,13 @@ void UtilTest::SetUp() {
 }
 
 void UtilTest::make_customer(bool indexed) {
-  s.make_table("CUSTOMER.DBF",
-               {{"CUSTNO", 'N', 5, 0}, {"NAME", 'C', 20, 0}, {"COST", 'N', 8, 2}, {"SINCE", 'D', 8, 0},
-                {"NOTES", 'M', 10, 0}},
-               {{Value::num(1), Value::chr("SMITH"), Value::num(150), Value::date(date::from_ymd(2020, 1, 2)),
-                 Value::memo("first")},
-                {Value::num(2), Value::chr("JONES"), Value::num(50), Value(), Value()},
-                {Value::num(3), Value::chr("BROWN"), Value::num(300), Value(), Value()}});
+  s.make_table(
+      "CUSTOMER.DBF",
+      {{"CUSTNO", 'N', 5, 0}, {"NAME", 'C', 20, 0}, {"COST", 'N', 8, 2}, {"SINCE", 'D', 8, 0}, {"NOTES", 'M', 10, 0}},
+      {{Value::num(1), Value::chr("SMITH"), Value::num(150), Value::date(date::from_ymd(2020, 1, 2)),
+        Value::memo("first")},
+       {Value::num(2), Value::chr("JONES"), Value::num(50), Value(), Value()},
+       {Value::num(3), Value::chr("BROWN"), Value::num(300), Value(), Value()}});
   table::Workspace& ws = s.rt().db;
   ws.select(40);
   s.use("CUSTOMER.DBF", "BUILD");

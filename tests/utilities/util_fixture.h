@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "services/runtime/runtime.h"
 #include "services/keys/key_codes.h"
+#include "services/runtime/runtime.h"
 #include "support/session/session.h"
 
 namespace kova::test {

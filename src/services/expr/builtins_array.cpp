@@ -64,8 +64,7 @@ Value ascan(ExprContext& ctx, Args a) {
 // different types by type letter, which keeps the sort a strict weak order.
 bool sorts_before(const Value& x, const Value& y) {
   const bool tx = x.is_text(), ty = y.is_text();
-  if (tx && ty) return compare::compare(x, y, true) < 0 ||
-                       (compare::compare(x, y, true) == 0 && x.text() < y.text());
+  if (tx && ty) return compare::compare(x, y, true) < 0 || (compare::compare(x, y, true) == 0 && x.text() < y.text());
   if (x.type() != y.type() || x.is_array() || x.is_nil()) {
     const char lx = tx ? 'C' : x.type_letter(), ly = ty ? 'C' : y.type_letter();
     return lx < ly;
@@ -113,7 +112,8 @@ Value acopy(Args a) {
   const Range r = range_arg(a, 2, src.size());
   int64_t to = given(a, 4) ? whole(num_arg(a, 4)) : 1;
   if (to < 1) return a[1];
-  const Array copy(src.begin() + static_cast<std::ptrdiff_t>(r.begin), src.begin() + static_cast<std::ptrdiff_t>(r.end));
+  const Array copy(src.begin() + static_cast<std::ptrdiff_t>(r.begin),
+                   src.begin() + static_cast<std::ptrdiff_t>(r.end));
   for (const Value& e : copy) check_no_cycle(e, dst);
   for (size_t i = 0; i < copy.size() && to <= static_cast<int64_t>(dst.size()); ++i, ++to)
     dst[static_cast<size_t>(to - 1)] = copy[i];

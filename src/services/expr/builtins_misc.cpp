@@ -45,9 +45,8 @@ void register_misc_functions(Functions& f) {
   });
   f.add("EMPTY", [](ExprContext&, Args a) { return Value::logic(a.empty() || empty(a[0])); });
   f.add("TYPE", [](ExprContext& ctx, Args a) { return Value::chr(type_of(ctx, text_arg(a, 0))); });
-  f.add("VALTYPE", [](ExprContext&, Args a) {
-    return Value::chr(std::string(1, a.empty() ? 'U' : a[0].type_letter()));
-  });
+  f.add("VALTYPE",
+        [](ExprContext&, Args a) { return Value::chr(std::string(1, a.empty() ? 'U' : a[0].type_letter())); });
   f.add("NETNAME", [](ExprContext&, Args) { return Value::chr(host_name()); });
 }
 

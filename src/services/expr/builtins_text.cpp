@@ -171,9 +171,12 @@ void register_text_functions(Functions& f) {
   f.add("ISALPHA", [](ExprContext&, Args a) {
     return first_char_is(a, [](unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
   });
-  f.add("ISDIGIT", [](ExprContext&, Args a) { return first_char_is(a, [](unsigned char c) { return c >= '0' && c <= '9'; }); });
-  f.add("ISUPPER", [](ExprContext&, Args a) { return first_char_is(a, [](unsigned char c) { return c >= 'A' && c <= 'Z'; }); });
-  f.add("ISLOWER", [](ExprContext&, Args a) { return first_char_is(a, [](unsigned char c) { return c >= 'a' && c <= 'z'; }); });
+  f.add("ISDIGIT",
+        [](ExprContext&, Args a) { return first_char_is(a, [](unsigned char c) { return c >= '0' && c <= '9'; }); });
+  f.add("ISUPPER",
+        [](ExprContext&, Args a) { return first_char_is(a, [](unsigned char c) { return c >= 'A' && c <= 'Z'; }); });
+  f.add("ISLOWER",
+        [](ExprContext&, Args a) { return first_char_is(a, [](unsigned char c) { return c >= 'a' && c <= 'z'; }); });
   f.add("CHR", [](ExprContext&, Args a) {
     // Codes wrap round into one byte, as the customary CHR does for 256 and up.
     const int64_t n = ((whole(num_arg(a, 0)) % 256) + 256) % 256;

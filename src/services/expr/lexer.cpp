@@ -17,8 +17,11 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The dotted words: .T. .F. .Y. .N. .AND. .OR. .NOT. (any letter case).
 bool dotted_word(std::string_view rest, Tok& kind, size_t& len) {
-  static constexpr struct { const char* word; Tok kind; } kWords[] = {
-      {".T.", Tok::True},  {".F.", Tok::False}, {".Y.", Tok::True},   {".N.", Tok::False},
+  static constexpr struct {
+    const char* word;
+    Tok kind;
+  } kWords[] = {
+      {".T.", Tok::True},  {".F.", Tok::False}, {".Y.", Tok::True},  {".N.", Tok::False},
       {".AND.", Tok::And}, {".OR.", Tok::Or},   {".NOT.", Tok::Not},
   };
   for (const auto& w : kWords) {

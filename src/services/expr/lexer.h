@@ -10,15 +10,34 @@ namespace kova::expr {
 
 enum class Tok {
   End,
-  Number,   // text: the digits as written
-  String,   // text: the contents without quotes
+  Number,  // text: the digits as written
+  String,  // text: the contents without quotes
   True,
   False,
-  Name,     // text: the name in upper case
-  LParen, RParen, LBracket, RBracket, Comma, Arrow,
-  Plus, Minus, Star, Slash, Percent, Power,
-  Eq, EqEq, Ne, Lt, Gt, Le, Ge, Dollar,
-  Not, And, Or,
+  Name,  // text: the name in upper case
+  LParen,
+  RParen,
+  LBracket,
+  RBracket,
+  Comma,
+  Arrow,
+  Plus,
+  Minus,
+  Star,
+  Slash,
+  Percent,
+  Power,
+  Eq,
+  EqEq,
+  Ne,
+  Lt,
+  Gt,
+  Le,
+  Ge,
+  Dollar,
+  Not,
+  And,
+  Or,
 };
 
 struct Token {

@@ -42,8 +42,8 @@ std::string variable_text(ExprContext& ctx, const std::string& name) {
   for (;;) {
     const Value* v = ctx.vars.find(name);
     if (v && v->is_text()) return v->text();
-    RuntimeError e = v ? RuntimeError(ErrorKind::TypeMismatch, "&_1", {*v})
-                       : RuntimeError(ErrorKind::UndefinedIdentifier);
+    RuntimeError e =
+        v ? RuntimeError(ErrorKind::TypeMismatch, "&_1", {*v}) : RuntimeError(ErrorKind::UndefinedIdentifier);
     e.with_subject(name).in(Place::Macro);
     if (std::optional<Value> s = raise_error(ctx, std::move(e))) {
       if (s->is_text()) return s->text();
@@ -60,7 +60,8 @@ std::string expand_once(ExprContext& ctx, std::string_view s) {
     size_t j = at + 1;
     if (j >= s.size() || !is_name_start(s[j])) return true;  // a lone & stays for the parser
     std::string name;
-    while (j < s.size() && is_name_char(s[j])) name.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(s[j++]))));
+    while (j < s.size() && is_name_char(s[j]))
+      name.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(s[j++]))));
     if (j < s.size() && s[j] == '.') ++j;  // the optional end of the name
     out.append(s.substr(copied, at - copied));
     out += variable_text(ctx, name);

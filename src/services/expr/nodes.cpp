@@ -206,7 +206,10 @@ void BinaryNode::print(std::string& out) const {
 }
 
 LogicalNode::LogicalNode(int column, bool is_and, NodePtr left, NodePtr right)
-    : Node(column), is_and_(is_and), left_(std::move(left)), right_(std::move(right)),
+    : Node(column),
+      is_and_(is_and),
+      left_(std::move(left)),
+      right_(std::move(right)),
       height_(tallest(left_, right_)) {}
 
 Value LogicalNode::eval(ExprContext& ctx) const {
@@ -234,7 +237,11 @@ void LogicalNode::print(std::string& out) const {
 }
 
 IifNode::IifNode(int column, std::string name, NodePtr cond, NodePtr yes, NodePtr no)
-    : Node(column), name_(std::move(name)), cond_(std::move(cond)), yes_(std::move(yes)), no_(std::move(no)),
+    : Node(column),
+      name_(std::move(name)),
+      cond_(std::move(cond)),
+      yes_(std::move(yes)),
+      no_(std::move(no)),
       height_(tallest(cond_, yes_, no_)) {}
 
 Value IifNode::eval(ExprContext& ctx) const {

@@ -13,7 +13,7 @@
 namespace kova {
 struct FunctionDef;
 class Functions;
-}
+}  // namespace kova
 
 namespace kova::expr {
 

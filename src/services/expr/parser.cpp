@@ -131,7 +131,8 @@ class Parser {
       const Token& t = next();
       NodePtr right = parse_level(level + 1);
       if (info->tok == Tok::And || info->tok == Tok::Or)
-        left = checked(std::make_unique<LogicalNode>(t.column, info->tok == Tok::And, std::move(left), std::move(right)));
+        left =
+            checked(std::make_unique<LogicalNode>(t.column, info->tok == Tok::And, std::move(left), std::move(right)));
       else
         left = checked(std::make_unique<BinaryNode>(t.column, info->op, std::move(left), std::move(right)));
     }

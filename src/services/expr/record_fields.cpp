@@ -85,7 +85,8 @@ Value RecordFields::field_value(FieldRef f) const {
   switch (raw.type) {
     case 'N': return Value::num(number::parse_field(bytes), raw.len, raw.dec);
     case 'D': return Value::date(date::from_dtos(bytes));
-    case 'L': return Value::logic(!bytes.empty() && (bytes[0] == 'T' || bytes[0] == 't' || bytes[0] == 'Y' || bytes[0] == 'y'));
+    case 'L':
+      return Value::logic(!bytes.empty() && (bytes[0] == 'T' || bytes[0] == 't' || bytes[0] == 'Y' || bytes[0] == 'y'));
     case 'M': {
       const Area* a = area(f.area);
       auto it = a->memos.find(f.field);

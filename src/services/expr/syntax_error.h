@@ -11,7 +11,8 @@ namespace kova {
 class SyntaxError : public RuntimeError {
  public:
   explicit SyntaxError(int column)
-      : RuntimeError(ErrorKind::ExpressionError), column_(column),
+      : RuntimeError(ErrorKind::ExpressionError),
+        column_(column),
         text_("syntax error at column " + std::to_string(column)) {}
 
   int column() const { return column_; }

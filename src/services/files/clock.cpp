@@ -65,14 +65,13 @@ VirtualClock::VirtualClock(LocalTime start) : start_(start) {}
 
 LocalTime VirtualClock::now() {
   constexpr int64_t kMsPerDay = 86'400'000;
-  const int64_t start_ms = ((start_.hour * 60LL + start_.minute) * 60 + start_.second) * 1000 +
-                           start_.centisecond * 10LL;
+  const int64_t start_ms =
+      ((start_.hour * 60LL + start_.minute) * 60 + start_.second) * 1000 + start_.centisecond * 10LL;
   const int64_t total = start_ms + ms_;
   const int64_t day_shift = floor_div(total, kMsPerDay);
   const int64_t in_day = total - day_shift * kMsPerDay;
   LocalTime lt;
-  civil_from_days(days_from_civil(start_.year, start_.month, start_.day) + day_shift, lt.year,
-                  lt.month, lt.day);
+  civil_from_days(days_from_civil(start_.year, start_.month, start_.day) + day_shift, lt.year, lt.month, lt.day);
   lt.hour = static_cast<int>(in_day / 3'600'000);
   lt.minute = static_cast<int>(in_day / 60'000 % 60);
   lt.second = static_cast<int>(in_day / 1000 % 60);

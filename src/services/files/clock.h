@@ -7,8 +7,8 @@
 namespace kova {
 
 struct LocalTime {
-  int year = 0, month = 0, day = 0;       // calendar date
-  int hour = 0, minute = 0, second = 0;   // 24-hour
+  int year = 0, month = 0, day = 0;      // calendar date
+  int hour = 0, minute = 0, second = 0;  // 24-hour
   int centisecond = 0;
 };
 
@@ -35,7 +35,9 @@ class VirtualClock : public Clock {
   explicit VirtualClock(LocalTime start);
   LocalTime now() override;
   int64_t ticks_ms() override { return ms_; }
-  void sleep_ms(int64_t ms) override { if (ms > 0) ms_ += ms; }
+  void sleep_ms(int64_t ms) override {
+    if (ms > 0) ms_ += ms;
+  }
   void advance_ms(int64_t ms) { sleep_ms(ms); }
 
  private:

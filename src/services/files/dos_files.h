@@ -15,10 +15,10 @@ namespace kova::files {
 
 // One file found by a directory search, as DOS lists it.
 struct DirMatch {
-  std::string name;         // upper case, without the directory
+  std::string name;  // upper case, without the directory
   uint64_t size = 0;
   DayNumber date = kEmptyDate;  // the local date of the last change
-  std::string time;         // "HH:MM:SS"
+  std::string time;             // "HH:MM:SS"
   std::string host_path;
 };
 

@@ -3,7 +3,6 @@
 
 #include "services/value/text.h"
 
-
 namespace kova::files {
 namespace {
 
@@ -34,16 +33,13 @@ std::string dos_upper(std::string_view name) { return text::upper(name); }
 
 bool dos_iequal(std::string_view a, std::string_view b) { return text::iequal(a, b); }
 
-bool has_wildcards(std::string_view name) {
-  return name.find_first_of("*?") != std::string_view::npos;
-}
+bool has_wildcards(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
 
 bool dos_mask_match(std::string_view mask, std::string_view name) {
   if (mask == "*.*") return true;
   if (glob(mask, name)) return true;
   // "NAME.*": the extension may be missing altogether.
-  if (mask.size() >= 2 && mask.substr(mask.size() - 2) == ".*" &&
-      name.find('.') == std::string_view::npos)
+  if (mask.size() >= 2 && mask.substr(mask.size() - 2) == ".*" && name.find('.') == std::string_view::npos)
     return glob(mask.substr(0, mask.size() - 2), name);
   return false;
 }

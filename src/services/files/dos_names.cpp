@@ -88,8 +88,7 @@ io::Status DosNames::start_of(std::string_view& name, Start& out) const {
   const std::string& cwd = current_dir_;
   const bool inside_root =
       *root == "/" || cwd == *root ||
-      (cwd.size() > root->size() && cwd.compare(0, root->size(), *root) == 0 &&
-       cwd[root->size()] == '/');
+      (cwd.size() > root->size() && cwd.compare(0, root->size(), *root) == 0 && cwd[root->size()] == '/');
   if (inside_root)
     out.parts = split(std::string_view(cwd).substr(*root == "/" ? 0 : root->size()));
   else
@@ -152,8 +151,7 @@ io::Status DosNames::resolve(std::string_view dos_name, HostName& out) const {
   return {};
 }
 
-io::Status DosNames::resolve_mask(std::string_view dos_mask, std::string& host_dir,
-                                  std::string& mask) const {
+io::Status DosNames::resolve_mask(std::string_view dos_mask, std::string& host_dir, std::string& mask) const {
   std::string_view rest = dos_mask;
   std::string_view drive;
   if (rest.size() >= 2 && is_letter(rest[0]) && rest[1] == ':') {

@@ -41,8 +41,7 @@ class DosNames {
   // Splits a mask ("\KOVALOG\*.DBF") into its translated directory and the last
   // component, which may hold wildcards ("*.DBF"; "*.*" when the mask names only a
   // directory).
-  io::Status resolve_mask(std::string_view dos_mask, std::string& host_dir,
-                          std::string& mask) const;
+  io::Status resolve_mask(std::string_view dos_mask, std::string& host_dir, std::string& mask) const;
 
   char current_drive() const { return current_drive_; }
   const std::string& current_dir() const { return current_dir_; }
@@ -51,8 +50,8 @@ class DosNames {
 
  private:
   struct Start {
-    std::string floor;                // `..` stops here
-    std::vector<std::string> parts;   // components below the floor already taken
+    std::string floor;               // `..` stops here
+    std::vector<std::string> parts;  // components below the floor already taken
   };
   io::Status start_of(std::string_view& name, Start& out) const;
   // The host spelling of `part` inside the directory `dir`, or "" when none exists.

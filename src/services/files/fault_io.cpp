@@ -63,13 +63,12 @@ void FaultIO::reset() {
 }
 
 size_t FaultIO::count_of(Op op) const {
-  return static_cast<size_t>(
-      std::count_if(log_.begin(), log_.end(), [op](const CallRecord& r) { return r.op == op; }));
+  return static_cast<size_t>(std::count_if(log_.begin(), log_.end(), [op](const CallRecord& r) { return r.op == op; }));
 }
 
 bool FaultIO::changes_disk(Op op) {
-  return (op & (kOpWrite | kOpTruncate | kOpSync | kOpRename | kOpRemove | kOpMkdir | kOpSyncDir |
-                kOpOpen | kOpOwner)) != 0;
+  return (op &
+          (kOpWrite | kOpTruncate | kOpSync | kOpRename | kOpRemove | kOpMkdir | kOpSyncDir | kOpOpen | kOpOwner)) != 0;
 }
 
 FaultIO::Verdict FaultIO::judge(Op op, const std::string& path) {
@@ -80,8 +79,7 @@ FaultIO::Verdict FaultIO::judge(Op op, const std::string& path) {
   if (!path_part_.empty() && path.find(path_part_) == std::string::npos) return {};
   ++count_;
   switch (mode_) {
-    case Mode::Pass:
-      return {};
+    case Mode::Pass: return {};
     case Mode::Fail:
       if (count_ == trigger_ || (persistent_ && count_ > trigger_)) return Verdict{err_, false};
       return {};
@@ -138,8 +136,7 @@ Status FaultIO::close(Handle h) {
 
 Status FaultIO::read_at(Handle h, void* buf, size_t n, uint64_t off, size_t& got) {
   got = 0;
-  return run(kOpRead, CallRecord{kOpRead, path_of(h), off, n},
-             [&] { return inner_.read_at(h, buf, n, off, got); });
+  return run(kOpRead, CallRecord{kOpRead, path_of(h), off, n}, [&] { return inner_.read_at(h, buf, n, off, got); });
 }
 
 Status FaultIO::write_at(Handle h, const void* buf, size_t n, uint64_t off) {
@@ -170,18 +167,15 @@ Status FaultIO::sync(Handle h) {
 }
 
 Status FaultIO::lock(Handle h, uint64_t start, uint64_t len, LockKind kind) {
-  return run(kOpLock, CallRecord{kOpLock, path_of(h), start, len},
-             [&] { return inner_.lock(h, start, len, kind); });
+  return run(kOpLock, CallRecord{kOpLock, path_of(h), start, len}, [&] { return inner_.lock(h, start, len, kind); });
 }
 
 Status FaultIO::unlock(Handle h, uint64_t start, uint64_t len) {
-  return run(kOpUnlock, CallRecord{kOpUnlock, path_of(h), start, len},
-             [&] { return inner_.unlock(h, start, len); });
+  return run(kOpUnlock, CallRecord{kOpUnlock, path_of(h), start, len}, [&] { return inner_.unlock(h, start, len); });
 }
 
 Status FaultIO::rename(const std::string& from, const std::string& to) {
-  return run(kOpRename, CallRecord{kOpRename, from + " -> " + to},
-             [&] { return inner_.rename(from, to); });
+  return run(kOpRename, CallRecord{kOpRename, from + " -> " + to}, [&] { return inner_.rename(from, to); });
 }
 
 Status FaultIO::remove(const std::string& path) {

@@ -47,7 +47,7 @@ struct CallRecord {
   std::string path;     // the file (for handle calls, the path it was opened with)
   uint64_t offset = 0;  // reads, writes, truncates, locks
   uint64_t length = 0;
-  int err = 0;          // the result
+  int err = 0;  // the result
 };
 
 class FaultIO : public FileIO {

@@ -12,8 +12,7 @@ namespace kova::files {
 
 // Reads the whole file; EFBIG when it is larger than `max_size` (nothing is allocated
 // for it then).
-io::Status read_file(io::FileIO& fs, const std::string& path, std::string& out,
-                     uint64_t max_size = UINT64_MAX);
+io::Status read_file(io::FileIO& fs, const std::string& path, std::string& out, uint64_t max_size = UINT64_MAX);
 
 // The temporary name used beside `path` while it is rewritten.
 std::string temp_name_for(const std::string& path);

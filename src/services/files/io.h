@@ -25,17 +25,17 @@ inline constexpr Handle kNoHandle = -1;
 
 enum OpenFlags : unsigned {
   kRead = 1,
-  kWrite = 2,        // read and write
-  kCreate = 4,       // create when missing
-  kTruncate = 8,     // empty an existing file
-  kExclusiveNew = 16 // fail when it exists
+  kWrite = 2,         // read and write
+  kCreate = 4,        // create when missing
+  kTruncate = 8,      // empty an existing file
+  kExclusiveNew = 16  // fail when it exists
 };
 
 enum class LockKind { Read, Write };
 
 struct FileInfo {
   uint64_t size = 0;
-  int64_t mtime = 0;   // seconds since the epoch
+  int64_t mtime = 0;  // seconds since the epoch
   bool is_dir = false;
   uint32_t links = 1;  // names (hard links) of the file
   uint32_t mode = 0;   // permission bits

@@ -121,17 +121,13 @@ class PosixIO final : public FileIO {
     return set_lock(h, start, len, kind == LockKind::Read ? F_RDLCK : F_WRLCK);
   }
 
-  Status unlock(Handle h, uint64_t start, uint64_t len) override {
-    return set_lock(h, start, len, F_UNLCK);
-  }
+  Status unlock(Handle h, uint64_t start, uint64_t len) override { return set_lock(h, start, len, F_UNLCK); }
 
   Status rename(const std::string& from, const std::string& to) override {
     return ::rename(from.c_str(), to.c_str()) == 0 ? Status{} : fail();
   }
 
-  Status remove(const std::string& path) override {
-    return ::unlink(path.c_str()) == 0 ? Status{} : fail();
-  }
+  Status remove(const std::string& path) override { return ::unlink(path.c_str()) == 0 ? Status{} : fail(); }
 
   Status stat(const std::string& path, FileInfo& out) override {
     struct stat st;
@@ -160,9 +156,7 @@ class PosixIO final : public FileIO {
     return Status{err};
   }
 
-  Status mkdir(const std::string& path) override {
-    return ::mkdir(path.c_str(), 0777) == 0 ? Status{} : fail();
-  }
+  Status mkdir(const std::string& path) override { return ::mkdir(path.c_str(), 0777) == 0 ? Status{} : fail(); }
 
   Status sync_dir(const std::string& dir) override {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -190,7 +184,8 @@ class PosixIO final : public FileIO {
     // Only root may give a file away; anyone may give it a group of their own. What
     // cannot be given stays the new file's, and the permission bits follow all the same.
     if (st.st_uid != like.uid || st.st_gid != like.gid) {
-      if (::fchown(h, like.uid, like.gid) != 0 && st.st_gid != like.gid) (void)::fchown(h, static_cast<uid_t>(-1), like.gid);
+      if (::fchown(h, like.uid, like.gid) != 0 && st.st_gid != like.gid)
+        (void)::fchown(h, static_cast<uid_t>(-1), like.gid);
     }
     if (::fchmod(h, static_cast<mode_t>(like.mode)) != 0) return fail();
     return {};

@@ -13,7 +13,6 @@ namespace kova {
 
 namespace {
 
-
 class Chooser {
  public:
   Chooser(Screen& screen, const AchoiceArgs& a) : screen_(screen), a_(a) {
@@ -102,8 +101,10 @@ class Chooser {
       std::string text = i < count_ ? item(i) : std::string();
       text.resize(static_cast<size_t>(width_), ' ');
       ColorSlot slot = ColorSlot::Standard;
-      if (i < count_ && !selectable(i)) slot = ColorSlot::Unselected;
-      else if (i == cur_ && i < count_) slot = ColorSlot::Enhanced;
+      if (i < count_ && !selectable(i))
+        slot = ColorSlot::Unselected;
+      else if (i == cur_ && i < count_)
+        slot = ColorSlot::Enhanced;
       screen_.put(a_.top + r, a_.left, text, screen_.attr(slot));
     }
     screen_.set_pos(a_.top + row(), a_.left);
@@ -152,29 +153,33 @@ int achoice(Screen& screen, Keyboard& keys, const AchoiceArgs& args) {
     const int cur = list.cur();
     switch (k) {
       case key::kUp:
-        if (list.prev(cur) < 0) mode = kTopHit;
-        else list.go(list.prev(cur));
+        if (list.prev(cur) < 0)
+          mode = kTopHit;
+        else
+          list.go(list.prev(cur));
         break;
       case key::kDown:
-        if (list.next(cur) < 0) mode = kBottomHit;
-        else list.go(list.next(cur));
+        if (list.next(cur) < 0)
+          mode = kBottomHit;
+        else
+          list.go(list.next(cur));
         break;
       case key::kPgUp:
-        if (list.prev(cur) < 0) mode = kTopHit;
-        else list.page(-std::max(1, args.bottom - args.top + 1));
+        if (list.prev(cur) < 0)
+          mode = kTopHit;
+        else
+          list.page(-std::max(1, args.bottom - args.top + 1));
         break;
       case key::kPgDn:
-        if (list.next(cur) < 0) mode = kBottomHit;
-        else list.page(std::max(1, args.bottom - args.top + 1));
+        if (list.next(cur) < 0)
+          mode = kBottomHit;
+        else
+          list.page(std::max(1, args.bottom - args.top + 1));
         break;
       case key::kHome:
-      case key::kCtrlPgUp:
-        list.go(list.nearest(0));
-        break;
+      case key::kCtrlPgUp: list.go(list.nearest(0)); break;
       case key::kEnd:
-      case key::kCtrlPgDn:
-        list.go(list.prev(list.count()));
-        break;
+      case key::kCtrlPgDn: list.go(list.prev(list.count())); break;
       case key::kEnter:
         if (!udf) return cur + 1;
         mode = kException;
@@ -186,8 +191,10 @@ int achoice(Screen& screen, Keyboard& keys, const AchoiceArgs& args) {
         mode = kException;
         break;
       default:
-        if (udf) mode = kException;
-        else list.go_to_key(k);
+        if (udf)
+          mode = kException;
+        else
+          list.go_to_key(k);
         break;
     }
     if (none && udf) mode = kNoItem;

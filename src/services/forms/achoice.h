@@ -21,10 +21,10 @@ inline constexpr int kNoItem = 4;     // no item can be chosen
 
 // What the user function answers.
 namespace achoice_reply {
-inline constexpr int kAbort = 0;     // ACHOICE returns 0
-inline constexpr int kSelect = 1;    // ACHOICE returns the current item
+inline constexpr int kAbort = 0;   // ACHOICE returns 0
+inline constexpr int kSelect = 1;  // ACHOICE returns the current item
 inline constexpr int kContinue = 2;
-inline constexpr int kGoToKey = 3;   // move to the next item starting with the last key
+inline constexpr int kGoToKey = 3;  // move to the next item starting with the last key
 }  // namespace achoice_reply
 
 // The user function: mode, the current element (1-based) and its row in the window

@@ -56,8 +56,8 @@ class Browser {
   int heading_rule_row_ = -1, footing_rule_row_ = -1;
 
   size_t cur_col_ = 0, first_col_ = 0;
-  int row_pos_ = 0;           // the current record's row within the data rows
-  bool frame_dirty_ = true;   // headings and rules need drawing
+  int row_pos_ = 0;          // the current record's row within the data rows
+  bool frame_dirty_ = true;  // headings and rules need drawing
 };
 
 void Browser::measure() {
@@ -113,9 +113,11 @@ void Browser::draw_frame() {
     screen_.put(win_.top + r, win_.left, layout::fit(line, win_.width()), standard);
   }
   if (heading_rule_row_ >= 0)
-    screen_.put(heading_rule_row_, win_.left, layout::rule(style_.heading_sep, win_.width(), sep_offsets, sep_width()), standard);
+    screen_.put(heading_rule_row_, win_.left, layout::rule(style_.heading_sep, win_.width(), sep_offsets, sep_width()),
+                standard);
   if (footing_rule_row_ >= 0)
-    screen_.put(footing_rule_row_, win_.left, layout::rule(style_.footing_sep, win_.width(), sep_offsets, sep_width()), standard);
+    screen_.put(footing_rule_row_, win_.left, layout::rule(style_.footing_sep, win_.width(), sep_offsets, sep_width()),
+                standard);
   frame_dirty_ = false;
 }
 
@@ -157,7 +159,8 @@ void Browser::draw_rows() {
         x += sep_width();
       }
       std::string text;
-      if (static_cast<size_t>(r) < rows.size()) text = layout::cell_text(rows[static_cast<size_t>(r)][i - shown.first], picture(i));
+      if (static_cast<size_t>(r) < rows.size())
+        text = layout::cell_text(rows[static_cast<size_t>(r)][i - shown.first], picture(i));
       uint8_t attr = is_current ? enhanced : standard;
       if (is_current && i == cur_col_) {
         attr ^= kBrightBit;  // the current cell stands out within the highlighted row
@@ -166,7 +169,8 @@ void Browser::draw_rows() {
       screen_.put(data_top_ + r, x, layout::fit(text, std::min(widths_[i], win_.right - x + 1)), attr);
       x += widths_[i];
     }
-    if (x <= win_.right) screen_.put(data_top_ + r, x, std::string(static_cast<size_t>(win_.right - x + 1), ' '), standard);
+    if (x <= win_.right)
+      screen_.put(data_top_ + r, x, std::string(static_cast<size_t>(win_.right - x + 1), ' '), standard);
   }
   if (rows.empty()) {
     // No record: the cursor waits on the current column's first cell.
@@ -216,8 +220,12 @@ void Browser::move_horizontally(int key) {
   const size_t last = columns_.size() - 1;
   const auto shown = layout::visible_from(first_col_, widths_, sep_width(), win_.width());
   switch (key) {
-    case key::kLeft: if (cur_col_ > 0) --cur_col_; break;
-    case key::kRight: if (cur_col_ < last) ++cur_col_; break;
+    case key::kLeft:
+      if (cur_col_ > 0) --cur_col_;
+      break;
+    case key::kRight:
+      if (cur_col_ < last) ++cur_col_;
+      break;
     case key::kHome: cur_col_ = shown.first; break;
     case key::kEnd: cur_col_ = shown.last; break;
     case key::kCtrlHome: cur_col_ = 0; break;
@@ -269,13 +277,20 @@ Browser::Next Browser::move_vertically(int key) {
 
 Browser::Next Browser::handle(int key) {
   switch (key) {
-    case key::kUp: case key::kDown: case key::kPgUp: case key::kPgDn:
-    case key::kCtrlPgUp: case key::kCtrlPgDn:
-      return move_vertically(key);
-    case key::kLeft: case key::kRight: case key::kHome: case key::kEnd:
-    case key::kCtrlHome: case key::kCtrlEnd: case key::kCtrlLeft: case key::kCtrlRight:
-      move_horizontally(key);
-      return Next::Go;
+    case key::kUp:
+    case key::kDown:
+    case key::kPgUp:
+    case key::kPgDn:
+    case key::kCtrlPgUp:
+    case key::kCtrlPgDn: return move_vertically(key);
+    case key::kLeft:
+    case key::kRight:
+    case key::kHome:
+    case key::kEnd:
+    case key::kCtrlHome:
+    case key::kCtrlEnd:
+    case key::kCtrlLeft:
+    case key::kCtrlRight: move_horizontally(key); return Next::Go;
     default: break;
   }
   if (!udf_) return (key == key::kEsc || key == key::kEnter) ? Next::Quit : Next::Go;

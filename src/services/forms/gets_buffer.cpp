@@ -21,12 +21,17 @@ bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
 
 bool is_placeholder(char t, Type type) {
   switch (t) {
-    case '9': case '#': case 'X': case '!': case 'A': case 'N': case 'L': case 'Y':
-      return true;
-    case '$': case '*':
-      return type == Type::Num;  // digit positions with a fill character
-    default:
-      return false;
+    case '9':
+    case '#':
+    case 'X':
+    case '!':
+    case 'A':
+    case 'N':
+    case 'L':
+    case 'Y': return true;
+    case '$':
+    case '*': return type == Type::Num;  // digit positions with a fill character
+    default: return false;
   }
 }
 
@@ -39,12 +44,9 @@ std::string default_template(const Value& v, const picture::Picture& p) {
       if (d == 0) return std::string(static_cast<size_t>(w), '9');
       return std::string(static_cast<size_t>(w - d - 1), '9') + "." + std::string(static_cast<size_t>(d), '9');
     }
-    case Type::Date:
-      return "99/99/99";
-    case Type::Logic:
-      return "L";
-    default:
-      return std::string(v.text().size(), p.has('!') ? '!' : 'X');
+    case Type::Date: return "99/99/99";
+    case Type::Logic: return "L";
+    default: return std::string(v.text().size(), p.has('!') ? '!' : 'X');
   }
 }
 
@@ -62,9 +64,12 @@ GetBuffer::GetBuffer(const Value& start, std::string_view pic) : type_(start.typ
   const picture::Picture p = picture::parse(pic);
   functions_ = p.functions;
   scroll_ = p.scroll_width;
-  if (type_ == Type::Date) tmpl_ = "99/99/99";
-  else if (type_ == Type::Logic) tmpl_ = (!p.tmpl.empty() && text::upper(p.tmpl[0]) == 'Y') ? "Y" : "L";
-  else tmpl_ = p.tmpl.empty() ? default_template(start, p) : p.tmpl;
+  if (type_ == Type::Date)
+    tmpl_ = "99/99/99";
+  else if (type_ == Type::Logic)
+    tmpl_ = (!p.tmpl.empty() && text::upper(p.tmpl[0]) == 'Y') ? "Y" : "L";
+  else
+    tmpl_ = p.tmpl.empty() ? default_template(start, p) : p.tmpl;
   if (type_ == Type::Num) num_format_ = start.format();
   fill(start);
   start_buf_ = buf_;
@@ -79,12 +84,8 @@ void GetBuffer::fill(const Value& v) {
       buf_ = picture::transform(v, tmpl_);
       buf_.resize(tmpl_.size(), ' ');
       break;
-    case Type::Date:
-      buf_ = date::dtoc(v.day());
-      break;
-    case Type::Logic:
-      buf_ = tmpl_ == "Y" ? (v.truth() ? "Y" : "N") : (v.truth() ? "T" : "F");
-      break;
+    case Type::Date: buf_ = date::dtoc(v.day()); break;
+    case Type::Logic: buf_ = tmpl_ == "Y" ? (v.truth() ? "Y" : "N") : (v.truth() ? "T" : "F"); break;
     default: {
       const std::string& s = v.text();
       const bool rmode = functions_.find('R') != std::string::npos;
@@ -145,7 +146,9 @@ int GetBuffer::shown_width() const {
   return width();
 }
 
-std::string GetBuffer::shown() const { return buf_.substr(static_cast<size_t>(offset_), static_cast<size_t>(shown_width())); }
+std::string GetBuffer::shown() const {
+  return buf_.substr(static_cast<size_t>(offset_), static_cast<size_t>(shown_width()));
+}
 
 void GetBuffer::move_to(int i) {
   pos_ = std::clamp(i, 0, std::max(width() - 1, 0));
@@ -161,12 +164,16 @@ std::optional<char> GetBuffer::accept(char c, int i) const {
   std::optional<char> out;
   if (type_ == Type::Logic) {
     const char u = text::upper(c);
-    if (u == 'Y' || u == 'T') out = t == 'Y' ? 'Y' : 'T';
-    else if (u == 'N' || u == 'F') out = t == 'Y' ? 'N' : 'F';
+    if (u == 'Y' || u == 'T')
+      out = t == 'Y' ? 'Y' : 'T';
+    else if (u == 'N' || u == 'F')
+      out = t == 'Y' ? 'N' : 'F';
     return out;
   }
   switch (t) {
-    case '9': case '$': case '*':
+    case '9':
+    case '$':
+    case '*':
       if (is_digit(c) || (num && (c == '-' || c == '+'))) out = c;
       break;
     case '#':
@@ -182,8 +189,10 @@ std::optional<char> GetBuffer::accept(char c, int i) const {
       break;
     case 'L': {
       const char u = text::upper(c);
-      if (u == 'T' || u == 'Y') out = 'T';
-      else if (u == 'F' || u == 'N') out = 'F';
+      if (u == 'T' || u == 'Y')
+        out = 'T';
+      else if (u == 'F' || u == 'N')
+        out = 'F';
       break;
     }
     case 'Y': {
@@ -291,14 +300,13 @@ GetBuffer::Effect GetBuffer::key(int code, bool insert) {
       if (n >= 0) move_to(n);
       break;
     }
-    case key::kHome:
-      move_to(first_editable());
-      break;
+    case key::kHome: move_to(first_editable()); break;
     case key::kEnd: {
       int last = -1;
       for (int i = 0; i < width(); ++i)
         if (editable(i) && buf_[static_cast<size_t>(i)] != ' ') last = i;
-      if (last < 0) move_to(first_editable());
+      if (last < 0)
+        move_to(first_editable());
       else {
         const int n = next_editable(last);
         move_to(n >= 0 ? n : last);
@@ -332,9 +340,7 @@ GetBuffer::Effect GetBuffer::key(int code, bool insert) {
       delete_at(p);
       break;
     }
-    case key::kDel:
-      delete_at(pos_);
-      break;
+    case key::kDel: delete_at(pos_); break;
     case key::kCtrlY:
       for (int i = pos_; i < width(); ++i)
         if (editable(i)) buf_[static_cast<size_t>(i)] = ' ';
@@ -369,8 +375,10 @@ std::optional<Value> GetBuffer::value() const {
         const char c = buf_[i];
         if (c == '-') negative = true;
         const bool after = point != std::string::npos && i > point;
-        if (after) frac.push_back(is_digit(c) ? c : '0');
-        else if (is_digit(c)) whole.push_back(c);
+        if (after)
+          frac.push_back(is_digit(c) ? c : '0');
+        else if (is_digit(c))
+          whole.push_back(c);
       }
       double n = 0;
       for (char c : whole) n = n * 10 + (c - '0');
@@ -392,8 +400,7 @@ std::optional<Value> GetBuffer::value() const {
       if (d == kEmptyDate) return std::nullopt;
       return Value::date(d);
     }
-    case Type::Logic:
-      return Value::logic(buf_[0] == 'T' || buf_[0] == 'Y');
+    case Type::Logic: return Value::logic(buf_[0] == 'T' || buf_[0] == 'Y');
     default: {
       std::string s;
       if (functions_.find('R') != std::string::npos) {

@@ -21,17 +21,26 @@ using memo::Pos;
 
 bool is_move_key(int k) {
   switch (k) {
-    case key::kUp: case key::kDown: case key::kLeft: case key::kRight: case key::kHome: case key::kEnd:
-    case key::kPgUp: case key::kPgDn: case key::kCtrlPgUp: case key::kCtrlPgDn: case key::kCtrlHome:
-    case key::kCtrlLeft: case key::kCtrlRight:
-      return true;
+    case key::kUp:
+    case key::kDown:
+    case key::kLeft:
+    case key::kRight:
+    case key::kHome:
+    case key::kEnd:
+    case key::kPgUp:
+    case key::kPgDn:
+    case key::kCtrlPgUp:
+    case key::kCtrlPgDn:
+    case key::kCtrlHome:
+    case key::kCtrlLeft:
+    case key::kCtrlRight: return true;
     default: return false;
   }
 }
 
 bool is_edit_key(int k) {
-  return (k >= 32 && k <= 255) || k == key::kEnter || k == kLineFeed || k == key::kTab ||
-         k == key::kBackspace || k == key::kDel;
+  return (k >= 32 && k <= 255) || k == key::kEnter || k == kLineFeed || k == key::kTab || k == key::kBackspace ||
+         k == key::kDel;
 }
 
 // Keys a user function decides on before the editor acts: the customary configurable
@@ -44,15 +53,18 @@ bool asks_user_function(int k) {
 class Editor {
  public:
   Editor(Screen& screen, Keyboard& keys, std::string_view text, screen_detail::Rect win, const MemoeditOptions& opt)
-      : screen_(screen), keys_(keys), original_(text), win_(win), opt_(opt),
+      : screen_(screen),
+        keys_(keys),
+        original_(text),
+        win_(win),
+        opt_(opt),
         text_(text, opt.line_length > 0 ? opt.line_length : std::max(win.width() - 1, 1)) {
     const size_t start = static_cast<size_t>(std::max(opt.start_line, 1) - 1);
     const LineRef line = text_.line_at_number(start);
     cur_ = text_.at_column(line, static_cast<size_t>(std::max(opt.start_column, 0)));
     want_col_ = text_.column_of(cur_);
     top_ = line;
-    for (int i = 0; i < std::clamp(opt.window_row, 0, win.height() - 1) && text_.prev_line(top_); ++i) {
-    }
+    for (int i = 0; i < std::clamp(opt.window_row, 0, win.height() - 1) && text_.prev_line(top_); ++i) {}
     const int col = static_cast<int>(want_col_);
     const int window_col = opt.window_column >= 0 ? opt.window_column : std::min(col, win.width() - 1);
     hscroll_ = static_cast<size_t>(std::max(0, col - window_col));
@@ -90,10 +102,10 @@ class Editor {
   const MemoeditOptions& opt_;
   memo::MemoText text_;
   Pos cur_;
-  size_t want_col_ = 0;   // the column Up and Down aim for
-  LineRef top_;           // the first line in the window
-  int cursor_row_ = 0;    // the cursor's row within the window
-  size_t hscroll_ = 0;    // the first text column shown
+  size_t want_col_ = 0;  // the column Up and Down aim for
+  LineRef top_;          // the first line in the window
+  int cursor_row_ = 0;   // the cursor's row within the window
+  size_t hscroll_ = 0;   // the first text column shown
   bool changed_ = false;
   bool local_insert_ = false;
   int prev_key_ = 0;
@@ -102,7 +114,8 @@ class Editor {
 int Editor::call_user_function(int mode) {
   if (!opt_.user_function) return memoedit_result::kDefault;
   const LineRef line = text_.line_of(cur_);
-  Value r = opt_.user_function(mode, static_cast<int>(text_.line_number(line)) + 1, static_cast<int>(text_.column_of(cur_)));
+  Value r =
+      opt_.user_function(mode, static_cast<int>(text_.line_number(line)) + 1, static_cast<int>(text_.column_of(cur_)));
   return r.is_num() ? static_cast<int>(r.number()) : memoedit_result::kDefault;
 }
 
@@ -291,8 +304,7 @@ void Editor::keep_cursor_visible() {
       cursor_row_ = d;
     } else {
       top_ = line;
-      for (d = 0; d < rows - 1 && text_.prev_line(top_); ++d) {
-      }
+      for (d = 0; d < rows - 1 && text_.prev_line(top_); ++d) {}
       cursor_row_ = d;
     }
   }
@@ -364,8 +376,8 @@ MemoeditResult Editor::run() {
 
 }  // namespace
 
-MemoeditResult memoedit(Screen& screen, Keyboard& keys, std::string_view text, int top, int left, int bottom,
-                        int right, const MemoeditOptions& options) {
+MemoeditResult memoedit(Screen& screen, Keyboard& keys, std::string_view text, int top, int left, int bottom, int right,
+                        const MemoeditOptions& options) {
   const auto win = screen_detail::clip(top, left, bottom, right, Screen::kRows, Screen::kCols);
   if (win.empty()) return {std::string(text), key::kEsc, false};
   return Editor(screen, keys, text, win, options).run();

@@ -12,7 +12,6 @@ namespace kova {
 
 namespace {
 
-
 // The character that picks a prompt: its first one that is not a blank.
 char pick_char(const std::string& text) {
   const size_t at = text.find_first_not_of(' ');
@@ -44,7 +43,8 @@ int menu_to(Screen& screen, Keyboard& keys, Menu& menu, const MenuSettings& sett
   auto show_message = [&](int i) {
     if (settings.message_row <= 0 || settings.message_row >= Screen::kRows) return;
     const uint8_t std_attr = screen.attr(ColorSlot::Standard);
-    if (shown_len > 0) screen.put(settings.message_row, shown_col, std::string(static_cast<size_t>(shown_len), ' '), std_attr);
+    if (shown_len > 0)
+      screen.put(settings.message_row, shown_col, std::string(static_cast<size_t>(shown_len), ' '), std_attr);
     const std::string& msg = prompts[static_cast<size_t>(i)].message;
     shown_len = static_cast<int>(std::min<size_t>(msg.size(), Screen::kCols));
     shown_col = settings.message_center ? std::max(0, (Screen::kCols - shown_len) / 2) : 0;
@@ -64,26 +64,24 @@ int menu_to(Screen& screen, Keyboard& keys, Menu& menu, const MenuSettings& sett
     screen.set_pos(p.row, p.col);
     const int k = keys.wait_key(waiting_name, readvar);
     switch (k) {
-      case key::kEnter:
-        return cur + 1;
-      case key::kEsc:
-        return 0;
+      case key::kEnter: return cur + 1;
+      case key::kEsc: return 0;
       case key::kUp:
       case key::kLeft:
-        if (cur > 0) move_to(cur - 1);
-        else if (settings.wrap) move_to(n - 1);
+        if (cur > 0)
+          move_to(cur - 1);
+        else if (settings.wrap)
+          move_to(n - 1);
         break;
       case key::kDown:
       case key::kRight:
-        if (cur + 1 < n) move_to(cur + 1);
-        else if (settings.wrap) move_to(0);
+        if (cur + 1 < n)
+          move_to(cur + 1);
+        else if (settings.wrap)
+          move_to(0);
         break;
-      case key::kHome:
-        move_to(0);
-        break;
-      case key::kEnd:
-        move_to(n - 1);
-        break;
+      case key::kHome: move_to(0); break;
+      case key::kEnd: move_to(n - 1); break;
       default: {
         if (k < 33 || k > 255) break;
         const char want = text::upper(static_cast<char>(k));

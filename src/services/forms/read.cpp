@@ -34,7 +34,8 @@ Leave leave_for(int k) {
 bool in_range(const Value& v, const std::pair<Value, Value>& r) {
   if (v.is_num() && r.first.is_num() && r.second.is_num())
     return v.number() >= r.first.number() && v.number() <= r.second.number();
-  if (v.is_date() && r.first.is_date() && r.second.is_date()) return v.day() >= r.first.day() && v.day() <= r.second.day();
+  if (v.is_date() && r.first.is_date() && r.second.is_date())
+    return v.day() >= r.first.day() && v.day() <= r.second.day();
   return true;
 }
 
@@ -63,9 +64,7 @@ bool move_to_next_field(Leave leave, size_t& i, size_t fields) {
     case Leave::Prev:
       if (i > 0) --i;
       return true;
-    case Leave::First:
-      i = 0;
-      return true;
+    case Leave::First: i = 0; return true;
     default: return false;
   }
 }
@@ -74,7 +73,11 @@ bool move_to_next_field(Leave leave, size_t& i, size_t fields) {
 class FieldVisit {
  public:
   FieldVisit(Screen& screen, Keyboard& keys, Gets& gets, Get& field, std::function<bool()> cleared)
-      : screen_(screen), keys_(keys), gets_(gets), field_(field), buf_(field.get(), field.picture),
+      : screen_(screen),
+        keys_(keys),
+        gets_(gets),
+        field_(field),
+        buf_(field.get(), field.picture),
         cleared_(std::move(cleared)) {
     gets_.set_readvar(field_.name);
     hooks_.before_proc = [this] { store(); };
@@ -134,7 +137,8 @@ class FieldVisit {
   // What key `k` asks for after the buffer has had it: None while it edits.
   Leave wanted_leave(int k) {
     const GetBuffer::Effect effect = buf_.key(k, gets_.read_insert());
-    if (effect == GetBuffer::Effect::Filled) return Leave::NextOrEnd;  // confirm off: a full field is left as with Enter
+    if (effect == GetBuffer::Effect::Filled)
+      return Leave::NextOrEnd;  // confirm off: a full field is left as with Enter
     if (effect != GetBuffer::Effect::NotMine) return Leave::None;
     if (k == key::kIns) {
       gets_.set_read_insert(!gets_.read_insert());

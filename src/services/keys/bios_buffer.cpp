@@ -23,8 +23,7 @@ std::optional<uint16_t> BiosKeyBuffer::take() {
 namespace {
 
 bool is_letter_scan(int scan) {
-  return (scan >= 0x10 && scan <= 0x19) || (scan >= 0x1E && scan <= 0x26) ||
-         (scan >= 0x2C && scan <= 0x32);
+  return (scan >= 0x10 && scan <= 0x19) || (scan >= 0x1E && scan <= 0x26) || (scan >= 0x2C && scan <= 0x32);
 }
 
 std::optional<int> decode_scan(int scan) {

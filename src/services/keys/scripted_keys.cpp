@@ -12,7 +12,9 @@ void ScriptedKeys::keys(std::initializer_list<int> codes) {
 }
 
 void ScriptedKeys::key(int code) { items_.emplace_back(code); }
-void ScriptedKeys::pause_ms(int64_t ms) { if (ms > 0) items_.emplace_back(Pause{ms}); }
+void ScriptedKeys::pause_ms(int64_t ms) {
+  if (ms > 0) items_.emplace_back(Pause{ms});
+}
 void ScriptedKeys::mouse(const MouseEvent& ev) { items_.emplace_back(ev); }
 void ScriptedKeys::at_wait(std::function<void()> check) { items_.emplace_back(Check(std::move(check))); }
 

@@ -32,13 +32,18 @@ class ScriptedKeys : public KeySource {
   // Once the script has run out, a wait without limit ends the run at once; timed
   // waits (a program polling INKEY(n)) may pass up to this much time, or this many
   // polls, before the run ends too.
-  void set_idle_limits(int64_t idle_ms, int64_t polls) { idle_limit_ms_ = idle_ms; idle_limit_polls_ = polls; }
+  void set_idle_limits(int64_t idle_ms, int64_t polls) {
+    idle_limit_ms_ = idle_ms;
+    idle_limit_polls_ = polls;
+  }
 
   std::optional<int> poll_key(int64_t timeout_ms) override;
   void set_mouse_hook(MouseHook hook) override { hook_ = std::move(hook); }
 
  private:
-  struct Pause { int64_t ms; };
+  struct Pause {
+    int64_t ms;
+  };
   using Check = std::function<void()>;
   using Item = std::variant<int, Pause, MouseEvent, Check>;
   std::optional<int> idle(int64_t timeout_ms);

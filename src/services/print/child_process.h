@@ -45,7 +45,8 @@ class InterruptsIgnored {
   InterruptsIgnored& operator=(const InterruptsIgnored&) = delete;
 
  private:
-  struct sigaction saved_interrupt_ {}, saved_quit_ {};
+  struct sigaction saved_interrupt_ {
+  }, saved_quit_{};
 };
 
 }  // namespace kova::print

@@ -52,8 +52,7 @@ PrinterErrorHandler printer_errors_via(ErrorSystem& errors) {
   };
 }
 
-Output::Output(Screen& screen, io::FileIO& fs, const files::DosNames& names, files::EnvLookup env,
-               Clock& clock)
+Output::Output(Screen& screen, io::FileIO& fs, const files::DosNames& names, files::EnvLookup env, Clock& clock)
     : screen_(screen), fs_(fs), names_(names), env_(std::move(env)), routing_{names_, env_, clock} {
   printer_ = print::route_printer("", routing_);
 }

@@ -33,8 +33,7 @@ class Output {
   // The screen takes the console side; `fs` and `names` find files for TYPE and the
   // alternate file; `env` holds the port settings (KOVA_LPT1 ...); a printer command
   // that stalls is timed on `clock`.
-  Output(Screen& screen, io::FileIO& fs, const files::DosNames& names, files::EnvLookup env,
-         Clock& clock);
+  Output(Screen& screen, io::FileIO& fs, const files::DosNames& names, files::EnvLookup env, Clock& clock);
   ~Output();
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
@@ -42,13 +41,13 @@ class Output {
   void set_printer_error_handler(PrinterErrorHandler handler) { on_printer_error_ = std::move(handler); }
 
   // --- switches ----------------------------------------------------------------------
-  void set_console(bool on) { console_ = on; }            // SET CONSOLE
+  void set_console(bool on) { console_ = on; }  // SET CONSOLE
   bool console() const { return console_; }
-  void set_print(bool on) { print_ = on; }                // SET PRINT
+  void set_print(bool on) { print_ = on; }  // SET PRINT
   bool print() const { return print_; }
   void set_device_print(bool on) { device_print_ = on; }  // SET DEVICE TO PRINT / SCREEN
   bool device_print() const { return device_print_; }
-  void set_alternate(bool on) { alternate_on_ = on; }     // SET ALTERNATE ON / OFF
+  void set_alternate(bool on) { alternate_on_ = on; }  // SET ALTERNATE ON / OFF
   bool alternate() const { return alternate_on_; }
 
   // SET PRINTER TO: ends the job on the current destination (a failing one raises the

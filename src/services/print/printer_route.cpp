@@ -11,12 +11,9 @@ namespace kova::print {
 namespace {
 
 // Characters no DOS file name holds; a name with them is not a file at all.
-bool impossible_file_name(std::string_view name) {
-  return name.find_first_of("|<>*?\"") != std::string_view::npos;
-}
+bool impossible_file_name(std::string_view name) { return name.find_first_of("|<>*?\"") != std::string_view::npos; }
 
-std::unique_ptr<PrinterSink> file_sink_for(std::string_view dos_name, bool append,
-                                           const files::DosNames& names) {
+std::unique_ptr<PrinterSink> file_sink_for(std::string_view dos_name, bool append, const files::DosNames& names) {
   files::HostName host;
   io::Status st = names.resolve(dos_name, host);
   if (!st.ok()) return make_failed_sink(st.err);

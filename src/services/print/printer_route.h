@@ -13,7 +13,7 @@
 namespace kova::print {
 
 struct PrinterRoute {
-  std::string name;     // "LPT1", "PRN", or the print file's name with its extension
+  std::string name;  // "LPT1", "PRN", or the print file's name with its extension
   bool is_port = false;
   std::unique_ptr<PrinterSink> sink;
 };
@@ -47,8 +47,8 @@ struct RouteContext {
 
 // Routes the printer. A port follows the setting KOVA_<port> ("/host/path" or
 // "|command" for a pipe through /bin/sh), else the data directory's setting of that
-// port; without either it writes the spool file <port>.PRN in the current directory. PRN without KOVA_PRN goes where LPT1 goes.
-// Only settings can name a command: a print file named "|..." is refused.
+// port; without either it writes the spool file <port>.PRN in the current directory. PRN without KOVA_PRN goes where
+// LPT1 goes. Only settings can name a command: a print file named "|..." is refused.
 PrinterRoute route_printer(std::string_view text, const RouteContext& ctx);
 
 }  // namespace kova::print

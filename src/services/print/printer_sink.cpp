@@ -48,9 +48,7 @@ class FileSink : public PrinterSink {
     return {};
   }
 
-  std::string unsent_after_failure(std::string_view failed_chunk) override {
-    return std::string(failed_chunk);
-  }
+  std::string unsent_after_failure(std::string_view failed_chunk) override { return std::string(failed_chunk); }
 
   void abandon() override {
     if (fd_ >= 0) ::close(fd_);
@@ -83,8 +81,10 @@ class FileSink : public PrinterSink {
   io::Status open_once() {
     if (fd_ >= 0) return {};
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY;
-    if (append_) flags |= O_APPEND;
-    else if (!opened_before_) flags |= O_TRUNC;
+    if (append_)
+      flags |= O_APPEND;
+    else if (!opened_before_)
+      flags |= O_TRUNC;
     int fd = ::open(path_.c_str(), flags, 0666);
     if (fd < 0) return io::Status::from_errno();
     // Reopened after a failure: carry on after what was already printed.
@@ -206,7 +206,9 @@ class PipeSink : public PrinterSink {
   // (it runs in real time whatever the program's clock), and count the wait on the
   // clock when it took nothing.
   void wait_until_writable() {
-    struct pollfd p {fd_, POLLOUT, 0};
+    struct pollfd p {
+      fd_, POLLOUT, 0
+    };
     if (::poll(&p, 1, static_cast<int>(kLookAgainMs)) > 0) return;
     clock_.sleep_ms(kLookAgainMs);
   }
@@ -260,8 +262,6 @@ std::unique_ptr<PrinterSink> make_pipe_sink(std::string command, Clock& clock, i
   return std::make_unique<PipeSink>(std::move(command), clock, stall_ms);
 }
 
-std::unique_ptr<PrinterSink> make_failed_sink(int err) {
-  return std::make_unique<FailedSink>(err);
-}
+std::unique_ptr<PrinterSink> make_failed_sink(int err) { return std::make_unique<FailedSink>(err); }
 
 }  // namespace kova::print

@@ -17,8 +17,10 @@ std::string host_text(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   for (unsigned char b : bytes) {
-    if (b < 0x80) out += static_cast<char>(b);
-    else cp437::append_utf8(out, cp437::to_unicode(b));
+    if (b < 0x80)
+      out += static_cast<char>(b);
+    else
+      cp437::append_utf8(out, cp437::to_unicode(b));
   }
   return out;
 }
@@ -29,17 +31,20 @@ TerminalHandover handover_of(Terminal& terminal) {
   return {[&terminal] { terminal.suspend(); }, [&terminal] { terminal.resume(); }};
 }
 
-int run_command(std::string_view command, const files::EnvLookup& env,
-                const TerminalHandover& handover) {
+int run_command(std::string_view command, const files::EnvLookup& env, const TerminalHandover& handover) {
   std::optional<std::string> comspec = env ? env("COMSPEC") : std::nullopt;
   print::SpawnSpec spec;
-  if (comspec && !comspec->empty()) spec.argv = {*comspec, "/c", host_text(command)};
-  else spec.argv = {"/bin/sh", "-c", host_text(command)};
+  if (comspec && !comspec->empty())
+    spec.argv = {*comspec, "/c", host_text(command)};
+  else
+    spec.argv = {"/bin/sh", "-c", host_text(command)};
 
   if (handover.suspend) handover.suspend();
   struct Resume {
     const TerminalHandover& h;
-    ~Resume() { if (h.resume) h.resume(); }
+    ~Resume() {
+      if (h.resume) h.resume();
+    }
   } resume{handover};
 
   // While the command runs, Ctrl-C at the terminal is the command's, not ours.

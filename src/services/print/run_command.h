@@ -24,7 +24,6 @@ TerminalHandover handover_of(Terminal& terminal);
 // it and returns its exit status (128 + signal when a signal ended it). Code page 437
 // letters in the text reach the host as UTF-8. A command processor that cannot be
 // started raises the RUN error.
-int run_command(std::string_view command, const files::EnvLookup& env,
-                const TerminalHandover& handover);
+int run_command(std::string_view command, const files::EnvLookup& env, const TerminalHandover& handover);
 
 }  // namespace kova

@@ -26,7 +26,10 @@ class ToneLog {
   void add(ToneRecord r);
   const std::deque<ToneRecord>& recent() const { return recent_; }
   int64_t total() const { return total_; }
-  void clear() { recent_.clear(); total_ = 0; }
+  void clear() {
+    recent_.clear();
+    total_ = 0;
+  }
 
  private:
   std::deque<ToneRecord> recent_;

@@ -48,35 +48,59 @@ class Reader {
   int line_;
 };
 
-void set_option(Form& f, uint8_t bit, bool on) { f.options = static_cast<uint8_t>(on ? f.options | bit : f.options & ~bit); }
+void set_option(Form& f, uint8_t bit, bool on) {
+  f.options = static_cast<uint8_t>(on ? f.options | bit : f.options & ~bit);
+}
 
 bool page_key(Form& f, const std::string& key, std::string_view v, const Reader& r) {
-  if (key == "title") f.title = v;
-  else if (key == "group") f.group = v;
-  else if (key == "groupheading") f.group_heading = v;
-  else if (key == "subgroup") f.subgroup = v;
-  else if (key == "subgroupheading") f.subgroup_heading = v;
-  else if (key == "pagewidth") f.page_width = r.number(v);
-  else if (key == "linesperpage") f.lines_per_page = r.number(v);
-  else if (key == "leftmargin") f.left_margin = r.number(v);
-  else if (key == "rightmargin") f.right_margin = r.number(v);
-  else if (key == "doublespacing") f.double_space = r.yes_no(v);
-  else if (key == "summary") f.summary = r.yes_no(v);
-  else if (key == "newpagepergroup") f.page_per_group = r.yes_no(v);
-  else if (key == "noejectbefore") set_option(f, kNoEjectBefore, r.yes_no(v));
-  else if (key == "ejectafter") set_option(f, kEjectAfter, r.yes_no(v));
-  else if (key == "plain") set_option(f, kPlainPage, r.yes_no(v));
-  else return false;
+  if (key == "title")
+    f.title = v;
+  else if (key == "group")
+    f.group = v;
+  else if (key == "groupheading")
+    f.group_heading = v;
+  else if (key == "subgroup")
+    f.subgroup = v;
+  else if (key == "subgroupheading")
+    f.subgroup_heading = v;
+  else if (key == "pagewidth")
+    f.page_width = r.number(v);
+  else if (key == "linesperpage")
+    f.lines_per_page = r.number(v);
+  else if (key == "leftmargin")
+    f.left_margin = r.number(v);
+  else if (key == "rightmargin")
+    f.right_margin = r.number(v);
+  else if (key == "doublespacing")
+    f.double_space = r.yes_no(v);
+  else if (key == "summary")
+    f.summary = r.yes_no(v);
+  else if (key == "newpagepergroup")
+    f.page_per_group = r.yes_no(v);
+  else if (key == "noejectbefore")
+    set_option(f, kNoEjectBefore, r.yes_no(v));
+  else if (key == "ejectafter")
+    set_option(f, kEjectAfter, r.yes_no(v));
+  else if (key == "plain")
+    set_option(f, kPlainPage, r.yes_no(v));
+  else
+    return false;
   return true;
 }
 
 bool column_key(FormColumn& c, const std::string& key, std::string_view v, const Reader& r) {
-  if (key == "contents") c.contents = v;
-  else if (key == "heading") c.heading = v;
-  else if (key == "width") c.width = r.number(v);
-  else if (key == "decimals") c.decimals = r.number(v);
-  else if (key == "total") c.total = r.yes_no(v);
-  else return false;
+  if (key == "contents")
+    c.contents = v;
+  else if (key == "heading")
+    c.heading = v;
+  else if (key == "width")
+    c.width = r.number(v);
+  else if (key == "decimals")
+    c.decimals = r.number(v);
+  else if (key == "total")
+    c.total = r.yes_no(v);
+  else
+    return false;
   return true;
 }
 

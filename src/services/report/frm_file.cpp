@@ -29,7 +29,8 @@ void put_word(std::string& b, size_t at, uint16_t w) {
 // Text `number` of the form, "" for none.
 std::string text_at(std::string_view b, uint16_t number, const char* what) {
   if (number == kNone) return {};
-  if (number >= kTexts) throw FormDamaged(std::string(what) + ": text number " + std::to_string(number) + " past the 55 texts");
+  if (number >= kTexts)
+    throw FormDamaged(std::string(what) + ": text number " + std::to_string(number) + " past the 55 texts");
   const size_t start = word_at(b, kOffsetsAt + 2u * number);
   if (start >= kTextAreaSize) throw FormDamaged(std::string(what) + ": text starts outside the text area");
   const std::string_view area = b.substr(kTextAreaAt, kTextAreaSize);
@@ -41,8 +42,7 @@ std::string text_at(std::string_view b, uint16_t number, const char* what) {
 }  // namespace
 
 Form read_frm(std::string_view b) {
-  if (b.size() != kFrmSize)
-    throw FormDamaged("a form file has 1990 bytes, this one " + std::to_string(b.size()));
+  if (b.size() != kFrmSize) throw FormDamaged("a form file has 1990 bytes, this one " + std::to_string(b.size()));
   Form f;
   const size_t s = kSettingsAt;
   f.title = text_at(b, word_at(b, s), "title");
@@ -92,7 +92,8 @@ class TextArea {
       if (texts_[static_cast<size_t>(i)] == text) return static_cast<uint16_t>(i);
     if (count_ == kTexts) throw std::invalid_argument("more than 55 texts");
     if (text.find('\0') != std::string::npos) throw std::invalid_argument("a text holds a NUL");
-    if (used_ + text.size() + 1 > kTextAreaSize) throw std::invalid_argument("the texts pass the 1440 bytes of the text area");
+    if (used_ + text.size() + 1 > kTextAreaSize)
+      throw std::invalid_argument("the texts pass the 1440 bytes of the text area");
     put_word(b_, kOffsetsAt + 2u * static_cast<size_t>(count_), static_cast<uint16_t>(used_));
     b_.replace(kTextAreaAt + used_, text.size(), text);
     used_ += text.size() + 1;

@@ -97,8 +97,7 @@ bool print_report(Runtime& rt, const Form& form, const ReportRequest& request) {
     // What was printed before the failure still reaches its destination.
     try {
       sink.flush();
-    } catch (...) {
-    }
+    } catch (...) {}
     throw;
   }
   sink.flush();

@@ -18,12 +18,12 @@ class Runtime;
 namespace kova::report {
 
 struct ReportRequest {
-  std::string form_name;          // DOS name; ".FRM" added when it has no extension
-  std::optional<Value> heading;   // HEADING: shown on every page; none: no heading
-  std::function<bool()> filter;   // FOR: records for which it is false are skipped
+  std::string form_name;                  // DOS name; ".FRM" added when it has no extension
+  std::optional<Value> heading;           // HEADING: shown on every page; none: no heading
+  std::function<bool()> filter;           // FOR: records for which it is false are skipped
   std::function<bool()> while_condition;  // WHILE: the report ends where it turns false
-  bool to_print = false;          // TO PRINT: the printer stream, with form feeds
-  bool plain = false;             // PLAIN, NOEJECT, SUMMARY: added to the form's own
+  bool to_print = false;                  // TO PRINT: the printer stream, with form feeds
+  bool plain = false;                     // PLAIN, NOEJECT, SUMMARY: added to the form's own
   bool no_eject = false;
   bool summary = false;
   ReportSink* destination = nullptr;  // null: rt.out's console and printer streams

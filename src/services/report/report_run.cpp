@@ -27,7 +27,12 @@ struct ColumnState {
 class Run {
  public:
   Run(Runtime& rt, const Form& f, const CompiledForm& c, const ReportRequest& req, ReportSink& sink)
-      : rt_(rt), f_(f), c_(c), req_(req), sink_(sink), columns_(f.columns.size()),
+      : rt_(rt),
+        f_(f),
+        c_(c),
+        req_(req),
+        sink_(sink),
+        columns_(f.columns.size()),
         plain_(req.plain || (f.options & kPlainPage)),
         summary_(req.summary || f.summary),
         no_eject_(req.no_eject || (f.options & kNoEjectBefore)),
@@ -219,8 +224,11 @@ class Run {
         const FormColumn& col = f_.columns[i];
         if (i > 0) text += ' ';
         const size_t width = static_cast<size_t>(col.width);
-        if (col.total) append_number_cell(text, number::str(columns_[i].sums[level], col.width, std::min(col.decimals, col.width)), width);
-        else text.append(width, ' ');
+        if (col.total)
+          append_number_cell(text, number::str(columns_[i].sums[level], col.width, std::min(col.decimals, col.width)),
+                             width);
+        else
+          text.append(width, ' ');
       }
       emit(text);
     }
@@ -252,7 +260,8 @@ class Run {
         cells_[i] = value_text(v);
         rest = rtrimmed(cells_[i]);
       }
-      const std::string_view piece = rest.empty() ? std::string_view() : next_piece(rest, width, v.type() != Type::Memo);
+      const std::string_view piece =
+          rest.empty() ? std::string_view() : next_piece(rest, width, v.type() != Type::Memo);
       append_cell(text, piece, width, columns_[i].numeric);
       rests_[i] = rest;
       left_over = left_over || !rest.empty();

@@ -46,7 +46,9 @@ class StringSink : public ReportSink {
  public:
   explicit StringSink(bool printer = true) : printer_(printer) {}
   void write(std::string_view text) override { text_.append(text); }
-  void form_feed() override { if (printer_) text_ += '\f'; }
+  void form_feed() override {
+    if (printer_) text_ += '\f';
+  }
   bool printer_active() const override { return printer_; }
   const std::string& text() const { return text_; }
 

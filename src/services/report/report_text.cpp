@@ -39,11 +39,23 @@ std::string_view next_piece(std::string_view& rest, size_t width, bool semicolon
   for (size_t i = 0; i < rest.size(); ++i) {
     const char c = rest[i];
     if (!kMayEnd[static_cast<unsigned char>(c)]) continue;
-    if (semicolons && c == ';') { stop = i; skip = 1; break; }
-    if (c == '\n') { stop = i; skip = 1; break; }
+    if (semicolons && c == ';') {
+      stop = i;
+      skip = 1;
+      break;
+    }
+    if (c == '\n') {
+      stop = i;
+      skip = 1;
+      break;
+    }
     if (c == '\r' || c == '\x8d') {
       const bool pair = i + 1 < rest.size() && rest[i + 1] == '\n';
-      if (c == '\r' || pair) { stop = i; skip = pair ? 2 : 1; break; }
+      if (c == '\r' || pair) {
+        stop = i;
+        skip = pair ? 2 : 1;
+        break;
+      }
     }
   }
   std::string_view piece;

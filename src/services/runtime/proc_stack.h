@@ -11,7 +11,9 @@ namespace kova {
 class ProcStack {
  public:
   void push(std::string_view name) { names_.emplace_back(name); }
-  void pop() { if (!names_.empty()) names_.pop_back(); }
+  void pop() {
+    if (!names_.empty()) names_.pop_back();
+  }
   // The innermost procedure, or "<startup>" before the first one runs.
   std::string_view current() const { return names_.empty() ? std::string_view("<startup>") : names_.back(); }
   // The n-th procedure outward (0 = current); "" past the outermost.

@@ -109,8 +109,8 @@ void Runtime::dbedit(int top, int left, int bottom, int right, const std::vector
   const int area = db.selected();
   if (!db.used(area)) throw RuntimeError(ErrorKind::DatabaseRequired);
   BrowseArea source(db, area);
-  kova::dbedit(screen, keys, source, top, left, bottom, right, browse_columns(expr_, db, area, columns),
-               user_function, style);
+  kova::dbedit(screen, keys, source, top, left, bottom, right, browse_columns(expr_, db, area, columns), user_function,
+               style);
 }
 
 MemoeditResult Runtime::memoedit(std::string_view text, int top, int left, int bottom, int right,

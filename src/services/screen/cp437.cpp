@@ -49,9 +49,9 @@ constexpr std::array<char32_t, 256> kGlyphs = {
 struct ReverseTable {
   std::array<std::pair<char32_t, uint8_t>, 256> entries{};
   ReverseTable() {
-    for (int b = 255; b >= 0; --b) entries[static_cast<size_t>(b)] = {kGlyphs[static_cast<size_t>(b)], static_cast<uint8_t>(b)};
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (int b = 255; b >= 0; --b)
+      entries[static_cast<size_t>(b)] = {kGlyphs[static_cast<size_t>(b)], static_cast<uint8_t>(b)};
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   }
 };
 
@@ -69,8 +69,7 @@ char32_t to_unicode(uint8_t byte) { return kGlyphs[byte]; }
 std::optional<uint8_t> from_unicode(char32_t cp) {
   if (cp == 0x20) return 0x20;
   const auto& e = reverse_table().entries;
-  auto it = std::lower_bound(e.begin(), e.end(), cp,
-                             [](const auto& entry, char32_t c) { return entry.first < c; });
+  auto it = std::lower_bound(e.begin(), e.end(), cp, [](const auto& entry, char32_t c) { return entry.first < c; });
   if (it == e.end() || it->first != cp) return std::nullopt;
   return it->second;
 }
@@ -114,7 +113,10 @@ std::string from_utf8(std::string_view text) {
     bool ok = true;
     for (int k = 1; k <= extra; ++k) {
       unsigned char c = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
-      if ((c & 0xC0) != 0x80) { ok = false; break; }
+      if ((c & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
       cp = (cp << 6) | (c & 0x3F);
     }
     if (!ok) {

@@ -37,7 +37,8 @@ Cell HeadlessTerminal::cell(int row, int col) const {
 
 std::string HeadlessTerminal::text(int row, int col, int len) const {
   std::string s;
-  for (int c = std::max(col, 0); c < Screen::kCols && static_cast<long long>(c) - col < len; ++c) s += static_cast<char>(cell(row, c).ch);
+  for (int c = std::max(col, 0); c < Screen::kCols && static_cast<long long>(c) - col < len; ++c)
+    s += static_cast<char>(cell(row, c).ch);
   return s;
 }
 

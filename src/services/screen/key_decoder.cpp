@@ -51,8 +51,10 @@ int cursor_key(char final, Modifiers m) {
 int tilde_key(int n, Modifiers m) {
   using namespace key;
   switch (n) {
-    case 1: case 7: return m.ctrl ? kCtrlHome : kHome;
-    case 4: case 8: return m.ctrl ? kCtrlEnd : kEnd;
+    case 1:
+    case 7: return m.ctrl ? kCtrlHome : kHome;
+    case 4:
+    case 8: return m.ctrl ? kCtrlEnd : kEnd;
     case 2: return kIns;
     case 3: return kDel;
     case 5: return m.ctrl ? kCtrlPgUp : kPgUp;

@@ -47,7 +47,10 @@ class KeyDecoder {
   void utf8(uint8_t byte, std::vector<InputEvent>& out);
   void dispatch_csi(char final, std::vector<InputEvent>& out);
   void dispatch_x10(std::vector<InputEvent>& out);
-  void finish() { state_ = State::Ground; seq_.clear(); }
+  void finish() {
+    state_ = State::Ground;
+    seq_.clear();
+  }
 
   State state_ = State::Ground;
   std::string seq_;  // bytes after ESC [ (or ESC O), or of the UTF-8 character

@@ -3,17 +3,17 @@
 // handles every terminal's sequences, Esc timing and mouse reports alike.
 #include "services/screen/ncurses_terminal.h"
 
-#include <cerrno>
-#include <clocale>
-#include <csignal>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
@@ -44,8 +44,8 @@ void on_resize(int) {
 }
 
 // PC colour order (black, blue, green, cyan, red, magenta, brown, white) to curses.
-constexpr short kCursesColor[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
-                                   COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+constexpr short kCursesColor[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 // Mouse reporting: presses and releases, every motion, in the SGR encoding.
 constexpr char kMouseOn[] = "\033[?1000h\033[?1003h\033[?1006h";
@@ -85,8 +85,7 @@ struct NcursesTerminal::Impl {
 NcursesTerminal::NcursesTerminal(Clock& clock, int in_fd, int out_fd)
     : Terminal(clock), clock_(clock), in_fd_(in_fd), out_fd_(out_fd), impl_(std::make_unique<Impl>()) {
   if (terminal_in_use) throw TerminalError("a terminal is open already");
-  if (!isatty(in_fd) || tcgetattr(in_fd, &impl_->original) != 0)
-    throw TerminalError("the input is not a terminal");
+  if (!isatty(in_fd) || tcgetattr(in_fd, &impl_->original) != 0) throw TerminalError("the input is not a terminal");
   // Wide characters need a UTF-8 locale; fall back to C.UTF-8 when the host has none.
   std::setlocale(LC_ALL, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
@@ -208,9 +207,7 @@ void NcursesTerminal::draw_cell(int row, int col, Cell c) {
   short pair = 0;
   const int fg = c.attr & 0x0F, bg = (c.attr >> 4) & 7;
   switch (impl_->colors) {
-    case ColorMode::Sixteen:
-      pair = static_cast<short>(bg * 16 + (fg ^ 7));
-      break;
+    case ColorMode::Sixteen: pair = static_cast<short>(bg * 16 + (fg ^ 7)); break;
     case ColorMode::Eight:
       pair = static_cast<short>(bg * 8 + ((fg & 7) ^ 7));
       if (fg & 8) attrs |= A_BOLD;
@@ -332,8 +329,7 @@ std::optional<int> NcursesTerminal::poll_key(int64_t timeout_ms) {
     if (ready < 0 && errno != EINTR) throw InputEnded{"the terminal cannot be polled"};
     if (ready > 0 && (fds[0].revents & POLLIN)) {
       char drain[64];
-      while (read(impl_->wake[0], drain, sizeof drain) > 0) {
-      }
+      while (read(impl_->wake[0], drain, sizeof drain) > 0) {}
       handle_resize();
     }
     now = clock_.ticks_ms();

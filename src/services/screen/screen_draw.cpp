@@ -103,7 +103,9 @@ void Screen::console_write(std::string_view bytes) {
         continue;
       }
       case 7: continue;
-      case 8: if (col_ > 0) --col_; continue;
+      case 8:
+        if (col_ > 0) --col_;
+        continue;
       default: break;
     }
     if (col_ >= kCols) new_console_line();

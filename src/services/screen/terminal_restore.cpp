@@ -2,11 +2,11 @@
 // run inside the handler; the state they need is prepared beforehand.
 #include "services/screen/terminal_restore.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 namespace kova::terminal_restore {
 

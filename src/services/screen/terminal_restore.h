@@ -3,9 +3,9 @@
 // reach static storage, so this unit keeps the one saved terminal state there.
 #pragma once
 
+#include <termios.h>
 #include <csignal>
 #include <string>
-#include <termios.h>
 
 namespace kova::terminal_restore {
 

@@ -108,7 +108,8 @@ void Area::replace(const std::vector<std::pair<std::string, Value>>& assignments
     int f = t.field_index(text::trim(name), next);
     next = f + 1;
     if (f < 0)
-      throw RuntimeError(ErrorKind::UndefinedIdentifier, "REPLACE _1", {Value::chr(name)}).with_subject(text::upper(name));
+      throw RuntimeError(ErrorKind::UndefinedIdentifier, "REPLACE _1", {Value::chr(name)})
+          .with_subject(text::upper(name));
     values.push_back({f, &value});
   }
   if (t.at_phantom() || indexes_.empty()) {

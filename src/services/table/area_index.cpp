@@ -105,9 +105,9 @@ std::unique_ptr<Area::OpenIndex> Area::build_index(Expression key, const std::st
   if (!usable_sample(sample)) throw RuntimeError(ErrorKind::ZeroLengthKey).in(Place::IndexKey).with_subject(path);
   // A wider key would be cut: every key the same blank-padded start, the order lost.
   if (sample.type() == Type::Char && sample.text().size() > static_cast<size_t>(kNtxMaxKeyLength))
-    throw RuntimeError(ErrorKind::ExpressionError, "INDEX ON " + key.text() + ": the key is " +
-                                                       std::to_string(sample.text().size()) + " bytes wide, an index holds at most " +
-                                                       std::to_string(kNtxMaxKeyLength))
+    throw RuntimeError(ErrorKind::ExpressionError,
+                       "INDEX ON " + key.text() + ": the key is " + std::to_string(sample.text().size()) +
+                           " bytes wide, an index holds at most " + std::to_string(kNtxMaxKeyLength))
         .in(Place::IndexKey)
         .with_subject(path);
 
@@ -272,8 +272,7 @@ void Area::renumber_records(const std::function<void()>& change) {
     try {
       rebuild_indexes({});
       go_top();
-    } catch (...) {
-    }
+    } catch (...) {}
     throw;
   }
   rebuild_indexes({});

@@ -168,7 +168,8 @@ int64_t Area::skip(int64_t n) {
 
 bool Area::key_matches(const std::string& key, const std::string& sought) const {
   const OpenIndex* ix = controlling();
-  if (ix && ix->spec.type == NtxKeyType::Char) return key.compare(0, sought.size(), sought) == 0 && key.size() >= sought.size();
+  if (ix && ix->spec.type == NtxKeyType::Char)
+    return key.compare(0, sought.size(), sought) == 0 && key.size() >= sought.size();
   return key == sought;
 }
 

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "services/table/internal/area_internal.h"
 #include "services/table/copy_records.h"
+#include "services/table/internal/area_internal.h"
 #include "services/table/workspace.h"
 
 namespace kova::table {
@@ -34,8 +34,7 @@ uint64_t copy_to_table(Workspace& ws, const std::string& path, const std::vector
   return out.finish();
 }
 
-uint64_t copy_to_text(Workspace& ws, const std::string& path, const std::vector<int>& chosen,
-                      const CopyOptions& opts) {
+uint64_t copy_to_text(Workspace& ws, const std::string& path, const std::vector<int>& chosen, const CopyOptions& opts) {
   Table& src = ws.current().table();
   const std::vector<FieldDesc>& fields = src.fields();
   TextOutput out(ws.io(), with_extension(ws.io(), path, ".TXT"));
@@ -43,8 +42,10 @@ uint64_t copy_to_text(Workspace& ws, const std::string& path, const std::vector<
   const uint64_t n = scan_area(ws, ws.selected(), opts.for_cond, opts.while_cond, [&](Table& t) {
     // The record buffer: the first field's bytes follow the deleted flag.
     const char* record = t.raw(0).bytes - fields[0].offset;
-    if (opts.form == DataForm::Sdf) append_sdf_line(fields, chosen, record, buf);
-    else append_delimited_line(fields, chosen, record, opts.quote, buf);
+    if (opts.form == DataForm::Sdf)
+      append_sdf_line(fields, chosen, record, buf);
+    else
+      append_delimited_line(fields, chosen, record, opts.quote, buf);
     buf += "\r\n";
     out.maybe_flush();
   });

@@ -17,7 +17,7 @@ struct CopyOptions {
   std::string for_cond;             // FOR condition; empty for every record
   std::string while_cond;           // WHILE condition: from the current record on
   DataForm form = DataForm::Table;
-  char quote = '"';                 // DELIMITED WITH c
+  char quote = '"';  // DELIMITED WITH c
 };
 
 // COPY TO: host path of the new file (".DBF" added for a table, ".TXT" for text

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <optional>
 
-#include "services/table/internal/area_internal.h"
 #include "services/table/copy_records.h"
 #include "services/table/dbf_field.h"
+#include "services/table/internal/area_internal.h"
 #include "services/table/workspace.h"
 #include "services/value/error.h"
 #include "services/value/number.h"
@@ -91,8 +91,10 @@ class Staging {
     // rebuilt with the staged records instead (the entries listed so far with them).
     if (keys_listed_ && area_.index_count() > 0) {
       const uint32_t added = staged_ + n;
-      if (added >= kRebuildAt && added >= first_ / 2) keys_listed_ = false;
-      else area_.index_staged(first_ + staged_, batch_);
+      if (added >= kRebuildAt && added >= first_ / 2)
+        keys_listed_ = false;
+      else
+        area_.index_staged(first_ + staged_, batch_);
     }
     staged_ += n;
     batch_.clear();
@@ -272,9 +274,9 @@ uint64_t append_from_text(Workspace& ws, const std::string& file, const AppendOp
 
 }  // namespace
 
-uint64_t append_records(Workspace& ws, const std::function<bool()>& more,
-                        const std::function<void(const std::vector<FieldDesc>& fields, char* record,
-                                                 const MemoWriter& memo)>& fill) {
+uint64_t append_records(
+    Workspace& ws, const std::function<bool()>& more,
+    const std::function<void(const std::vector<FieldDesc>& fields, char* record, const MemoWriter& memo)>& fill) {
   ws.current().table();
   Staging staging(ws);
   const MemoWriter memo = [&](std::string_view text) { return staging.memo(text); };

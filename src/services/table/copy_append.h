@@ -18,10 +18,10 @@ class Workspace;
 struct AppendOptions {
   std::string for_cond;  // FOR condition on the source's fields; empty for all
   DataForm form = DataForm::Table;
-  char quote = '"';      // DELIMITED WITH c
+  char quote = '"';  // DELIMITED WITH c
   // Told how far the source has been read: records of a table, bytes of a text file.
   std::function<void(uint64_t done, uint64_t total)> progress;
-  bool name_as_given = false;  // no ".TXT" or ".DBF" added to a name without extension
+  bool name_as_given = false;        // no ".TXT" or ".DBF" added to a name without extension
   uint64_t text_limit = UINT64_MAX;  // bytes of a text source read at most
 };
 
@@ -41,8 +41,8 @@ using MemoWriter = std::function<std::string(std::string_view text)>;
 // deleted flag first, laid out as `fields`) to write the stored bytes into. All or
 // nothing under the file lock of a shared table, every open index taking the new
 // records; anything thrown by `more` or `fill` adds no record. Returns the number added.
-uint64_t append_records(Workspace& ws, const std::function<bool()>& more,
-                        const std::function<void(const std::vector<FieldDesc>& fields, char* record,
-                                                 const MemoWriter& memo)>& fill);
+uint64_t append_records(
+    Workspace& ws, const std::function<bool()>& more,
+    const std::function<void(const std::vector<FieldDesc>& fields, char* record, const MemoWriter& memo)>& fill);
 
 }  // namespace kova::table

@@ -99,8 +99,8 @@ void require_not_in_use(io::FileIO& io, const std::string& path) {
   io::Status st = io.lock(h, kLockBase, 1, io::LockKind::Write);
   io.close(h);
   if (!st.ok())
-    throw RuntimeError(ErrorKind::OpenError, st.err == ENOLCK ? "the file system keeps no locks (ENOLCK)"
-                                                              : "the table is in use elsewhere")
+    throw RuntimeError(ErrorKind::OpenError,
+                       st.err == ENOLCK ? "the file system keeps no locks (ENOLCK)" : "the table is in use elsewhere")
         .with_subject(path)
         .with_os_error(st.err);
 }

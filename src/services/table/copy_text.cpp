@@ -53,8 +53,7 @@ bool store_plain_number(const FieldDesc& f, std::string_view t, char* out) {
     decimals = i - frac_start;
     if (decimals == 0) return false;
   }
-  if (i != t.size() || decimals != static_cast<size_t>(f.dec) || t.size() > static_cast<size_t>(f.len))
-    return false;
+  if (i != t.size() || decimals != static_cast<size_t>(f.dec) || t.size() > static_cast<size_t>(f.len)) return false;
   // A negative zero is written without its sign: leave it to the general path.
   if (negative && t.find_first_of("123456789") == std::string_view::npos) return false;
   std::memcpy(out + (static_cast<size_t>(f.len) - t.size()), t.data(), t.size());
@@ -166,10 +165,10 @@ void store_text_value(const FieldDesc& f, std::string_view text, char* out) {
       Value v = number::val(t);
       std::string s = number::str(v.number(), f.len, f.dec);
       if (s.size() != width || s.find('*') != std::string::npos)
-        throw RuntimeError(ErrorKind::FieldNumericOverflow,
-                           "APPEND FROM " + f.name + " _1: wider than N " + std::to_string(f.len) + "," +
-                               std::to_string(f.dec),
-                           {Value::chr(std::string(t))});
+        throw RuntimeError(
+            ErrorKind::FieldNumericOverflow,
+            "APPEND FROM " + f.name + " _1: wider than N " + std::to_string(f.len) + "," + std::to_string(f.dec),
+            {Value::chr(std::string(t))});
       std::memcpy(out, s.data(), width);
       return;
     }
@@ -192,8 +191,7 @@ void store_text_value(const FieldDesc& f, std::string_view text, char* out) {
       out[0] = logical_true(t[0]) ? 'T' : 'F';
       return;
     }
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -205,8 +203,7 @@ std::string temp_sibling(const std::string& path) {
   return path.substr(0, at) + "~" + path.substr(at);
 }
 
-TextLines::TextLines(io::FileIO& io, const std::string& path, uint64_t limit)
-    : io_(io), path_(path), limit_(limit) {
+TextLines::TextLines(io::FileIO& io, const std::string& path, uint64_t limit) : io_(io), path_(path), limit_(limit) {
   io::Status st = io_.open(path, io::kRead, h_);
   if (!st.ok()) throw RuntimeError(ErrorKind::OpenError).with_subject(path).with_os_error(st.err);
 }

@@ -40,10 +40,8 @@ bool all_blank(std::string_view s) {
 Value decode_field(const FieldDesc& f, const char* bytes) {
   std::string_view raw(bytes, static_cast<size_t>(f.len));
   switch (f.type) {
-    case 'N':
-      return Value::num(number::parse_field(raw), f.len, f.dec);
-    case 'D':
-      return Value::date(raw.size() == 8 ? date::from_dtos(raw) : kEmptyDate);
+    case 'N': return Value::num(number::parse_field(raw), f.len, f.dec);
+    case 'D': return Value::date(raw.size() == 8 ? date::from_dtos(raw) : kEmptyDate);
     case 'L': {
       char c = raw.empty() ? ' ' : raw[0];
       return Value::logic(c == 'T' || c == 't' || c == 'Y' || c == 'y');
@@ -89,8 +87,7 @@ void encode_field_into(const FieldDesc& f, const Value& v, char* out) {
       if (width > 0) out[0] = v.truth() ? 'T' : 'F';
       return;
     }
-    default:
-      mismatch(f, v);
+    default: mismatch(f, v);
   }
 }
 
@@ -135,9 +132,12 @@ std::string field_fault(const FieldDesc& f, const char* bytes) {
       bool digit = false, point = false;
       for (; i < raw.size(); ++i) {
         char c = raw[i];
-        if (c >= '0' && c <= '9') digit = true;
-        else if (c == '.' && !point) point = true;
-        else break;
+        if (c >= '0' && c <= '9')
+          digit = true;
+        else if (c == '.' && !point)
+          point = true;
+        else
+          break;
       }
       while (i < raw.size() && raw[i] == ' ') ++i;
       if (!digit || i != raw.size()) return "is not a number";
@@ -157,8 +157,7 @@ std::string field_fault(const FieldDesc& f, const char* bytes) {
         if (raw[i] < '0' || raw[i] > '9') return "is not a memo block number";
       return {};
     }
-    default:
-      return {};
+    default: return {};
   }
 }
 

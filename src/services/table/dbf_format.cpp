@@ -16,8 +16,8 @@ constexpr size_t kMovedMarkAt = 12;
 
 uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t get32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
 }
 void put16(std::string& s, size_t at, uint32_t v) {
   s[at] = static_cast<char>(v & 0xFF);
@@ -40,9 +40,8 @@ bool valid_name(const std::string& n) {
   if (n.empty() || n.size() > 10) return false;
   unsigned char first = static_cast<unsigned char>(n[0]);
   if (!std::isalpha(first) && first != '_') return false;
-  return std::all_of(n.begin(), n.end(), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-  });
+  return std::all_of(n.begin(), n.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
 }  // namespace
@@ -123,8 +122,8 @@ DbfHeader parse_header(std::string_view bytes, uint64_t file_size, const std::st
   // the next append removes what a writer that died left there.
   uint64_t whole = (file_size - h.header_len) / h.record_len;
   if (h.count > whole)
-    note("the header counts " + std::to_string(h.count) + " records but the file holds only " +
-         std::to_string(whole) + " whole records");
+    note("the header counts " + std::to_string(h.count) + " records but the file holds only " + std::to_string(whole) +
+         " whole records");
   return h;
 }
 
@@ -155,9 +154,18 @@ DbfHeader layout_header(const std::vector<FieldSpec>& specs, const std::string& 
         if (f.dec < 0 || f.dec > 15 || (f.dec > 0 && f.dec > f.len - 2))
           refuse(path, who + ": decimals are 0 to 15 and leave room for a digit and the point");
         break;
-      case 'D': f.len = 8; f.dec = 0; break;
-      case 'L': f.len = 1; f.dec = 0; break;
-      case 'M': f.len = 10; f.dec = 0; break;
+      case 'D':
+        f.len = 8;
+        f.dec = 0;
+        break;
+      case 'L':
+        f.len = 1;
+        f.dec = 0;
+        break;
+      case 'M':
+        f.len = 10;
+        f.dec = 0;
+        break;
       default: refuse(path, who + ": the type is one of C, N, D, L, M");
     }
     f.offset = offset;

@@ -40,9 +40,7 @@ struct DbfHeader {
 
   bool has_memo() const;
   // First byte of record `recno` (1-based).
-  uint64_t record_offset(uint32_t recno) const {
-    return header_len + static_cast<uint64_t>(recno - 1) * record_len;
-  }
+  uint64_t record_offset(uint32_t recno) const { return header_len + static_cast<uint64_t>(recno - 1) * record_len; }
 };
 
 // Reads the count, H and R from the first 32 bytes (at least 12 needed).

@@ -52,8 +52,10 @@ class Comparison {
   Comparison(std::string label, size_t max_faults) : label_(std::move(label)), max_(max_faults) {}
 
   void fault(const std::string& text) {
-    if (faults_.size() < max_) faults_.push_back(label_ + ": " + text);
-    else ++unlisted_;
+    if (faults_.size() < max_)
+      faults_.push_back(label_ + ": " + text);
+    else
+      ++unlisted_;
   }
   std::vector<std::string> finish() {
     if (unlisted_ > 0) faults_.push_back(label_ + ": " + std::to_string(unlisted_) + " more faults");
@@ -147,9 +149,12 @@ bool list_entries(NtxFile& index, const std::vector<std::string>& keys, std::vec
   try {
     for (bool more = cursor.first(); more; more = cursor.next()) {
       const uint32_t r = cursor.recno();
-      if (r == 0 || r > count) ++strangers;
-      else if (cursor.key() == keys[r]) ++listed[r].under_own_key;
-      else listed[r].under_other_key = true;
+      if (r == 0 || r > count)
+        ++strangers;
+      else if (cursor.key() == keys[r])
+        ++listed[r].under_own_key;
+      else
+        listed[r].under_other_key = true;
     }
   } catch (const RuntimeError& e) {
     report.fault(explain(e));
@@ -179,9 +184,12 @@ void compare_listing(const std::vector<std::string>& keys, const std::vector<Lis
       if (l.under_other_key) report.fault(rec + " listed under the wrong key");
       continue;
     }
-    if (l.under_own_key == 0) report.fault(rec + (l.under_other_key ? " listed under the wrong key" : " missing"));
-    else if (l.under_own_key > 1) report.fault(rec + " listed " + std::to_string(l.under_own_key) + " times");
-    else if (l.under_other_key) report.fault(rec + " also listed under a wrong key");
+    if (l.under_own_key == 0)
+      report.fault(rec + (l.under_other_key ? " listed under the wrong key" : " missing"));
+    else if (l.under_own_key > 1)
+      report.fault(rec + " listed " + std::to_string(l.under_own_key) + " times");
+    else if (l.under_other_key)
+      report.fault(rec + " also listed under a wrong key");
   }
 }
 
@@ -205,8 +213,10 @@ std::vector<std::string> check_index(Workspace& ws, int area_no, const std::stri
   uint64_t strangers = 0;
   if (!list_entries(*index, keys, listed, strangers, report)) return report.finish();
   compare_listing(keys, listed, index->unique(), report);
-  if (strangers == 1) report.fault("1 entry for a record that does not exist");
-  else if (strangers > 1) report.fault(std::to_string(strangers) + " entries for records that do not exist");
+  if (strangers == 1)
+    report.fault("1 entry for a record that does not exist");
+  else if (strangers > 1)
+    report.fault(std::to_string(strangers) + " entries for records that do not exist");
   return report.finish();
 }
 

@@ -21,8 +21,7 @@ class Workspace;
 // (its entries are then not compared). Empty when the index matches the table. At
 // most `max_faults` faults are listed, then a line counting the rest. The area's
 // record pointer is where it was afterwards.
-std::vector<std::string> check_index(Workspace& ws, int area, const std::string& index_path,
-                                     size_t max_faults = 100);
+std::vector<std::string> check_index(Workspace& ws, int area, const std::string& index_path, size_t max_faults = 100);
 
 // The index files in the folder of the table open in work area `area` that belong to
 // it: the same name with .NTX, or any .NTX whose key evaluates on the table (read

@@ -13,9 +13,7 @@ constexpr char kEnd = 0x1A;
 // (32 MiB of texts whose writes never reached the disk).
 constexpr uint64_t kMemoHeaderLead = 65536;
 
-uint32_t blocks_for(size_t text_len) {
-  return static_cast<uint32_t>((text_len + 2 + kMemoBlock - 1) / kMemoBlock);
-}
+uint32_t blocks_for(size_t text_len) { return static_cast<uint32_t>((text_len + 2 + kMemoBlock - 1) / kMemoBlock); }
 
 std::string header_block(uint32_t next_free) {
   std::string b(kMemoBlock, '\0');
@@ -187,7 +185,8 @@ uint32_t MemoFile::replace(uint32_t old_block, std::string_view text) {
       out[text.size() + 1] = kEnd;
       uint64_t off = static_cast<uint64_t>(old_block) * kMemoBlock;
       // Never write past the end of the file in place: a text at the end may lack padding.
-      size_t keep = static_cast<size_t>(std::min<uint64_t>(out.size(), std::max<uint64_t>(file_size() - off, text.size() + 2)));
+      size_t keep =
+          static_cast<size_t>(std::min<uint64_t>(out.size(), std::max<uint64_t>(file_size() - off, text.size() + 2)));
       io::Status st = io_.write_at(h_, out.data(), keep, off);
       if (!st.ok()) fail("write", st);
       return old_block;
@@ -210,7 +209,8 @@ std::string MemoFile::chain_fault(uint32_t block, uint32_t* blocks) {
   bool ended = false;
   const uint64_t length = text_length(block, ended);
   if (blocks) *blocks = blocks_for(static_cast<size_t>(std::min<uint64_t>(length, UINT32_MAX)));
-  if (!ended) return "memo text at block " + std::to_string(block) + " runs to the end of the memo file without its end mark";
+  if (!ended)
+    return "memo text at block " + std::to_string(block) + " runs to the end of the memo file without its end mark";
   if (length > kMaxMemoText)
     return "memo text at block " + std::to_string(block) + " is " + std::to_string(length) +
            " bytes long, more than the 16 MB this program reads or copies";

@@ -35,8 +35,8 @@ struct NtxOptions {
 
 struct NtxBuildSpec {
   NtxKeySpec key;
-  bool unique = false;    // only the first record of each key is indexed
-  std::string key_text;   // the key expression, up to 256 characters
+  bool unique = false;   // only the first record of each key is indexed
+  std::string key_text;  // the key expression, up to 256 characters
   uint32_t page_size = 4096;
   // The records the entries were taken from (1 to `records`), counted or not yet.
   uint32_t records = 0;

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "services/table/ntx.h"
 #include "services/table/internal/ntx_pager.h"
+#include "services/table/ntx.h"
 #include "services/value/error.h"
 
 namespace kova::table {
@@ -55,8 +55,10 @@ class EntrySorter {
   void sort_range(SortItem* begin, SortItem* end, size_t depth) {
     for (SortItem* it = begin; it != end; ++it) it->prefix = prefix(it->index, depth);
     const size_t n = static_cast<size_t>(end - begin);
-    if (n >= kRadixFrom) radix_sort(begin, n);
-    else std::sort(begin, end, [](const SortItem& a, const SortItem& b) { return a.prefix < b.prefix; });
+    if (n >= kRadixFrom)
+      radix_sort(begin, n);
+    else
+      std::sort(begin, end, [](const SortItem& a, const SortItem& b) { return a.prefix < b.prefix; });
     for (SortItem* run = begin; run != end;) {
       SortItem* stop = run + 1;
       while (stop != end && stop->prefix == run->prefix) ++stop;
@@ -115,7 +117,8 @@ class LevelWriter {
       : pager_(pager), type_(type), level_(level), next_page_(first_page) {
     const ntx::Header& h = pager.header();
     klen_ = static_cast<size_t>(h.key.length);
-    entry_size_ = type == ntx::PageType::Leaf ? ntx::leaf_entry_size(h.key.length) : ntx::inner_entry_size(h.key.length);
+    entry_size_ =
+        type == ntx::PageType::Leaf ? ntx::leaf_entry_size(h.key.length) : ntx::inner_entry_size(h.key.length);
     cap_ = ntx::capacity(h.page_size, entry_size_);
     page_size_ = h.page_size;
     batch_pages_ = std::max<size_t>(1, (size_t{1} << 20) / page_size_);
@@ -235,7 +238,8 @@ void refuse_other_kind(io::FileIO& io, io::Handle h, const std::string& path) {
                             (ntx::get16(head + 8) - 1) % 32 == 0;
   if (ntx_name(path) && !table_header) return;
   io.close(h);
-  throw RuntimeError(ErrorKind::OpenError, "not an index file: an index is written only over a new file or an old index")
+  throw RuntimeError(ErrorKind::OpenError,
+                     "not an index file: an index is written only over a new file or an old index")
       .with_subject(path);
 }
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <functional>
 
-#include "services/table/ntx.h"
 #include "services/table/internal/ntx_pager.h"
+#include "services/table/ntx.h"
 #include "services/value/error.h"
 
 namespace kova::table {
@@ -29,15 +29,28 @@ std::string NtxFile::check_tree() {
   std::function<void(uint32_t, uint32_t, const uint8_t*, const uint8_t*, bool)> walk =
       [&](uint32_t no, uint32_t level, const uint8_t* lo, const uint8_t* hi, bool root) {
         if (!fault.empty()) return;
-        if (no == 0 || no >= h.page_count) { fault = "page number outside the file"; return; }
-        if (seen[no]) { fault = "page " + std::to_string(no) + " is reached twice (a cycle)"; return; }
+        if (no == 0 || no >= h.page_count) {
+          fault = "page number outside the file";
+          return;
+        }
+        if (seen[no]) {
+          fault = "page " + std::to_string(no) + " is reached twice (a cycle)";
+          return;
+        }
         seen[no] = true;
         ntx::PagePtr page = pg.fetch(no);
         ntx::PageRef r = pg.ref(page);
-        if (r.level() != level || r.leaf() != (level == 0)) { fault = "page " + std::to_string(no) + " at the wrong level"; return; }
-        if (r.count() == 0 && !(root && r.leaf())) { fault = "page " + std::to_string(no) + " is empty"; return; }
+        if (r.level() != level || r.leaf() != (level == 0)) {
+          fault = "page " + std::to_string(no) + " at the wrong level";
+          return;
+        }
+        if (r.count() == 0 && !(root && r.leaf())) {
+          fault = "page " + std::to_string(no) + " is empty";
+          return;
+        }
         for (uint32_t i = r.leaf() ? 0 : 1; i < r.count(); ++i) {
-          if ((lo && ntx::compare_entry(r.entry(i), lo, klen) < 0) || (hi && ntx::compare_entry(r.entry(i), hi, klen) >= 0)) {
+          if ((lo && ntx::compare_entry(r.entry(i), lo, klen) < 0) ||
+              (hi && ntx::compare_entry(r.entry(i), hi, klen) >= 0)) {
             fault = "keys out of order along the tree at page " + std::to_string(no);
             return;
           }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "services/table/ntx.h"
 #include "services/table/internal/ntx_pager.h"
+#include "services/table/ntx.h"
 
 namespace kova::table {
 namespace {

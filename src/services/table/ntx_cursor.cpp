@@ -1,8 +1,8 @@
 // Cursor moves over an index: first, last, next, prev, seek and resync by entry.
 #include <cstring>
 
-#include "services/table/ntx.h"
 #include "services/table/internal/ntx_pager.h"
+#include "services/table/ntx.h"
 
 namespace kova::table {
 
@@ -118,7 +118,10 @@ bool NtxCursor::seek(std::string_view key) {
       }
       if (!on_entry) path.clear();
     }
-    if (path.empty()) clear(); else take(path);
+    if (path.empty())
+      clear();
+    else
+      take(path);
     return found;
   });
 }

@@ -63,7 +63,10 @@ void encode_header(const Header& h, uint8_t* out) {
 void seal_header(uint8_t* out) { put32(out + kOffChecksum, header_checksum(out)); }
 
 std::optional<Header> decode_header(const uint8_t* in, size_t got, std::string& why) {
-  auto bad = [&](const char* text) -> std::optional<Header> { why = text; return std::nullopt; };
+  auto bad = [&](const char* text) -> std::optional<Header> {
+    why = text;
+    return std::nullopt;
+  };
   if (got == 0) return bad("the file is empty: an index rebuild did not finish; rebuild it");
   if (got < kHeaderBytes) return bad("the header is cut short");
   if (std::memcmp(in, kMagic, 4) != 0) return bad("no index signature");

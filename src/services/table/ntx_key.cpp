@@ -14,9 +14,7 @@
 namespace kova::table {
 namespace {
 
-[[noreturn]] void mismatch(const Value& v) {
-  throw RuntimeError(ErrorKind::TypeMismatch, "INDEX ON _1", {v});
-}
+[[noreturn]] void mismatch(const Value& v) { throw RuntimeError(ErrorKind::TypeMismatch, "INDEX ON _1", {v}); }
 
 void require_type(const Value& v, const NtxKeySpec& spec) {
   bool ok = false;
@@ -74,8 +72,7 @@ NtxKeySpec key_spec_for(const Value& sample) {
       spec.type = NtxKeyType::Logic;
       spec.length = 1;
       break;
-    default:
-      mismatch(sample);
+    default: mismatch(sample);
   }
   return spec;
 }

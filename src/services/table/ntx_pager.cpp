@@ -195,8 +195,7 @@ PagePtr Pager::read_page(uint32_t no) {
   const size_t klen = static_cast<size_t>(hdr_.key.length);
   switch (r.type()) {
     case PageType::Leaf:
-      if (r.level() != 0 || r.count() > capacity(ps, leaf_entry_size(hdr_.key.length)))
-        corrupted("bad leaf page");
+      if (r.level() != 0 || r.count() > capacity(ps, leaf_entry_size(hdr_.key.length))) corrupted("bad leaf page");
       for (uint32_t i = 1; i < r.count(); ++i)
         if (compare_entry(r.entry(i - 1), r.entry(i), klen) >= 0) corrupted("keys out of order in a page");
       break;
@@ -211,8 +210,7 @@ PagePtr Pager::read_page(uint32_t no) {
     case PageType::Free:
       if (r.next_free() >= hdr_.page_count) corrupted("free list leaves the file");
       break;
-    default:
-      corrupted("unknown page type");
+    default: corrupted("unknown page type");
   }
   return p;
 }

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "services/table/ntx.h"
 #include "services/table/internal/ntx_pager.h"
+#include "services/table/ntx.h"
 #include "services/value/error.h"
 
 namespace kova::table {
@@ -62,8 +62,7 @@ uint64_t NtxFile::entry_count() {
 
 void NtxFile::set_key_text(std::string_view text) {
   if (text.size() > ntx::kKeyTextMax || text.find('\0') != std::string_view::npos)
-    throw RuntimeError(ErrorKind::ExpressionError, "INDEX ON _1", {Value::chr(std::string(text))})
-        .with_subject(path());
+    throw RuntimeError(ErrorKind::ExpressionError, "INDEX ON _1", {Value::chr(std::string(text))}).with_subject(path());
   pager_->write_op([&] {
     pager_->set_key_text(std::string(text));
     return true;
@@ -102,7 +101,10 @@ void NtxFile::descend(const uint8_t* key, uint32_t recno, Path& path) {
       uint32_t a = 0, b = n;
       while (a < b) {
         const uint32_t m = (a + b) / 2;
-        if (compare_target(r.entry(m), key, recno, klen) < 0) a = m + 1; else b = m;
+        if (compare_target(r.entry(m), key, recno, klen) < 0)
+          a = m + 1;
+        else
+          b = m;
       }
       path.push_back({page, a});
       return;
@@ -110,7 +112,10 @@ void NtxFile::descend(const uint8_t* key, uint32_t recno, Path& path) {
     uint32_t a = 1, b = n;  // the first separator above the target
     while (a < b) {
       const uint32_t m = (a + b) / 2;
-      if (compare_target(r.entry(m), key, recno, klen) <= 0) a = m + 1; else b = m;
+      if (compare_target(r.entry(m), key, recno, klen) <= 0)
+        a = m + 1;
+      else
+        b = m;
     }
     const uint32_t slot = a - 1;
     path.push_back({page, slot});
@@ -128,7 +133,8 @@ static void slide_down(ntx::Pager& pg, Path& path, bool rightmost) {
     if (r.leaf()) return;
     PagePtr child = pg.fetch(r.child(path.back().slot));
     PageRef c = pg.ref(child);
-    if (c.level() + 1 != r.level() || c.leaf() != (c.level() == 0)) pg.corrupted("a page at the wrong level (a cycle?)");
+    if (c.level() + 1 != r.level() || c.leaf() != (c.level() == 0))
+      pg.corrupted("a page at the wrong level (a cycle?)");
     if (c.count() == 0) pg.corrupted("an empty page in the tree");
     path.push_back({child, rightmost ? c.count() - 1 : 0});
   }
@@ -259,7 +265,10 @@ void NtxFile::insert_at(Path& path, size_t depth, const uint8_t* entry) {
   // Appending at the end leaves the full page full: keys added in order pack tightly.
   const uint32_t cut = slot == n ? n : n / 2;
   r.move_tail(cut, rr);
-  if (slot < cut || (slot == cut && slot < n)) r.insert(slot, entry); else rr.insert(slot - cut, entry);
+  if (slot < cut || (slot == cut && slot < n))
+    r.insert(slot, entry);
+  else
+    rr.insert(slot - cut, entry);
 
   uint8_t separator[kNtxMaxKeyLength + 8];
   std::memcpy(separator, rr.entry(0), klen + 4);

@@ -68,7 +68,8 @@ Fit convert(Table& old, int src, const FieldDesc& to, Value& out) {
   Value v = old.get(src);
   if (to.type == 'C') {
     std::string s;
-    if (v.is_text()) s = v.text();
+    if (v.is_text())
+      s = v.text();
     else if (from.type == 'N' || from.type == 'D' || from.type == 'L') {
       const RawField raw = old.raw(src);
       s = std::string(text::trim(std::string_view(raw.bytes, static_cast<size_t>(raw.len))));
@@ -108,8 +109,8 @@ Fit convert(Table& old, int src, const FieldDesc& to, Value& out) {
 // One new field's bytes in the record at `rec`: raw when the old field has the same
 // form, converted otherwise.
 struct FieldMove {
-  int src = -1;     // old field index, -1 when the name is new
-  bool raw = false; // same type and width: the bytes as they are
+  int src = -1;      // old field index, -1 when the name is new
+  bool raw = false;  // same type and width: the bytes as they are
 };
 
 class Rebuild {
@@ -262,7 +263,8 @@ void Rebuild::place_files(const std::string& own_index, std::string& index_aside
 }
 
 RestructureOutcome Rebuild::run(const std::string& own_index, std::string& index_aside) {
-  if (fields_.empty()) throw RuntimeError(ErrorKind::OpenError, "a table needs at least one field").with_subject(old_.path());
+  if (fields_.empty())
+    throw RuntimeError(ErrorKind::OpenError, "a table needs at least one field").with_subject(old_.path());
   build_new();
   copy_records();
   place_files(own_index, index_aside);

@@ -8,8 +8,8 @@
 #include <numeric>
 
 #include "services/expr/expression.h"
-#include "services/table/internal/area_internal.h"
 #include "services/table/copy_records.h"
+#include "services/table/internal/area_internal.h"
 #include "services/table/workspace.h"
 #include "services/value/date.h"
 #include "services/value/error.h"
@@ -67,7 +67,8 @@ std::vector<SortKey> parse_sort_keys(std::string_view text) {
   size_t start = 0;
   while (start <= text.size()) {
     size_t comma = text.find(',', start);
-    std::string_view part = text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    std::string_view part =
+        text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
     SortKey k;
     size_t slash = part.find('/');
     k.field = text::trim(part.substr(0, slash), " \t");
@@ -77,7 +78,8 @@ std::vector<SortKey> parse_sort_keys(std::string_view text) {
           case 'A': k.descending = false; break;
           case 'D': k.descending = true; break;
           case 'C': k.ignore_case = true; break;
-          case '/': case ' ': break;
+          case '/':
+          case ' ': break;
           default: throw RuntimeError(ErrorKind::ExpressionError, "SORT ON _1", {Value::chr(std::string(part))});
         }
       }
@@ -100,7 +102,8 @@ uint64_t sort_to(Workspace& ws, const std::string& path, const SortOptions& opts
   for (const SortKey& k : opts.keys) {
     std::vector<int> f = choose_fields(t, {k.field}, "SORT ON");
     const FieldDesc& d = t.fields()[static_cast<size_t>(f[0])];
-    if (d.type == 'M') throw RuntimeError(ErrorKind::ExpressionError, "SORT ON _1", {Value::chr(d.name)}).with_subject(d.name);
+    if (d.type == 'M')
+      throw RuntimeError(ErrorKind::ExpressionError, "SORT ON _1", {Value::chr(d.name)}).with_subject(d.name);
     parts.push_back({f[0], k, part_width(d)});
     key_len += parts.back().width;
   }

@@ -4,8 +4,8 @@
 
 #include <cctype>
 
-#include "services/table/internal/area_internal.h"
 #include "services/table/copy_records.h"
+#include "services/table/internal/area_internal.h"
 #include "services/table/workspace.h"
 #include "services/value/error.h"
 #include "services/value/number.h"
@@ -85,12 +85,14 @@ std::vector<FieldSpec> read_structure_table(Table& t, const std::string& new_pat
     const std::string type = entry_text(t.get(type_f).text());
     const double len = number_of(len_f), dec = number_of(dec_f);
     if (s.name.empty()) bad_entry(new_path, r, s.name, "the field has no name");
-    if (type.size() != 1 || std::string("CNDLM").find(static_cast<char>(std::toupper(static_cast<unsigned char>(type[0])))) == std::string::npos)
+    if (type.size() != 1 || std::string("CNDLM").find(static_cast<char>(
+                                std::toupper(static_cast<unsigned char>(type[0])))) == std::string::npos)
       bad_entry(new_path, r, s.name, "the type \"" + type + "\" is not one of C, N, D, L, M");
     s.type = static_cast<char>(std::toupper(static_cast<unsigned char>(type[0])));
     s.len = static_cast<int>(len);
     s.dec = static_cast<int>(dec);
-    if (len != s.len || dec != s.dec || s.len < 0 || s.dec < 0) bad_entry(new_path, r, s.name, "the width is out of range");
+    if (len != s.len || dec != s.dec || s.len < 0 || s.dec < 0)
+      bad_entry(new_path, r, s.name, "the width is out of range");
     switch (s.type) {
       case 'C':
         if (s.len < 1 || s.len > 254) bad_entry(new_path, r, s.name, "a character width is 1 to 254");

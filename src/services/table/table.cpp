@@ -2,8 +2,8 @@
 #include "services/table/table.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 
@@ -42,9 +42,8 @@ void Table::fail(const char* op, io::Status st) const {
 std::string Table::memo_path_for(const std::string& dbf_path) {
   size_t slash = dbf_path.find_last_of('/');
   size_t dot = dbf_path.find_last_of('.');
-  std::string stem = (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-                         ? dbf_path.substr(0, dot)
-                         : dbf_path;
+  std::string stem =
+      (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? dbf_path.substr(0, dot) : dbf_path;
   std::string ext = dbf_path.substr(stem.size());
   bool lower_case = !ext.empty() && ext != ".DBF" && text::lower(ext) == ext;
   return stem + (lower_case ? ".dbt" : ".DBT");
@@ -65,8 +64,8 @@ void Table::create(io::FileIO& io, Clock& clock, const std::string& path, const 
   st = io.lock(fh, kLockBase, 1, io::LockKind::Write);
   if (!st.ok()) {
     io.close(fh);
-    throw RuntimeError(ErrorKind::OpenError, st.err == ENOLCK ? "the file system keeps no locks (ENOLCK)"
-                                                              : "the table is in use elsewhere")
+    throw RuntimeError(ErrorKind::OpenError,
+                       st.err == ENOLCK ? "the file system keeps no locks (ENOLCK)" : "the table is in use elsewhere")
         .with_subject(path)
         .with_os_error(st.err);
   }
@@ -237,8 +236,7 @@ bool Table::from_read_ahead(uint32_t recno) {
   // Other stations change a shared table between our moves: its block also serves
   // only for a moment, so a record another station wrote a moment ago is read anew.
   // Under the file lock no other station can change a record: the block holds.
-  const bool expired =
-      !count_settled() && ahead_count_ > 0 && clock_.ticks_ms() - ahead_read_ms_ > kSharedBlockMs;
+  const bool expired = !count_settled() && ahead_count_ > 0 && clock_.ticks_ms() - ahead_read_ms_ > kSharedBlockMs;
   if (expired || recno < ahead_first_ || recno >= ahead_first_ + ahead_count_) {
     ahead_count_ = 0;
     if (read_ahead_) {
@@ -419,14 +417,17 @@ bool Table::append_blank(const std::function<void()>& before_count) {
     TableLocks& locks;
     bool held;
     ~HeaderGuard() {
-      if (held) try { locks.unlock_header(); } catch (...) {}
+      if (held) try {
+          locks.unlock_header();
+        } catch (...) {}
     }
   } guard{*locks_, took_header};
 
   // Nobody else appends to an exclusive table: its count is the one we keep.
   uint32_t n = shared() ? read_count() : count_;
   trim_uncounted();
-  if (n >= UINT32_MAX - 1) throw RuntimeError(ErrorKind::OpenError, "the table holds the most records it can").with_subject(path_);
+  if (n >= UINT32_MAX - 1)
+    throw RuntimeError(ErrorKind::OpenError, "the table holds the most records it can").with_subject(path_);
   uint32_t r = n + 1;
   if (!hold_new_record(r)) return false;
   // The record and the end mark first, then the count: a crash in between leaves a

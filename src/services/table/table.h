@@ -205,22 +205,22 @@ class Table {
   std::string raw_header_;          // the header's H bytes as the file holds them
   std::unique_ptr<TableLocks> locks_;
   std::unique_ptr<MemoFile> memo_;
-  uint32_t count_ = 0;  // whole records present, as last read
-  uint64_t size_ = 0;   // the file's size, as last read with the count
+  uint32_t count_ = 0;         // whole records present, as last read
+  uint64_t size_ = 0;          // the file's size, as last read with the count
   bool tail_checked_ = false;  // an exclusive table's tail was trimmed once
   uint32_t recno_ = 0;
   bool phantom_ = true;
   bool changed_ = false;  // written since opened: the update date is due at close
   std::string buf_;
-  std::string edit_;  // put_many()'s copy of the record, kept for its capacity
-  bool read_ahead_ = false;      // forced on for a long pass
-  std::string ahead_;            // records ahead_first_ .. ahead_first_ + ahead_count_ - 1
+  std::string edit_;         // put_many()'s copy of the record, kept for its capacity
+  bool read_ahead_ = false;  // forced on for a long pass
+  std::string ahead_;        // records ahead_first_ .. ahead_first_ + ahead_count_ - 1
   uint32_t ahead_first_ = 0;
   uint32_t ahead_count_ = 0;
-  uint32_t last_read_ = 0;       // the record the last go() read from the file or a block
-  uint32_t in_order_ = 0;        // moves in a row each to the record after the last
-  uint32_t ahead_span_ = 0;      // records the next block reads; doubles while in order
-  int64_t ahead_read_ms_ = 0;    // when a shared table's block was read
+  uint32_t last_read_ = 0;     // the record the last go() read from the file or a block
+  uint32_t in_order_ = 0;      // moves in a row each to the record after the last
+  uint32_t ahead_span_ = 0;    // records the next block reads; doubles while in order
+  int64_t ahead_read_ms_ = 0;  // when a shared table's block was read
   static constexpr int64_t kSharedBlockMs = 20;
   void drop_read_ahead() {
     ahead_count_ = 0;

@@ -12,8 +12,10 @@ std::vector<std::string> Table::check(size_t max_faults) {
   std::vector<std::string> faults = notes_;
   size_t skipped = 0;
   auto add = [&](std::string text) {
-    if (faults.size() < max_faults) faults.push_back(std::move(text));
-    else ++skipped;
+    if (faults.size() < max_faults)
+      faults.push_back(std::move(text));
+    else
+      ++skipped;
   };
   read_count();
   uint64_t size = 0;
@@ -33,8 +35,9 @@ std::vector<std::string> Table::check(size_t max_faults) {
       // An append writes its records (and a mark behind them) before the count: one
       // that died leaves them there, counted by no one.
       const uint64_t records = past / hdr_.record_len;
-      std::string text = "the file has " + std::to_string(past) + " bytes after the last record" +
-                         (marked ? std::string(" and its end mark") : std::string(" where its end mark 0x1A should be"));
+      std::string text =
+          "the file has " + std::to_string(past) + " bytes after the last record" +
+          (marked ? std::string(" and its end mark") : std::string(" where its end mark 0x1A should be"));
       if (records > 0 && !marked)
         text += ": " + std::to_string(records) + (records == 1 ? " record" : " records") +
                 " of an append that did not finish, counted by no reader";
@@ -72,8 +75,10 @@ std::vector<std::string> Table::check(size_t max_faults) {
           uint32_t block = memo_block(std::string_view(rec + f.offset, static_cast<size_t>(f.len)));
           uint32_t blocks = 0;
           std::string chain = memo_->chain_fault(block, &blocks);
-          if (!chain.empty()) add(where + ": field " + f.name + " " + chain);
-          else if (blocks > 0) texts.push_back({block, blocks, recno, &f});
+          if (!chain.empty())
+            add(where + ": field " + f.name + " " + chain);
+          else if (blocks > 0)
+            texts.push_back({block, blocks, recno, &f});
         }
       }
     }
@@ -83,8 +88,8 @@ std::vector<std::string> Table::check(size_t max_faults) {
   for (size_t i = 1; i < texts.size(); ++i) {
     const Text& prev = texts[i - 1];
     if (texts[i].block < static_cast<uint64_t>(prev.block) + prev.blocks)
-      add("record " + std::to_string(texts[i].recno) + ": field " + texts[i].field->name + " shares memo blocks with record " +
-          std::to_string(prev.recno) + " field " + prev.field->name);
+      add("record " + std::to_string(texts[i].recno) + ": field " + texts[i].field->name +
+          " shares memo blocks with record " + std::to_string(prev.recno) + " field " + prev.field->name);
   }
   if (skipped > 0) faults.push_back("... and " + std::to_string(skipped) + " more faults");
   return faults;

@@ -33,9 +33,7 @@ int compare_text(std::string_view a, std::string_view b, bool exact) {
   return compare_bytes(a, b);
 }
 
-[[noreturn]] void mismatch(const Value& a, const Value& b) {
-  throw RuntimeError(ErrorKind::TypeMismatch, {}, {a, b});
-}
+[[noreturn]] void mismatch(const Value& a, const Value& b) { throw RuntimeError(ErrorKind::TypeMismatch, {}, {a, b}); }
 
 template <typename T>
 int order(T x, T y) {

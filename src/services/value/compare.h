@@ -11,7 +11,7 @@ namespace kova::compare {
 // Character values with exact OFF: when the right side is not longer than the left
 // only its length is compared.
 int compare(const Value& a, const Value& b, bool exact);
-bool equal(const Value& a, const Value& b, bool exact);   // =
-bool exactly_equal(const Value& a, const Value& b);       // ==
+bool equal(const Value& a, const Value& b, bool exact);  // =
+bool exactly_equal(const Value& a, const Value& b);      // ==
 
 }  // namespace kova::compare

@@ -51,8 +51,7 @@ void put2(std::string& s, size_t at, int v) {
 }  // namespace
 
 DayNumber from_ymd(int year, int month, int day) {
-  if (year < kMinYear || year > kMaxYear || month < 1 || month > 12 || day < 1 ||
-      day > days_in_month(year, month))
+  if (year < kMinYear || year > kMaxYear || month < 1 || month > 12 || day < 1 || day > days_in_month(year, month))
     return kEmptyDate;
   // Gregorian calendar to Julian day number (Fliegel and Van Flandern).
   const int64_t a = (14 - month) / 12;
@@ -133,9 +132,8 @@ int dow(DayNumber d) {
 }
 
 std::string cmonth(DayNumber d) {
-  static constexpr const char* kNames[] = {"January", "February", "March",     "April",
-                                           "May",     "June",     "July",      "August",
-                                           "September", "October", "November", "December"};
+  static constexpr const char* kNames[] = {"January", "February", "March",     "April",   "May",      "June",
+                                           "July",    "August",   "September", "October", "November", "December"};
   const Ymd x = to_ymd(d);
   return x.year == 0 ? std::string() : std::string(kNames[x.month - 1]);
 }

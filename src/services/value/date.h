@@ -29,7 +29,7 @@ DayNumber from_dtos(std::string_view yyyymmdd);
 int year(DayNumber d);
 int month(DayNumber d);
 int day(DayNumber d);
-int dow(DayNumber d);  // 1 = Sunday ... 7 = Saturday; 0 for the empty date
+int dow(DayNumber d);             // 1 = Sunday ... 7 = Saturday; 0 for the empty date
 std::string cmonth(DayNumber d);  // "March"; "" for the empty date
 std::string cdow(DayNumber d);    // "Friday"; "" for the empty date
 

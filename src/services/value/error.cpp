@@ -60,8 +60,7 @@ std::string RuntimeError::description() const {
 HandlerClass RuntimeError::handler() const {
   switch (kind_) {
     case ErrorKind::TypeMismatch:
-    case ErrorKind::ExpressionError:
-      return in_statement_ ? HandlerClass::Misc : HandlerClass::Expr;
+    case ErrorKind::ExpressionError: return in_statement_ ? HandlerClass::Misc : HandlerClass::Expr;
     case ErrorKind::ZeroDivide:
     case ErrorKind::SubscriptRange: return HandlerClass::Expr;
     case ErrorKind::UndefinedIdentifier:

@@ -63,12 +63,27 @@ class RuntimeError : public std::exception {
   bool in_statement() const { return in_statement_; }
   HandlerClass handler() const;
 
-  RuntimeError& with_subject(std::string s) { subject_ = std::move(s); return *this; }
-  RuntimeError& with_os_error(int e) { os_error_ = e; return *this; }
-  RuntimeError& as_statement(bool yes = true) { in_statement_ = yes; return *this; }
+  RuntimeError& with_subject(std::string s) {
+    subject_ = std::move(s);
+    return *this;
+  }
+  RuntimeError& with_os_error(int e) {
+    os_error_ = e;
+    return *this;
+  }
+  RuntimeError& as_statement(bool yes = true) {
+    in_statement_ = yes;
+    return *this;
+  }
   RuntimeError& in(Place p);
-  RuntimeError& with_model(std::string m) { model_ = std::move(m); return *this; }
-  RuntimeError& with_operands(std::vector<Value> ops) { operands_ = std::move(ops); return *this; }
+  RuntimeError& with_model(std::string m) {
+    model_ = std::move(m);
+    return *this;
+  }
+  RuntimeError& with_operands(std::vector<Value> ops) {
+    operands_ = std::move(ops);
+    return *this;
+  }
 
   const char* what() const noexcept override;
 

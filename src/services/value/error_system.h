@@ -23,7 +23,10 @@ using ErrorHandler = std::function<ErrorOutcome(const RuntimeError&)>;
 class ErrorSystem {
  public:
   // Installs the handler and returns the previous one.
-  ErrorHandler set_handler(ErrorHandler h) { std::swap(h, handler_); return h; }
+  ErrorHandler set_handler(ErrorHandler h) {
+    std::swap(h, handler_);
+    return h;
+  }
   bool has_handler() const { return static_cast<bool>(handler_); }
 
   // Asks the handler what to do. With no handler, or while a handler is already
@@ -31,7 +34,10 @@ class ErrorSystem {
   ErrorOutcome dispatch(const RuntimeError& e) {
     if (!handler_ || depth_ > 0) return ErrorOutcome::fail();
     ++depth_;
-    struct Leave { int& d; ~Leave() { --d; } } leave{depth_};
+    struct Leave {
+      int& d;
+      ~Leave() { --d; }
+    } leave{depth_};
     return handler_(e);
   }
 

@@ -128,9 +128,7 @@ NumFormat sum_format(const Value& a, const Value& b) {
   return format_with_decimals(std::max(a.decimals(), b.decimals()));
 }
 
-NumFormat product_format(const Value& a, const Value& b) {
-  return format_with_decimals(a.decimals() + b.decimals());
-}
+NumFormat product_format(const Value& a, const Value& b) { return format_with_decimals(a.decimals() + b.decimals()); }
 
 NumFormat quotient_format() { return format_with_decimals(2); }
 

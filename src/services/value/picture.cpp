@@ -12,17 +12,21 @@ namespace kova::picture {
 
 namespace {
 
-
 void to_upper(std::string& s) {
   for (char& c : s) c = text::upper(c);
 }
 
 bool is_placeholder(char c) {
   switch (c) {
-    case '9': case '#': case 'X': case '!': case 'A': case 'N': case 'L': case 'Y':
-      return true;
-    default:
-      return false;
+    case '9':
+    case '#':
+    case 'X':
+    case '!':
+    case 'A':
+    case 'N':
+    case 'L':
+    case 'Y': return true;
+    default: return false;
   }
 }
 
@@ -51,8 +55,10 @@ std::string format_logic(bool b, std::string_view tmpl) {
   if (tmpl.empty()) return b ? "T" : "F";
   std::string out(tmpl);
   for (char& c : out) {
-    if (c == 'Y') c = b ? 'Y' : 'N';
-    else if (is_placeholder(c)) c = b ? 'T' : 'F';
+    if (c == 'Y')
+      c = b ? 'Y' : 'N';
+    else if (is_placeholder(c))
+      c = b ? 'T' : 'F';
   }
   return out;
 }
@@ -105,24 +111,17 @@ std::string transform(const Value& v, std::string_view pic) {
   std::string out;
   switch (v.type()) {
     case Type::Char:
-    case Type::Memo:
-      out = p.tmpl.empty() ? v.text() : format_text(v.text(), p.tmpl, p.has('R'));
-      break;
-    case Type::Num:
-      return transform_number(v, p);
+    case Type::Memo: out = p.tmpl.empty() ? v.text() : format_text(v.text(), p.tmpl, p.has('R')); break;
+    case Type::Num: return transform_number(v, p);
     case Type::Date:
       if (p.has('Z') && v.day() == kEmptyDate) return std::string(p.tmpl.empty() ? 8 : p.tmpl.size(), ' ');
       out = date::dtoc(v.day());
       if (!p.tmpl.empty()) out = format_text(out, p.tmpl, false);
       break;
-    case Type::Logic:
-      out = format_logic(v.truth(), p.tmpl);
-      break;
-    case Type::Nil:
-      return {};
+    case Type::Logic: out = format_logic(v.truth(), p.tmpl); break;
+    case Type::Nil: return {};
     case Type::Array:
-      throw RuntimeError(ErrorKind::ExpressionError, "TRANSFORM(_1,_2)",
-                         {v, Value::chr(std::string(pic))});
+      throw RuntimeError(ErrorKind::ExpressionError, "TRANSFORM(_1,_2)", {v, Value::chr(std::string(pic))});
   }
   if (p.has('!')) to_upper(out);
   return out;

@@ -22,8 +22,7 @@ bool same_value_at(const Value& a, const Value& b, int depth) {
     case Type::Nil: return true;
     case Type::Char:
     case Type::Memo: return a.text() == b.text();
-    case Type::Num:
-      return a.number() == b.number() || (std::isnan(a.number()) && std::isnan(b.number()));
+    case Type::Num: return a.number() == b.number() || (std::isnan(a.number()) && std::isnan(b.number()));
     case Type::Date: return a.day() == b.day();
     case Type::Logic: return a.truth() == b.truth();
     case Type::Array: {

@@ -41,18 +41,47 @@ class Value {
  public:
   Value() = default;  // NIL
 
-  static Value chr(std::string s) { Value v; v.type_ = Type::Char; v.s_ = std::move(s); return v; }
-  static Value memo(std::string s) { Value v; v.type_ = Type::Memo; v.s_ = std::move(s); return v; }
+  static Value chr(std::string s) {
+    Value v;
+    v.type_ = Type::Char;
+    v.s_ = std::move(s);
+    return v;
+  }
+  static Value memo(std::string s) {
+    Value v;
+    v.type_ = Type::Memo;
+    v.s_ = std::move(s);
+    return v;
+  }
   // A number with an explicit display width and decimals.
   static Value num(double d, int width, int dec) {
-    Value v; v.type_ = Type::Num; v.n_ = d; v.fmt_ = {static_cast<int16_t>(width), static_cast<int16_t>(dec)}; return v;
+    Value v;
+    v.type_ = Type::Num;
+    v.n_ = d;
+    v.fmt_ = {static_cast<int16_t>(width), static_cast<int16_t>(dec)};
+    return v;
   }
   // A number whose display follows the customary rules: integers 10 wide, no decimals
   // (wider when they have more than 10 digits); otherwise 10 integer places and `dec`.
   static Value num(double d, int dec = 0);
-  static Value date(DayNumber day) { Value v; v.type_ = Type::Date; v.day_ = day; return v; }
-  static Value logic(bool b) { Value v; v.type_ = Type::Logic; v.b_ = b; return v; }
-  static Value array(ArrayPtr a) { Value v; v.type_ = Type::Array; v.a_ = std::move(a); return v; }
+  static Value date(DayNumber day) {
+    Value v;
+    v.type_ = Type::Date;
+    v.day_ = day;
+    return v;
+  }
+  static Value logic(bool b) {
+    Value v;
+    v.type_ = Type::Logic;
+    v.b_ = b;
+    return v;
+  }
+  static Value array(ArrayPtr a) {
+    Value v;
+    v.type_ = Type::Array;
+    v.a_ = std::move(a);
+    return v;
+  }
   static Value array(size_t n) { return array(std::make_shared<Array>(n)); }
 
   Type type() const { return type_; }

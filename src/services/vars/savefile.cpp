@@ -18,7 +18,7 @@ constexpr uint16_t kVersion = 1;
 constexpr size_t kHeaderSize = 16;
 constexpr size_t kTrailerSize = 4;
 constexpr size_t kMaxName = 64;
-constexpr uint32_t kMaxText = 16u << 20;     // one character value
+constexpr uint32_t kMaxText = 16u << 20;  // one character value
 constexpr uint32_t kMaxEntries = 1u << 20;
 constexpr uint64_t kMaxFile = 256ull << 20;  // restore reads no larger file
 constexpr size_t kMinEntry = 4;              // name length, 1-byte name, type, logical
@@ -45,14 +45,11 @@ bool valid_name(std::string_view name) {
   if (name.empty() || name.size() > kMaxName) return false;
   if (name[0] >= '0' && name[0] <= '9') return false;
   for (char c : name)
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
-      return false;
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
   return true;
 }
 
-bool savable(const Value& v) {
-  return v.is_text() || v.is_num() || v.is_date() || v.is_logic();
-}
+bool savable(const Value& v) { return v.is_text() || v.is_num() || v.is_date() || v.is_logic(); }
 
 void put_u8(std::string& out, uint8_t v) { out.push_back(static_cast<char>(v)); }
 
@@ -67,9 +64,7 @@ class Reader {
  public:
   Reader(std::string_view bytes, const std::string& file) : bytes_(bytes), file_(file) {}
 
-  [[noreturn]] void damaged() const {
-    throw RuntimeError(ErrorKind::OpenError).with_subject(file_);
-  }
+  [[noreturn]] void damaged() const { throw RuntimeError(ErrorKind::OpenError).with_subject(file_); }
   size_t left() const { return bytes_.size() - pos_; }
   std::string_view take(size_t n) {
     if (n > left()) damaged();
@@ -118,8 +113,7 @@ Value read_value(Reader& in, char type) {
       if (b > 1) in.damaged();
       return Value::logic(b == 1);
     }
-    default:
-      in.damaged();
+    default: in.damaged();
   }
 }
 

@@ -43,9 +43,7 @@ class Key {
 
 Vars::Vars() { frames_.emplace_back(); }
 
-Value* Vars::find(std::string_view name) {
-  return const_cast<Value*>(static_cast<const Vars*>(this)->find(name));
-}
+Value* Vars::find(std::string_view name) { return const_cast<Value*>(static_cast<const Vars*>(this)->find(name)); }
 
 const Value* Vars::find(std::string_view name) const {
   const Key key(name);

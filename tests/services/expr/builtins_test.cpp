@@ -77,8 +77,10 @@ TEST_F(Builtins, Text) {
 }
 
 TEST_F(Builtins, PhoneKeyOfTheCustomerTable) {
-  const struct { const char* phone; const char* key; } cases[] = {
-      {"555-1234", "1234"}, {"123", " 123"}, {"", "    "}};
+  const struct {
+    const char* phone;
+    const char* key;
+  } cases[] = {{"555-1234", "1234"}, {"123", " 123"}, {"", "    "}};
   for (const auto& c : cases) {
     fields.set(1, "PHONE", c.phone);
     EXPECT_EQ(eval("RIGHT(space(4)+RTRIM(PHONE),4)").text(), c.key) << c.phone;
@@ -211,8 +213,8 @@ TEST_F(Builtins, AnArrayMayNotComeToHoldItself) {
   vars.set("OUTER", eval("ARRAY(2)"));
   vars.set("INNER", eval("ARRAY(1)"));
   eval("AFILL(INNER, OUTER)");  // INNER holds OUTER: fine
-  for (const char* text : {"AADD(OUTER, OUTER)", "AFILL(OUTER, OUTER)", "AADD(OUTER, INNER)",
-                           "ACOPY(INNER, OUTER)", "AFILL(OUTER, INNER, 2)"}) {
+  for (const char* text : {"AADD(OUTER, OUTER)", "AFILL(OUTER, OUTER)", "AADD(OUTER, INNER)", "ACOPY(INNER, OUTER)",
+                           "AFILL(OUTER, INNER, 2)"}) {
     EXPECT_EQ(error_of(text).kind(), ErrorKind::ExpressionError) << text;
   }
   EXPECT_EQ(vars.find("OUTER")->elements().size(), 2u);
@@ -238,9 +240,9 @@ TEST_F(Builtins, EmptyTypeAndValtype) {
 }
 
 TEST_F(Builtins, OversizedResultsAreExpressionErrors) {
-  for (const char* text : {"SPACE(1000000000)", "REPLICATE(\"AB\", 100000000)", "PADR(\"A\", 1000000000)", "ARRAY(1000000000)",
-                           "ARRAY(300, 300)", "STRTRAN(REPLICATE(\"A\", 100000), \"A\", SPACE(200))",
-                           "SPACE(9000000) + SPACE(9000000)"}) {
+  for (const char* text :
+       {"SPACE(1000000000)", "REPLICATE(\"AB\", 100000000)", "PADR(\"A\", 1000000000)", "ARRAY(1000000000)",
+        "ARRAY(300, 300)", "STRTRAN(REPLICATE(\"A\", 100000), \"A\", SPACE(200))", "SPACE(9000000) + SPACE(9000000)"}) {
     EXPECT_EQ(error_of(text).kind(), ErrorKind::ExpressionError) << text;
   }
   EXPECT_EQ(eval("LEN(SPACE(1000000))").number(), 1000000);

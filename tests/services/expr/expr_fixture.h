@@ -20,10 +20,14 @@ namespace kova::test {
 class ExprTest : public ::testing::Test {
  protected:
   ExprTest() : clock(LocalTime{2024, 3, 15, 14, 5, 9, 25}), ctx(vars, funcs, errors, &fields, &clock) {
-    fields.open(1, "A", {{"NAME", 'C', 20, 0}, {"PHONE", 'C', 14, 0}, {"CUSTOMER", 'N', 6, 0},
-                         {"HELP_NOTE", 'M', 10, 0}});
-    fields.open(2, "B", {{"LOG", 'C', 12, 0}, {"PRICE", 'N', 10, 2}, {"PROMISED", 'D', 8, 0},
-                         {"TAXABLE", 'L', 1, 0}, {"TAXRATE", 'N', 7, 5}});
+    fields.open(1, "A",
+                {{"NAME", 'C', 20, 0}, {"PHONE", 'C', 14, 0}, {"CUSTOMER", 'N', 6, 0}, {"HELP_NOTE", 'M', 10, 0}});
+    fields.open(2, "B",
+                {{"LOG", 'C', 12, 0},
+                 {"PRICE", 'N', 10, 2},
+                 {"PROMISED", 'D', 8, 0},
+                 {"TAXABLE", 'L', 1, 0},
+                 {"TAXRATE", 'N', 7, 5}});
     fields.select(1);
   }
 

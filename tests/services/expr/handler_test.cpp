@@ -75,9 +75,8 @@ TEST_F(ExprTest, ProgramFunctionsAreCalledWithTheirArguments) {
     ++calls;
     return ErrorOutcome::fail();
   });
-  funcs.add_program("BOOM", [](ExprContext&, std::span<const Value>) -> Value {
-    throw RuntimeError(ErrorKind::OpenError);
-  });
+  funcs.add_program("BOOM",
+                    [](ExprContext&, std::span<const Value>) -> Value { throw RuntimeError(ErrorKind::OpenError); });
   EXPECT_EQ(error_of("BOOM()").kind(), ErrorKind::OpenError);
   EXPECT_EQ(calls, 0);
 }

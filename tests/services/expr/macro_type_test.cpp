@@ -10,10 +10,12 @@ TEST_F(ExprTest, SubstitutionSplicesVariableText) {
   vars.set("FLD", Value::chr("PHONE"));
   vars.set("N", Value::chr("2"));
   fields.set(1, "PHONE", "555-1234");
-  EXPECT_EQ(eval("&XTEMP").text(), "\x1b" "E");
+  EXPECT_EQ(eval("&XTEMP").text(),
+            "\x1b"
+            "E");
   EXPECT_EQ(eval("LEN(&XTEMP)").number(), 2);
   EXPECT_EQ(eval("RTRIM(&FLD.)").text(), "555-1234");
-  EXPECT_EQ(eval("&N.0 + 1").number(), 21);  // the '.' ends the name
+  EXPECT_EQ(eval("&N.0 + 1").number(), 21);        // the '.' ends the name
   EXPECT_EQ(eval("\"&XTEMP\"").text(), "&XTEMP");  // not inside string literals
 }
 
@@ -78,7 +80,10 @@ TEST_F(ExprTest, TypeProbesWithoutRaising) {
     ++handler_calls;
     return ErrorOutcome::substitute(Value::num(0));
   });
-  const struct { const char* text; const char* type; } cases[] = {
+  const struct {
+    const char* text;
+    const char* type;
+  } cases[] = {
       {"D_COLOR", "L"},
       {"NAME", "C"},
       {"HELP_NOTE", "M"},

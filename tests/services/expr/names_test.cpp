@@ -32,7 +32,10 @@ TEST_F(ExprTest, AliasedFieldsByLetterOrNumber) {
 }
 
 TEST_F(ExprTest, UndefinedNamesReportTheNameAsWritten) {
-  const struct { const char* text; const char* subject; } cases[] = {
+  const struct {
+    const char* text;
+    const char* subject;
+  } cases[] = {
       {"NOSUCH", "NOSUCH"},
       {"B->NOSUCH", "B->NOSUCH"},
       {"Z->LOG", "Z->LOG"},

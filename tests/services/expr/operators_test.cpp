@@ -6,7 +6,10 @@ namespace kova::test {
 namespace {
 
 TEST_F(ExprTest, ArithmeticAndDisplayWidths) {
-  const struct { const char* text; const char* shown; } cases[] = {
+  const struct {
+    const char* text;
+    const char* shown;
+  } cases[] = {
       {"2 + 3 * 4", "        14 N"},
       {"1.5 + 1.25", "         2.75 N"},
       {"1.5 * 1.25", "         1.875 N"},
@@ -28,7 +31,10 @@ TEST_F(ExprTest, ArithmeticAndDisplayWidths) {
 }
 
 TEST_F(ExprTest, TextAndDateArithmetic) {
-  const struct { const char* text; const char* result; } cases[] = {
+  const struct {
+    const char* text;
+    const char* result;
+  } cases[] = {
       {"\"AB\" + \"CD\"", "ABCD C"},
       {"\"AB  \" - \"CD\"", "ABCD   C"},
       {"\"  \" - \"X\"", "X   C"},
@@ -44,16 +50,13 @@ TEST_F(ExprTest, TextAndDateArithmetic) {
 }
 
 TEST_F(ExprTest, MismatchedOperandsRaiseWithTheModel) {
-  const struct { const char* text; const char* model; } cases[] = {
-      {"\"A\" + 1", "_1 + _2"},
-      {"DATE() + DATE()", "_1 + _2"},
-      {"1 = \"1\"", "_1 = _2"},
-      {"\"A\" * 2", "_1 * _2"},
-      {"1 $ \"123\"", "_1 $ _2"},
-      {"-\"A\"", "-_1"},
-      {".NOT. 1", ".NOT. _1"},
-      {"1 .AND. .T.", "_1 .AND. _2"},
-      {".F. .OR. 2", "_1 .OR. _2"},
+  const struct {
+    const char* text;
+    const char* model;
+  } cases[] = {
+      {"\"A\" + 1", "_1 + _2"}, {"DATE() + DATE()", "_1 + _2"}, {"1 = \"1\"", "_1 = _2"},
+      {"\"A\" * 2", "_1 * _2"}, {"1 $ \"123\"", "_1 $ _2"},     {"-\"A\"", "-_1"},
+      {".NOT. 1", ".NOT. _1"},  {"1 .AND. .T.", "_1 .AND. _2"}, {".F. .OR. 2", "_1 .OR. _2"},
   };
   for (const auto& c : cases) {
     RuntimeError e = error_of(c.text);
@@ -67,7 +70,11 @@ TEST_F(ExprTest, MismatchedOperandsRaiseWithTheModel) {
 }
 
 TEST_F(ExprTest, ComparisonsWithExactOffAndOn) {
-  const struct { const char* text; bool off; bool on; } cases[] = {
+  const struct {
+    const char* text;
+    bool off;
+    bool on;
+  } cases[] = {
       {"\"ABC\" = \"AB\"", true, false},
       {"\"AB\" = \"ABC\"", false, false},
       {"\"ABC\" = \"\"", true, false},

@@ -21,7 +21,10 @@ int error_column(const std::string& text) {
 }
 
 TEST(Parser, PrecedenceAndGrouping) {
-  const struct { const char* text; const char* tree; } cases[] = {
+  const struct {
+    const char* text;
+    const char* tree;
+  } cases[] = {
       {"2 + 3 * 4", "(2 + (3 * 4))"},
       {"1 - 2 - 3", "((1 - 2) - 3)"},
       {"2 ** 3 ^ 2", "((2 ** 3) ** 2)"},
@@ -46,7 +49,10 @@ TEST(Parser, PrecedenceAndGrouping) {
 }
 
 TEST(Parser, LiteralsNamesCallsAndSubscripts) {
-  const struct { const char* text; const char* tree; } table[] = {
+  const struct {
+    const char* text;
+    const char* tree;
+  } table[] = {
       {"'abc'", "\"abc\""},
       {"[say \"hi\"]", "'say \"hi\"'"},
       {".t. .or. .F. .or. .y. .or. .N.", "(((.T. .OR. .F.) .OR. .T.) .OR. .F.)"},
@@ -69,7 +75,10 @@ TEST(Parser, LiteralsNamesCallsAndSubscripts) {
 }
 
 TEST(Parser, SyntaxErrorsCarryTheColumn) {
-  const struct { const char* text; int column; } cases[] = {
+  const struct {
+    const char* text;
+    int column;
+  } cases[] = {
       {"1+", 3},
       {"", 1},
       {"(1 + 2", 7},

@@ -9,8 +9,8 @@ namespace {
 
 std::string show(const LocalTime& t) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%02d", t.year, t.month, t.day,
-                t.hour, t.minute, t.second, t.centisecond);
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%02d", t.year, t.month, t.day, t.hour, t.minute,
+                t.second, t.centisecond);
   return buf;
 }
 

@@ -42,8 +42,7 @@ class DosNamesTest : public ::testing::Test {
 };
 
 TEST_F(DosNamesTest, TranslatesNamesOnMappedDrives) {
-  DosNames names = names_with({{"KOVA_DRIVE_C", c.path()}, {"KOVA_DRIVE_L", l.path() + "/"}},
-                              c.file("data"));
+  DosNames names = names_with({{"KOVA_DRIVE_C", c.path()}, {"KOVA_DRIVE_L", l.path() + "/"}}, c.file("data"));
   struct Case {
     const char* dos;
     std::string host;
@@ -79,10 +78,9 @@ TEST_F(DosNamesTest, TranslatesNamesOnMappedDrives) {
 }
 
 TEST_F(DosNamesTest, DotDotNeverLeavesTheDrive) {
-  DosNames names = names_with({{"KOVA_DRIVE_C", c.path()}, {"KOVA_DRIVE_L", l.path()}},
-                              c.file("data"));
-  for (const char* dos : {"..\\..\\..\\..\\etc\\passwd", "\\..\\..\\etc\\passwd",
-                          "C:..\\..\\..\\etc\\passwd", "/../../etc/passwd"}) {
+  DosNames names = names_with({{"KOVA_DRIVE_C", c.path()}, {"KOVA_DRIVE_L", l.path()}}, c.file("data"));
+  for (const char* dos :
+       {"..\\..\\..\\..\\etc\\passwd", "\\..\\..\\etc\\passwd", "C:..\\..\\..\\etc\\passwd", "/../../etc/passwd"}) {
     HostName host;
     ASSERT_TRUE(names.resolve(dos, host).ok()) << dos;
     EXPECT_EQ(host.path, c.file("ETC/PASSWD")) << dos;
@@ -142,8 +140,7 @@ TEST_F(DosNamesTest, PrefersTheExactThenTheUpperCaseSpelling) {
 }
 
 TEST_F(DosNamesTest, SplitsMasksIntoDirectoryAndPattern) {
-  DosNames names = names_with({{"KOVA_DRIVE_C", c.path()}, {"KOVA_DRIVE_L", l.path()}},
-                              c.file("data"));
+  DosNames names = names_with({{"KOVA_DRIVE_C", c.path()}, {"KOVA_DRIVE_L", l.path()}}, c.file("data"));
   struct Case {
     const char* dos;
     std::string dir, mask;
@@ -172,17 +169,24 @@ TEST(DosMaskTest, MatchesLikeDos) {
     bool match;
   };
   const Case cases[] = {
-      {"*.DBF", "LOGHEAD.DBF", true},  {"*.dbf", "loghead.DBF", true},
-      {"*.DBF", "LOGHEAD.NTX", false}, {"LOG??.NTX", "LOGH1.NTX", true},
-      {"LOG??.NTX", "LOGH.NTX", false}, {"*.*", "README", true},
-      {"*.*", "A.B.C", true},          {"KOVALOG.*", "KOVALOG", true},
-      {"KOVALOG.*", "KOVALOG.CFG", true}, {"KOVALOG.*", "KOVALOGX", false},
-      {"*", "ANY.THING", true},        {"A*B*C", "AXXBYYC", true},
-      {"A*B*C", "AXXBYY", false},      {"", "", true},
-      {"?", "", false},                {"*X*X*X*X*X*Y", "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXX", false},
+      {"*.DBF", "LOGHEAD.DBF", true},
+      {"*.dbf", "loghead.DBF", true},
+      {"*.DBF", "LOGHEAD.NTX", false},
+      {"LOG??.NTX", "LOGH1.NTX", true},
+      {"LOG??.NTX", "LOGH.NTX", false},
+      {"*.*", "README", true},
+      {"*.*", "A.B.C", true},
+      {"KOVALOG.*", "KOVALOG", true},
+      {"KOVALOG.*", "KOVALOG.CFG", true},
+      {"KOVALOG.*", "KOVALOGX", false},
+      {"*", "ANY.THING", true},
+      {"A*B*C", "AXXBYYC", true},
+      {"A*B*C", "AXXBYY", false},
+      {"", "", true},
+      {"?", "", false},
+      {"*X*X*X*X*X*Y", "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXX", false},
   };
-  for (const Case& k : cases)
-    EXPECT_EQ(dos_mask_match(k.mask, k.name), k.match) << k.mask << " ~ " << k.name;
+  for (const Case& k : cases) EXPECT_EQ(dos_mask_match(k.mask, k.name), k.match) << k.mask << " ~ " << k.name;
   EXPECT_EQ(dos_upper("kovalog.cfg\x81"), "KOVALOG.CFG\x81");
   EXPECT_TRUE(has_wildcards("A?.DBF"));
   EXPECT_FALSE(has_wildcards("A.DBF"));

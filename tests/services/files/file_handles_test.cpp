@@ -117,9 +117,8 @@ TEST_F(FileHandlesTest, TooManyOpenFilesAndHostFailures) {
 
 TEST(DosErrorTest, MapsHostErrors) {
   const std::pair<int, int> cases[] = {
-      {0, 0},        {ENOENT, 2},  {ENOTDIR, 3}, {EMFILE, 4},  {EACCES, 5},
-      {EBADF, 6},    {ENODEV, 15}, {EROFS, 19},  {EAGAIN, 33}, {ENOLCK, 36},
-      {ENOSPC, 39},  {EEXIST, 80}, {EXDEV, 17},  {EIO, 29},    {EPROTO, 31},
+      {0, 0},       {ENOENT, 2},  {ENOTDIR, 3}, {EMFILE, 4},  {EACCES, 5}, {EBADF, 6}, {ENODEV, 15}, {EROFS, 19},
+      {EAGAIN, 33}, {ENOLCK, 36}, {ENOSPC, 39}, {EEXIST, 80}, {EXDEV, 17}, {EIO, 29},  {EPROTO, 31},
   };
   for (auto [err, code] : cases) EXPECT_EQ(dos_error_code(err), code) << err;
 }

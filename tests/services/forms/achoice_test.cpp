@@ -37,7 +37,8 @@ struct AchoiceTest : ::testing::Test {
         std::string want = rows[r];
         want.resize(10, ' ');
         EXPECT_EQ(h.term.text(5 + static_cast<int>(r), 10, 10), want) << "row " << r;
-        EXPECT_EQ(h.term.cell(5 + static_cast<int>(r), 19).attr, static_cast<int>(r) == lit ? kEnh : kStd) << "row " << r;
+        EXPECT_EQ(h.term.cell(5 + static_cast<int>(r), 19).attr, static_cast<int>(r) == lit ? kEnh : kStd)
+            << "row " << r;
       }
       EXPECT_EQ(h.term.cursor_row(), 5 + lit);
     });
@@ -215,7 +216,8 @@ TEST_F(AchoiceTest, UserFunctionBarsItemsUntilNoneIsLeft) {
 
 TEST_F(AchoiceTest, SetKeyProceduresWaitUnderTheNameAchoice) {
   std::string seen;
-  h.keys.set_key(key::kF1, [&](const std::string& proc, int, const std::string& var) { seen = proc + "[" + var + "]"; });
+  h.keys.set_key(key::kF1,
+                 [&](const std::string& proc, int, const std::string& var) { seen = proc + "[" + var + "]"; });
   h.script().keys({key::kF1, key::kEnter});
   EXPECT_EQ(run(), 1);
   EXPECT_EQ(seen, "ACHOICE[]");

@@ -13,7 +13,9 @@ TEST(DbeditLayout, VisibleColumnsAndTheFirstColumnToShow) {
   EXPECT_EQ(visible_from(0, widths, 3, 35).last, 1u);
   EXPECT_EQ(visible_from(3, widths, 3, 35).last, 3u);  // 30+3+5 = 38 > 35
   EXPECT_EQ(visible_from(4, widths, 3, 35).last, 4u);
-  struct Case { size_t current, first, expected; };
+  struct Case {
+    size_t current, first, expected;
+  };
   for (const auto& c : {Case{0, 2, 0}, Case{1, 0, 0}, Case{2, 0, 1}, Case{3, 0, 3}, Case{4, 0, 4}, Case{2, 1, 1}}) {
     EXPECT_EQ(first_showing(c.current, c.first, widths, 3, 35), c.expected) << c.current << " from " << c.first;
   }

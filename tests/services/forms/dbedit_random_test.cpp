@@ -28,9 +28,10 @@ TEST(DbeditRandom, RandomKeysAndChangingRowsKeepTheGridOnTheCurrentRecord) {
     seed = seed * 1664525u + 1013904223u;
     return (seed >> 8) % n;
   };
-  const int key_pool[] = {key::kUp, key::kDown, key::kPgUp, key::kPgDn, key::kCtrlPgUp, key::kCtrlPgDn,
-                          key::kLeft, key::kRight, key::kHome, key::kEnd, key::kCtrlHome, key::kCtrlEnd,
-                          key::kCtrlLeft, key::kCtrlRight, 'h', 'a', 's', 'r'};
+  const int key_pool[] = {
+      key::kUp,   key::kDown, key::kPgUp,     key::kPgDn,    key::kCtrlPgUp, key::kCtrlPgDn,  key::kLeft, key::kRight,
+      key::kHome, key::kEnd,  key::kCtrlHome, key::kCtrlEnd, key::kCtrlLeft, key::kCtrlRight, 'h',        'a',
+      's',        'r'};
   for (int round = 0; round < 100; ++round) {
     std::vector<RowsBrowseSource::Row> rows;
     const int n = static_cast<int>(next(30));

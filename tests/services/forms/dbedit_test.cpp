@@ -241,7 +241,7 @@ TEST_F(DbeditTest, EmptySourceIdlesInModeThreeAndStillPassesKeys) {
       return dbedit_result::kContinue;
     }
     return mode == dbedit_mode::kException && keys.lastkey() == key::kEsc ? dbedit_result::kQuit
-                                                                            : dbedit_result::kContinue;
+                                                                          : dbedit_result::kContinue;
   };
   script.keys({key::kDown, key::kPgDn});  // no moves on an empty source
   script.at_wait([&] { EXPECT_EQ(shown(2, 0, 4), "    "); });
@@ -326,7 +326,7 @@ TEST_F(DbeditTest, UserFunctionCanAppendAtTheBottomMoveThePointerAndNestABrowse)
   auto detail = numbered(2);
   DbeditUserFunction inner = [&](int mode, int) {
     return mode == dbedit_mode::kException && keys.lastkey() == key::kEsc ? dbedit_result::kQuit
-                                                                            : dbedit_result::kContinue;
+                                                                          : dbedit_result::kContinue;
   };
   DbeditUserFunction outer = [&](int mode, int) {
     if (mode == dbedit_mode::kBottom) {

@@ -51,7 +51,8 @@ TEST_P(PictureTable, StoresAndShows) {
   for (int k : c.keys) h.script().key(k);
   h.run_read();
   EXPECT_TRUE(same_value(h.vars["V"], c.expected))
-      << c.what << ": got '" << (h.vars["V"].is_char() ? h.vars["V"].text() : std::string()) << "' " << h.vars["V"].number();
+      << c.what << ": got '" << (h.vars["V"].is_char() ? h.vars["V"].text() : std::string()) << "' "
+      << h.vars["V"].number();
   if (!c.shown.empty()) {
     EXPECT_EQ(h.screen.text(3, 10, static_cast<int>(c.shown.size())), c.shown) << c.what;
   }
@@ -65,12 +66,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"@K first char empties", "@KS12", kSmith, ks({"J", kEnter}), Value::chr("J           "), "J           "},
         Case{"@K after a cursor key", "@KS12", kSmith, ks({key::kRight, "J", kEnter}), Value::chr("SJITH       "), ""},
-        Case{"@S32 condition", "@S32", Value::chr(blanks(80)), ks({"COST > 100", kEnter}), Value::chr("COST > 100" + blanks(70)), ""},
+        Case{"@S32 condition", "@S32", Value::chr(blanks(80)), ks({"COST > 100", kEnter}),
+             Value::chr("COST > 100" + blanks(70)), ""},
         Case{"@! upper", "@!", Value::chr(blanks(5)), ks({"abc", kEnter}), Value::chr("ABC  "), "ABC  "},
-        Case{"@!S30 with blank", "@!S30 ", Value::chr(blanks(40)), ks({"abc", kEnter}), Value::chr("ABC" + blanks(37)), ""},
-        Case{"30 x !", std::string(30, '!'), Value::chr(blanks(30)), ks({"find me", kEnter}), Value::chr("FIND ME" + blanks(23)), ""},
-        Case{"literal skipped", "XXXXX-XXXXXX", Value::chr(blanks(12)), ks({"ABCDEFGHIJK"}), Value::chr("ABCDE-FGHIJK"), "ABCDE-FGHIJK"},
-        Case{"@R literal not stored", "@R 999-999", Value::chr(blanks(6)), ks({"123456"}), Value::chr("123456"), "123-456"},
+        Case{"@!S30 with blank", "@!S30 ", Value::chr(blanks(40)), ks({"abc", kEnter}), Value::chr("ABC" + blanks(37)),
+             ""},
+        Case{"30 x !", std::string(30, '!'), Value::chr(blanks(30)), ks({"find me", kEnter}),
+             Value::chr("FIND ME" + blanks(23)), ""},
+        Case{"literal skipped", "XXXXX-XXXXXX", Value::chr(blanks(12)), ks({"ABCDEFGHIJK"}), Value::chr("ABCDE-FGHIJK"),
+             "ABCDE-FGHIJK"},
+        Case{"@R literal not stored", "@R 999-999", Value::chr(blanks(6)), ks({"123456"}), Value::chr("123456"),
+             "123-456"},
         Case{"9 takes a digit", "9", Value::chr("1"), ks({"2"}), Value::chr("2"), "2"},
         Case{"9 refuses a letter", "9", Value::chr("1"), ks({"a", kEnter}), Value::chr("1"), "1"},
         Case{"Y takes y", "Y", Value::chr("N"), ks({"y"}), Value::chr("Y"), "Y"},
@@ -85,13 +91,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"logical f", "", Value::logic(true), ks({"f"}), Value::logic(false), "F"},
         Case{"logical refuses x", "", Value::logic(true), ks({"x", kEnter}), Value::logic(true), "T"},
         Case{"logical with Y", "Y", Value::logic(false), ks({"t"}), Value::logic(true), "Y"},
-        Case{"date slashes skipped", "", Value::date(kEmptyDate), ks({"031593"}), Value::date(date::from_ymd(1993, 3, 15)), "03/15/93"},
-        Case{"date blanks = empty", "", Value::date(date::from_ymd(1993, 3, 15)), ks({key::kCtrlY, kEnter}), Value::date(kEmptyDate), "  /  /  "},
+        Case{"date slashes skipped", "", Value::date(kEmptyDate), ks({"031593"}),
+             Value::date(date::from_ymd(1993, 3, 15)), "03/15/93"},
+        Case{"date blanks = empty", "", Value::date(date::from_ymd(1993, 3, 15)), ks({key::kCtrlY, kEnter}),
+             Value::date(kEmptyDate), "  /  /  "},
         Case{"number first digit empties", "9999999.99", k100, ks({"25", kEnter}), num(25, 10, 2), "     25.00"},
         Case{"number point", "9999999.99", k100, ks({"1.5", kEnter}), num(1.5, 10, 2), "      1.50"},
         Case{"number minus", "9999999.99", k100, ks({"-3", kEnter}), num(-3, 10, 2), "     -3.00"},
         Case{"number unchanged", "9999999.99", k100, ks({kEnter}), k100, "    100.00"},
-        Case{"number 999999.999", "999999.999", num(100, 10, 3), ks({"12.25", kEnter}), num(12.25, 10, 3), "    12.250"},
+        Case{"number 999999.999", "999999.999", num(100, 10, 3), ks({"12.25", kEnter}), num(12.25, 10, 3),
+             "    12.250"},
         Case{"number without picture", "", num(7, 5, 0), ks({"42", kEnter}), num(42, 5, 0), "   42"},
         Case{"no more digits than places", "999", num(5, 3, 0), ks({"1234"}), num(123, 3, 0), "123"},
         Case{"number refuses letters", "999", num(5, 3, 0), ks({"a", kEnter}), num(5, 3, 0), "  5"},

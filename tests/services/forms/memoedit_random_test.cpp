@@ -27,10 +27,33 @@ TEST(MemoeditRandom, RandomKeysInSmallWindowsKeepTheTextWellFormed) {
     return (seed >> 8) % n;
   };
   const std::string alphabet = std::string("ab  c\r\n\t", 8) + std::string("\x8D\x00", 2);
-  const int key_pool[] = {key::kUp, key::kDown, key::kLeft, key::kRight, key::kHome, key::kEnd, key::kPgUp,
-                          key::kPgDn, key::kCtrlPgUp, key::kCtrlPgDn, key::kCtrlHome, key::kCtrlLeft,
-                          key::kCtrlRight, key::kIns, key::kDel, key::kBackspace, key::kTab, key::kEnter, 10,
-                          20, 25, 'x', ' ', 'y', -4, 300, 0};
+  const int key_pool[] = {key::kUp,
+                          key::kDown,
+                          key::kLeft,
+                          key::kRight,
+                          key::kHome,
+                          key::kEnd,
+                          key::kPgUp,
+                          key::kPgDn,
+                          key::kCtrlPgUp,
+                          key::kCtrlPgDn,
+                          key::kCtrlHome,
+                          key::kCtrlLeft,
+                          key::kCtrlRight,
+                          key::kIns,
+                          key::kDel,
+                          key::kBackspace,
+                          key::kTab,
+                          key::kEnter,
+                          10,
+                          20,
+                          25,
+                          'x',
+                          ' ',
+                          'y',
+                          -4,
+                          300,
+                          0};
   for (int round = 0; round < 200; ++round) {
     std::string text;
     for (uint32_t i = next(60); i > 0; --i) text += alphabet[next(static_cast<uint32_t>(alphabet.size()))];

@@ -116,11 +116,17 @@ TEST_F(MemoeditTest, EditingKeys) {
       {"Ctrl-T deletes a word", "alpha beta gamma", {key::kCtrlRight, kCtrlT}, "alpha gamma"},
       {"Ctrl-Left goes a word back", "alpha beta", {key::kEnd, key::kCtrlLeft, 'B'}, "alpha Beta"},
       {"Tab inserts blanks to the stop", "ab", {ins, key::kRight, key::kTab, 'x'}, "a   xb"},
-      {"Up and Down keep the column", "abcdef\r\nxy\r\n123456", {key::kEnd, down, down, ins, '!', up, up, '?'}, "abcdef?\r\nxy\r\n123456!"},
+      {"Up and Down keep the column",
+       "abcdef\r\nxy\r\n123456",
+       {key::kEnd, down, down, ins, '!', up, up, '?'},
+       "abcdef?\r\nxy\r\n123456!"},
       {"CR LF typed in makes one break", "", {ins, 'a', 13, 10, 'b', 10, 'c'}, "a\r\nb\r\nc"},
       {"Ctrl-Home goes to the window's top left", "abc\r\ndef", {down, key::kEnd, key::kCtrlHome, 'X'}, "Xbc\r\ndef"},
       // End stops on the blank hanging at the margin; the X pushes "ddddX" down a line.
-      {"Home and End of a wrapped line", "aaaa bbbb cccc dddd eeee", {ins, key::kEnd, 'X', key::kHome, 'Y'}, "aaaa bbbb cccc YddddX eeee"},
+      {"Home and End of a wrapped line",
+       "aaaa bbbb cccc dddd eeee",
+       {ins, key::kEnd, 'X', key::kHome, 'Y'},
+       "aaaa bbbb cccc YddddX eeee"},
       {"Ctrl-PgDn and Ctrl-PgUp", "one\r\ntwo", {key::kCtrlPgDn, ins, 'Z', key::kCtrlPgUp, 'A'}, "Aone\r\ntwoZ"},
   };
   for (const auto& c : cases) {

@@ -78,9 +78,14 @@ TEST(MemoText, EditsKeepTheWrapOfAFreshText) {
       const size_t len = t.paragraph(p).size();
       const Pos at{p, next(static_cast<uint32_t>(len + 1))};
       switch (next(9)) {
-        case 0: case 1: case 2: t.insert(at, next(3) == 0 ? " " : std::string(1 + next(4), static_cast<char>('a' + next(26)))); break;
-        case 3: case 4: t.erase(at, 1 + next(3)); break;
-        case 5: if (t.paragraphs() < 6) t.split(at); break;
+        case 0:
+        case 1:
+        case 2: t.insert(at, next(3) == 0 ? " " : std::string(1 + next(4), static_cast<char>('a' + next(26)))); break;
+        case 3:
+        case 4: t.erase(at, 1 + next(3)); break;
+        case 5:
+          if (t.paragraphs() < 6) t.split(at);
+          break;
         case 6: t.join_next(p); break;
         case 7: t.erase_line(t.line_of(at)); break;
         default: t.erase_word(at); break;

@@ -23,12 +23,15 @@ struct MenuTest : ::testing::Test {
   void main_menu() {
     const char* prompts[] = {"1  SHIPPING LOG   ", "2  REPORTS        ", "3  CONFIGURATION  ", "4  MISC ROUTINES  ",
                              "5  EXIT           "};
-    const char* messages[] = {"Browse, View, Edit, and Maintain the Shipping Log", "    Miscellaneous Reports, Labels & Routines     ",
-                              "       Set Your KOVA LOG Configuration           ", "   Miscellaneous Database Management Routines    ",
-                              "                Exit to Dos                      "};
+    const char* messages[] = {
+        "Browse, View, Edit, and Maintain the Shipping Log", "    Miscellaneous Reports, Labels & Routines     ",
+        "       Set Your KOVA LOG Configuration           ", "   Miscellaneous Database Management Routines    ",
+        "                Exit to Dos                      "};
     for (int i = 0; i < 5; ++i) menu.prompt(h.screen, 3 + 2 * i, 2, prompts[i], messages[i]);
   }
-  int run(int start, std::string_view caller = "KOVALOG") { return menu_to(h.screen, h.keys, menu, settings, start, caller, "OPT"); }
+  int run(int start, std::string_view caller = "KOVALOG") {
+    return menu_to(h.screen, h.keys, menu, settings, start, caller, "OPT");
+  }
   // Which prompt of the main menu shows lit, checked cell by cell.
   void expect_lit(int choice) {
     h.script().at_wait([this, choice] {

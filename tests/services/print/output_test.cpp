@@ -94,11 +94,11 @@ TEST_F(OutputTest, SayOnThePrinterMovesDownRightAndEjectsForARowAbove) {
       {2, 5, "AB", "\r\n\r\n     AB", 2, 7},
       {2, 10, "C", "   C", 2, 11},
       {2, 11, "D", "D", 2, 12},
-      {2, 3, "E", "\r   E", 2, 4},       // left on the same row: back to the margin
+      {2, 3, "E", "\r   E", 2, 4},  // left on the same row: back to the margin
       {4, 0, "F", "\r\n\r\nF", 4, 1},
-      {1, 2, "G", "\f\r\n  G", 1, 3},    // a row above: a new page
+      {1, 2, "G", "\f\r\n  G", 1, 3},  // a row above: a new page
       {0, 0, "H", "\fH", 0, 1},
-      {-3, -1, "I", "\rI", 0, 1},        // no place before the top left corner
+      {-3, -1, "I", "\rI", 0, 1},  // no place before the top left corner
   };
   std::string expected;
   for (const Step& s : steps) {
@@ -123,11 +123,11 @@ TEST_F(OutputTest, PrinterPositionFollowsEveryControlByteInABlock) {
       {"", 3, 5},
       {"ABC", 3, 8},
       {"AB\r\nCD\r\nE", 5, 1},
-      {"AB\nCD", 4, 9},                  // a line feed alone keeps the column
-      {"A\fB\r\nCD", 1, 2},            // only what follows the last form feed counts
+      {"AB\nCD", 4, 9},      // a line feed alone keeps the column
+      {"A\fB\r\nCD", 1, 2},  // only what follows the last form feed counts
       {"A\r\n\f", 0, 0},
       {"\b\b", 3, 3},
-      {"\r\bX\b\bYZ", 3, 2},          // a backspace never goes left of the first column
+      {"\r\bX\b\bYZ", 3, 2},  // a backspace never goes left of the first column
       {"AB\r\nC\bD\nE\b\b\bF", 5, 1},
   };
   out.set_printer("POS.TXT");

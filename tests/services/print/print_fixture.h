@@ -20,8 +20,10 @@ class PrintFixture {
  public:
   PrintFixture()
       : fs_(io::make_posix_io()),
-        names_(*fs_, [this](std::string_view n) { return lookup(n); }, dir.path()),
-        out(screen, *fs_, names_, [this](std::string_view n) { return lookup(n); }, clock) {}
+        names_(
+            *fs_, [this](std::string_view n) { return lookup(n); }, dir.path()),
+        out(
+            screen, *fs_, names_, [this](std::string_view n) { return lookup(n); }, clock) {}
 
   std::optional<std::string> lookup(std::string_view name) const {
     auto it = env.find(std::string(name));

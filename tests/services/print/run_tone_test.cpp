@@ -109,13 +109,11 @@ TEST_F(ToneTest, EachToneRingsOnceIsRecordedAndWaitsItsTicks) {
     int bells_after;
   };
   const Case cases[] = {
-      {2323, 3, 165, 1},       // the refusal tone's first half
-      {4242, 3, 165, 2},
-      {244, 1, 55, 3},
-      {440, 0, 0, 3},          // no length: silent
-      {0, 5, 275, 3},          // no frequency: a pause
-      {1000, -4, 0, 3},        // negative ticks are none
-      {1000, 1e12, 3600824, 4},  // as long as the tick count allows
+      {2323, 3, 165, 1},                                          // the refusal tone's first half
+      {4242, 3, 165, 2},        {244, 1, 55, 3}, {440, 0, 0, 3},  // no length: silent
+      {0, 5, 275, 3},                                             // no frequency: a pause
+      {1000, -4, 0, 3},                                           // negative ticks are none
+      {1000, 1e12, 3600824, 4},                                   // as long as the tick count allows
   };
   int64_t elapsed = 0;
   for (const Case& c : cases) {

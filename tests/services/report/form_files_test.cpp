@@ -83,7 +83,8 @@ TEST(FormFiles, TheLayoutSitsAtItsOffsets) {
 }
 
 TEST(FormFiles, DamagedFilesAreRefusedWithoutReadingPastThem) {
-  const std::string good = report::write_frm(report::parse_form_source("page width = 40\ncolumn\ncontents = NAME\nwidth = 8\n"));
+  const std::string good =
+      report::write_frm(report::parse_form_source("page width = 40\ncolumn\ncontents = NAME\nwidth = 8\n"));
   auto with_word = [&](size_t at, uint16_t w) {
     std::string b = good;
     b[at] = static_cast<char>(w & 0xFF);
@@ -140,8 +141,9 @@ TEST(FormFiles, SourceMistakesNameTheirLine) {
       EXPECT_EQ(std::string(e.what()), c.message);
     }
   }
-  EXPECT_THROW(report::write_frm(report::parse_form_source("column\ncontents = " + std::string(1500, 'X') + "\nwidth = 5\n")),
-               std::invalid_argument);
+  EXPECT_THROW(
+      report::write_frm(report::parse_form_source("column\ncontents = " + std::string(1500, 'X') + "\nwidth = 5\n")),
+      std::invalid_argument);
 }
 
 class BadForms : public ::testing::Test, public ReportFixture {
@@ -178,9 +180,9 @@ TEST_F(BadForms, AMissingOrDamagedFileIsAnOpenErrorAndPrintsNothing) {
 }
 
 TEST_F(BadForms, AnExpressionThatDoesNotParseIsAnExpressionErrorInTheForm) {
-  for (const char* source : {"column\ncontents = QTY +\nwidth = 6\n",
-                             "group = (GRP\ncolumn\ncontents = QTY\nwidth = 6\n",
-                             "subgroup = SUB)\ncolumn\ncontents = QTY\nwidth = 6\n"}) {
+  for (const char* source :
+       {"column\ncontents = QTY +\nwidth = 6\n", "group = (GRP\ncolumn\ncontents = QTY\nwidth = 6\n",
+        "subgroup = SUB)\ncolumn\ncontents = QTY\nwidth = 6\n"}) {
     write_form("BAD.FRM", source);
     errors.clear();
     EXPECT_FALSE(report("BAD")) << source;

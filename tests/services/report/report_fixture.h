@@ -44,8 +44,14 @@ class ReportFixture {
 
   // ITEMS: NAME C(20), QTY N(6,0), PRICE N(8,2), GRP C(2), SUB C(2), WHEN D.
   void make_items(const std::vector<Row>& rows) {
-    s.make_table("ITEMS.DBF", {{"NAME", 'C', 20, 0}, {"QTY", 'N', 6, 0}, {"PRICE", 'N', 8, 2},
-                           {"GRP", 'C', 2, 0}, {"SUB", 'C', 2, 0}, {"WHEN", 'D', 8, 0}}, rows);
+    s.make_table("ITEMS.DBF",
+                 {{"NAME", 'C', 20, 0},
+                  {"QTY", 'N', 6, 0},
+                  {"PRICE", 'N', 8, 2},
+                  {"GRP", 'C', 2, 0},
+                  {"SUB", 'C', 2, 0},
+                  {"WHEN", 'D', 8, 0}},
+                 rows);
     s.use("ITEMS.DBF");
     s.rt().db.current().go_top();
   }

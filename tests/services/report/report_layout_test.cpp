@@ -30,9 +30,7 @@ column
 
 class ReportLayout : public ::testing::Test, public ReportFixture {
  protected:
-  void SetUp() override {
-    make_items({item("BOLT", 3, 1.5), item("WASHER", 12, 0.25), item("NUT", 5, 0.1)});
-  }
+  void SetUp() override { make_items({item("BOLT", 3, 1.5), item("WASHER", 12, 0.25), item("NUT", 5, 0.1)}); }
 };
 
 TEST_F(ReportLayout, ALineThatReachesTheLinesPerPageBreaksThePage) {
@@ -92,9 +90,9 @@ TEST_F(ReportLayout, TheHeadingIsCentredInWhatThePageNumberLeaves) {
   for (const Case& c : cases) {
     ReportRequest req;
     req.heading = c.heading;
-    const std::string source = std::string(kShortForm) + "lines per page = 60\npage width = " + std::to_string(c.width) +
-                               "\nleft margin = " + std::to_string(c.left) +
-                               "\nright margin = " + std::to_string(c.right) + "\n";
+    const std::string source =
+        std::string(kShortForm) + "lines per page = 60\npage width = " + std::to_string(c.width) +
+        "\nleft margin = " + std::to_string(c.left) + "\nright margin = " + std::to_string(c.right) + "\n";
     const std::string printed = print(source, req);
     EXPECT_EQ(printed.substr(0, 6 + c.first_lines.size()), "\n<FF>\n" + c.first_lines) << c.width << " " << c.left;
   }
@@ -105,8 +103,9 @@ TEST_F(ReportLayout, TitlePiecesAreCentredBetweenTheMargins) {
                              "lines per page = 60\nleft margin = 4\nright margin = 2\ntitle = SHIPPING LOG;Headers\n";
   // Room 40 - 4 - 2 = 34: (34 - 12) / 2 = 11 and (34 - 7) / 2 = 13 blanks after the margin.
   const std::string printed = print(source);
-  EXPECT_NE(printed.find("\n    03/15/24\n" + std::string(15, ' ') + "SHIPPING LOG\n" + std::string(17, ' ') + "Headers\n\n"),
-            std::string::npos)
+  EXPECT_NE(
+      printed.find("\n    03/15/24\n" + std::string(15, ' ') + "SHIPPING LOG\n" + std::string(17, ' ') + "Headers\n\n"),
+      std::string::npos)
       << printed;
 }
 
@@ -114,11 +113,13 @@ TEST_F(ReportLayout, ReportStartsAtTheCurrentRecord) {
   s.rt().db.current().go_to(2);
   const std::string printed = print(std::string(kShortForm) + "lines per page = 60\n");
   EXPECT_EQ(printed.find("BOLT"), std::string::npos);
-  EXPECT_NE(printed.find("WASHER       12\nNUT           5\n*** Total ***\n             17\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("WASHER       12\nNUT           5\n*** Total ***\n             17\n"), std::string::npos)
+      << printed;
 }
 
 TEST_F(ReportLayout, LinesCarryTheMarginAndLineEndsAndOnlyPrinterOutputGetsFormFeeds) {
-  const std::string source = "page width = 20\nleft margin = 2\neject after = yes\ncolumn\ncontents = LEFT(NAME, 4)\nwidth = 6\n";
+  const std::string source =
+      "page width = 20\nleft margin = 2\neject after = yes\ncolumn\ncontents = LEFT(NAME, 4)\nwidth = 6\n";
   report::StringSink printer(true), console(false);
   const report::Form form = report::parse_form_source(source);
   s.rt().db.current().go_top();
@@ -140,8 +141,9 @@ TEST_F(ReportLayout, ColumnTextIsCutAtSemicolonsLineEndsAndWords) {
                 {Value::chr("ABCDEFGHIJK"), Value::num(123, 0), Value::memo("")}});
   s.use("NOTES.DBF");
   s.rt().db.current().go_top();
-  const std::string printed =
-      print("left margin = 0\ncolumn\ncontents = TEXT\nwidth = 8\ncolumn\ncontents = N\nwidth = 3\ncolumn\ncontents = NOTE\nwidth = 8\n");
+  const std::string printed = print(
+      "left margin = 0\ncolumn\ncontents = TEXT\nwidth = 8\ncolumn\ncontents = N\nwidth = 3\ncolumn\ncontents = "
+      "NOTE\nwidth = 8\n");
   const std::string head = "\n<FF>\nPage No.     1\n03/15/24\n\n\n\n";
   EXPECT_EQ(printed, head +
                          // A memo is cut at its line ends only; a number prints on its first line.

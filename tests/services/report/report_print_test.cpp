@@ -64,131 +64,125 @@ TEST_P(ReportPrint, PrintsTheWholeText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReportPrint,
-    ::testing::Values(
-        PrintCase{"DetailsAndTotal", "", nullptr,
-                  std::string(kItemsHead) +
-                      "BOLT          3\n"
-                      "WASHER       12\n"
-                      "NUT           5\n"
-                      "*** Total ***\n"
-                      "             20\n"},
-        PrintCase{"GroupsAndSubgroups", "group = GRP\ngroup heading = Group\nsubgroup = SUB\nsubgroup heading = Sub\n",
-                  nullptr,
-                  std::string(kItemsHead) +
-                      "** Group A\n"
-                      "* Sub x\n"
-                      "BOLT          3\n"
-                      "* Subsubtotal *\n"
-                      "              3\n"
-                      "\n"
-                      "* Sub y\n"
-                      "WASHER       12\n"
-                      "* Subsubtotal *\n"
-                      "             12\n"
-                      "** Subtotal **\n"
-                      "             15\n"
-                      "\n"
-                      "** Group B\n"
-                      "\n"
-                      "* Sub y\n"
-                      "NUT           5\n"
-                      "* Subsubtotal *\n"
-                      "              5\n"
-                      "** Subtotal **\n"
-                      "              5\n"
-                      "*** Total ***\n"
-                      "             20\n"},
-        PrintCase{"SummaryPrintsOnlyTotals", "summary = yes\ngroup = GRP\ngroup heading = Group\n", nullptr,
-                  std::string(kItemsHead) +
-                      "** Group A\n"
-                      "** Subtotal **\n"
-                      "             15\n"
-                      "\n"
-                      "** Group B\n"
-                      "** Subtotal **\n"
-                      "              5\n"
-                      "*** Total ***\n"
-                      "             20\n"},
-        PrintCase{"DoubleSpacing", "double spacing = yes\n", nullptr,
-                  std::string(kItemsHead) +
-                      "BOLT          3\n\n"
-                      "WASHER       12\n\n"
-                      "NUT           5\n\n"
-                      "*** Total ***\n"
-                      "             20\n"},
-        PrintCase{"NoRecordPassesStillPrintsHeaderAndZeroTotal", "",
-                  [](Runtime&, report::ReportRequest& r, int&) { r.filter = [] { return false; }; },
-                  // No record has shown that the quantity is a number: its heading
-                  // stays left-aligned.
-                  "\n<FF>\n"
-                  "Page No.     1   KOVA\n"
-                  "03/15/24\n"
-                  "                 ITEMS\n"
-                  "\n"
-                  "Item     Qty\n"
-                  "Name\n"
-                  "\n"
-                  "\n"
-                  "*** Total ***\n"
-                  "              0\n"},
-        PrintCase{"StoppedReportStillTotals", "group = GRP\ngroup heading = Group\n",
-                  [](Runtime&, report::ReportRequest&, int& stop_after) { stop_after = 2; },
-                  std::string(kItemsHead) +
-                      "** Group A\n"
-                      "BOLT          3\n"
-                      "WASHER       12\n"
-                      "** Subtotal **\n"
-                      "             15\n"
-                      "*** Total ***\n"
-                      "             15\n"},
-        PrintCase{"FilterSkipsRecords", "",
-                  [](Runtime& rt, report::ReportRequest& r, int&) {
-                    r.filter = [&rt] { return rt.db.current().recno() != 2; };
-                  },
-                  std::string(kItemsHead) +
-                      "BOLT          3\n"
-                      "NUT           5\n"
-                      "*** Total ***\n"
-                      "              8\n"},
-        PrintCase{"NoEjectBeforeAndEjectAfter", "no eject before = yes\neject after = yes\n", nullptr,
-                  "\n"
-                  "Page No.     1   KOVA\n"
-                  "03/15/24\n"
-                  "                 ITEMS\n"
-                  "\n"
-                  "Item        Qty\n"
-                  "Name\n"
-                  "\n"
-                  "\n"
-                  "BOLT          3\n"
-                  "WASHER       12\n"
-                  "NUT           5\n"
-                  "*** Total ***\n"
-                  "             20\n"
-                  "<FF>\n"},
-        PrintCase{"NewPagePerGroup", "group = GRP\ngroup heading = Group\nnew page per group = yes\n", nullptr,
-                  std::string(kItemsHead) +
-                      "** Group A\n"
-                      "BOLT          3\n"
-                      "WASHER       12\n"
-                      "** Subtotal **\n"
-                      "             15\n"
-                      "<FF>\n"
-                      "Page No.     2   KOVA\n"
-                      "03/15/24\n"
-                      "                 ITEMS\n"
-                      "\n"
-                      "Item        Qty\n"
-                      "Name\n"
-                      "\n"
-                      "\n"
-                      "\n"
-                      "** Group B\n"
-                      "NUT           5\n"
-                      "** Subtotal **\n"
-                      "              5\n"
-                      "*** Total ***\n"
-                      "             20\n"}),
+    ::testing::Values(PrintCase{"DetailsAndTotal", "", nullptr,
+                                std::string(kItemsHead) + "BOLT          3\n"
+                                                          "WASHER       12\n"
+                                                          "NUT           5\n"
+                                                          "*** Total ***\n"
+                                                          "             20\n"},
+                      PrintCase{"GroupsAndSubgroups",
+                                "group = GRP\ngroup heading = Group\nsubgroup = SUB\nsubgroup heading = Sub\n", nullptr,
+                                std::string(kItemsHead) + "** Group A\n"
+                                                          "* Sub x\n"
+                                                          "BOLT          3\n"
+                                                          "* Subsubtotal *\n"
+                                                          "              3\n"
+                                                          "\n"
+                                                          "* Sub y\n"
+                                                          "WASHER       12\n"
+                                                          "* Subsubtotal *\n"
+                                                          "             12\n"
+                                                          "** Subtotal **\n"
+                                                          "             15\n"
+                                                          "\n"
+                                                          "** Group B\n"
+                                                          "\n"
+                                                          "* Sub y\n"
+                                                          "NUT           5\n"
+                                                          "* Subsubtotal *\n"
+                                                          "              5\n"
+                                                          "** Subtotal **\n"
+                                                          "              5\n"
+                                                          "*** Total ***\n"
+                                                          "             20\n"},
+                      PrintCase{"SummaryPrintsOnlyTotals", "summary = yes\ngroup = GRP\ngroup heading = Group\n",
+                                nullptr,
+                                std::string(kItemsHead) + "** Group A\n"
+                                                          "** Subtotal **\n"
+                                                          "             15\n"
+                                                          "\n"
+                                                          "** Group B\n"
+                                                          "** Subtotal **\n"
+                                                          "              5\n"
+                                                          "*** Total ***\n"
+                                                          "             20\n"},
+                      PrintCase{"DoubleSpacing", "double spacing = yes\n", nullptr,
+                                std::string(kItemsHead) + "BOLT          3\n\n"
+                                                          "WASHER       12\n\n"
+                                                          "NUT           5\n\n"
+                                                          "*** Total ***\n"
+                                                          "             20\n"},
+                      PrintCase{"NoRecordPassesStillPrintsHeaderAndZeroTotal", "",
+                                [](Runtime&, report::ReportRequest& r, int&) { r.filter = [] { return false; }; },
+                                // No record has shown that the quantity is a number: its heading
+                                // stays left-aligned.
+                                "\n<FF>\n"
+                                "Page No.     1   KOVA\n"
+                                "03/15/24\n"
+                                "                 ITEMS\n"
+                                "\n"
+                                "Item     Qty\n"
+                                "Name\n"
+                                "\n"
+                                "\n"
+                                "*** Total ***\n"
+                                "              0\n"},
+                      PrintCase{"StoppedReportStillTotals", "group = GRP\ngroup heading = Group\n",
+                                [](Runtime&, report::ReportRequest&, int& stop_after) { stop_after = 2; },
+                                std::string(kItemsHead) + "** Group A\n"
+                                                          "BOLT          3\n"
+                                                          "WASHER       12\n"
+                                                          "** Subtotal **\n"
+                                                          "             15\n"
+                                                          "*** Total ***\n"
+                                                          "             15\n"},
+                      PrintCase{"FilterSkipsRecords", "",
+                                [](Runtime& rt, report::ReportRequest& r, int&) {
+                                  r.filter = [&rt] { return rt.db.current().recno() != 2; };
+                                },
+                                std::string(kItemsHead) + "BOLT          3\n"
+                                                          "NUT           5\n"
+                                                          "*** Total ***\n"
+                                                          "              8\n"},
+                      PrintCase{"NoEjectBeforeAndEjectAfter", "no eject before = yes\neject after = yes\n", nullptr,
+                                "\n"
+                                "Page No.     1   KOVA\n"
+                                "03/15/24\n"
+                                "                 ITEMS\n"
+                                "\n"
+                                "Item        Qty\n"
+                                "Name\n"
+                                "\n"
+                                "\n"
+                                "BOLT          3\n"
+                                "WASHER       12\n"
+                                "NUT           5\n"
+                                "*** Total ***\n"
+                                "             20\n"
+                                "<FF>\n"},
+                      PrintCase{"NewPagePerGroup", "group = GRP\ngroup heading = Group\nnew page per group = yes\n",
+                                nullptr,
+                                std::string(kItemsHead) + "** Group A\n"
+                                                          "BOLT          3\n"
+                                                          "WASHER       12\n"
+                                                          "** Subtotal **\n"
+                                                          "             15\n"
+                                                          "<FF>\n"
+                                                          "Page No.     2   KOVA\n"
+                                                          "03/15/24\n"
+                                                          "                 ITEMS\n"
+                                                          "\n"
+                                                          "Item        Qty\n"
+                                                          "Name\n"
+                                                          "\n"
+                                                          "\n"
+                                                          "\n"
+                                                          "** Group B\n"
+                                                          "NUT           5\n"
+                                                          "** Subtotal **\n"
+                                                          "              5\n"
+                                                          "*** Total ***\n"
+                                                          "             20\n"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

@@ -153,8 +153,16 @@ TEST_F(FormsTest, EachFormWaitsUnderItsName) {
   list.top = 2, list.left = 2, list.bottom = 6, list.right = 20;
   list.items = std::make_shared<Array>(Array{c("one"), c("two")});
   const Case cases[] = {
-      {"FLOG", [&] { rt.at_get(1, 1, "XVAR"); rt.read(); }},
-      {"FLOG", [&] { rt.at_prompt(1, 1, "A"); rt.menu_to("XVAR"); }},
+      {"FLOG",
+       [&] {
+         rt.at_get(1, 1, "XVAR");
+         rt.read();
+       }},
+      {"FLOG",
+       [&] {
+         rt.at_prompt(1, 1, "A");
+         rt.menu_to("XVAR");
+       }},
       {"ACHOICE", [&] { EXPECT_EQ(rt.achoice(list), 0); }},
       {"DBEDIT", [&] { rt.dbedit(2, 2, 10, 40); }},
       {"MEMOEDIT", [&] { rt.memoedit("text", 2, 2, 10, 40); }},

@@ -73,8 +73,7 @@ TEST(Runtime, ExpressionsSeeTheFieldsOfTheWorkAreasFirst) {
   test::Session s;
   Runtime& rt = s.rt();
   const std::string path = s.dir().file("SHIPPERS.DBF");
-  table::Table::create(rt.os.fs, rt.os.clock, path,
-                       {{"SHIPPER", 'C', 20, 0}, {"ZONE", 'N', 3, 0}});
+  table::Table::create(rt.os.fs, rt.os.clock, path, {{"SHIPPER", 'C', 20, 0}, {"ZONE", 'N', 3, 0}});
   table::UseOptions opts;
   opts.alias = "F";
   ASSERT_TRUE(rt.db.use(path, opts));

@@ -10,14 +10,16 @@ namespace kova {
 namespace {
 
 TEST(ColorPair, ParsesLettersModifiersAndNumbers) {
-  struct Case { const char* pair; int attr; };
+  struct Case {
+    const char* pair;
+    int attr;
+  };
   const Case cases[] = {
-      {"W+/N", 0x0F}, {"N/W", 0x70}, {"+W/N", 0x0F}, {"W/B", 0x17}, {"BG/N", 0x03},
-      {"GB/N", 0x03}, {"R/N", 0x04}, {"RB/N", 0x05}, {"BR/N", 0x05}, {"GR+/B", 0x1E},
-      {"RG+/B", 0x1E}, {"W*/R", 0xC7}, {"*W/R", 0xC7}, {"W+*/N", 0x8F}, {"*+W/N", 0x8F},
-      {"W/R*", 0xC7}, {"N/W+", 0xF0}, {"w+/b", 0x1F}, {" W + / B ", 0x1F}, {"W", 0x07},
-      {"/B", 0x10}, {"15/1", 0x1F}, {"I", 0x70}, {"U/N", 0x01}, {"X/B", 0x11},
-      {"W/N?", 0x07},
+      {"W+/N", 0x0F},      {"N/W", 0x70},   {"+W/N", 0x0F},  {"W/B", 0x17},   {"BG/N", 0x03},  {"GB/N", 0x03},
+      {"R/N", 0x04},       {"RB/N", 0x05},  {"BR/N", 0x05},  {"GR+/B", 0x1E}, {"RG+/B", 0x1E}, {"W*/R", 0xC7},
+      {"*W/R", 0xC7},      {"W+*/N", 0x8F}, {"*+W/N", 0x8F}, {"W/R*", 0xC7},  {"N/W+", 0xF0},  {"w+/b", 0x1F},
+      {" W + / B ", 0x1F}, {"W", 0x07},     {"/B", 0x10},    {"15/1", 0x1F},  {"I", 0x70},     {"U/N", 0x01},
+      {"X/B", 0x11},       {"W/N?", 0x07},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_color_pair(c.pair, 0x42), c.attr) << c.pair;
   EXPECT_EQ(parse_color_pair("", 0x42), 0x42);

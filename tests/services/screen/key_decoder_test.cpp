@@ -60,9 +60,15 @@ TEST(KeyDecoder, SequencesOfXtermTmuxAndTheLinuxConsole) {
       {"control letters", "\x17\x0e\x15\x01", {23, 14, 21, 1}},
       {"shared control codes", "\x1f\x1e\x1d\x1c", {31, 30, 29, 28}},
       {"Ctrl-Space is no key", std::string("a\0b", 3), {'a', 'b'}},
-      {"Alt-letters", "\x1bp\x1bP\x1b" "f\x1br\x1bq\x1bm", {281, 281, 289, 275, 272, 306}},
+      {"Alt-letters",
+       "\x1bp\x1bP\x1b"
+       "f\x1br\x1bq\x1bm",
+       {281, 281, 289, 275, 272, 306}},
       {"Alt-O alone", "\x1bO", {280}},
-      {"Esc then a digit", "\x1b" "5", {27, '5'}},
+      {"Esc then a digit",
+       "\x1b"
+       "5",
+       {27, '5'}},
       {"two Escs", "\x1b\x1b", {27, 27}},
       {"Esc then a sequence", "\x1b\x1b[A", {27, kUp}},
       {"unknown sequences give nothing", "\x1b[99~\x1b[I\x1b[?1;2c\x1b[200~x", {'x'}},
@@ -78,7 +84,10 @@ TEST(KeyDecoder, Utf8InputMapsBackToCodePage437) {
       {"line drawing", "\xe2\x94\x80\xe2\x95\x94", {196, 201}},
       {"glyphs of 249-255", "\xe2\x88\x99\xc2\xb7\xe2\x96\xa0\xc2\xa0", {249, 250, 254, 255}},
       {"no glyph in the code page", "\xe2\x82\xac\xf0\x9f\x98\x80z", {'z'}},
-      {"stray and cut bytes", "\x80\xff" "a\xc3", {'a'}},
+      {"stray and cut bytes",
+       "\x80\xff"
+       "a\xc3",
+       {'a'}},
       {"overlong ASCII", "\xc0\xafq", {'q'}},
       {"lead byte then ASCII", "\xc3q", {'q'}},
   };

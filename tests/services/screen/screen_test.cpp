@@ -162,7 +162,11 @@ TEST(Screen, SaveAndRestoreGiveBackCharactersAndColoursExactly) {
 
 TEST(Screen, DamagedImagesRestoreWhatTheyHoldAndNoMore) {
   Screen s;
-  s.restore(0, 0, 1, 79, std::string("A\x1f" "B\x2f" "C", 5));  // odd length: two cells
+  s.restore(0, 0, 1, 79,
+            std::string("A\x1f"
+                        "B\x2f"
+                        "C",
+                        5));  // odd length: two cells
   EXPECT_EQ(s.text(0, 0, 3), "AB ");
   EXPECT_EQ(s.cell(0, 1).attr, 0x2F);
   s.restore(3, 0, 3, 1, std::string(100, 'Z'));  // too long: only the rectangle

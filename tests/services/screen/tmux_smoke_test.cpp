@@ -3,13 +3,13 @@
 // reads the pane back. Skipped where tmux is missing.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 #include "services/keys/key_codes.h"
 #include "services/keys/keyboard.h"
@@ -30,8 +30,9 @@ TEST(TmuxProbe, DISABLED_ShowKeys) {
   term.attach(screen);
   Keyboard keys(term, clock);
   term.set_mouse_hook([&](const MouseEvent& ev) {
-    screen.say(4, 2, "mouse " + std::to_string(ev.button) + " at " + std::to_string(ev.row) + "," +
-                         std::to_string(ev.col) + "   ");
+    screen.say(
+        4, 2,
+        "mouse " + std::to_string(ev.button) + " at " + std::to_string(ev.row) + "," + std::to_string(ev.col) + "   ");
   });
   screen.setcolor("W+/B");
   screen.clear();
@@ -45,7 +46,6 @@ TEST(TmuxProbe, DISABLED_ShowKeys) {
     if (k == key::kEsc) break;
   }
 }
-
 
 class TmuxSession {
  public:
@@ -85,13 +85,19 @@ TEST(TmuxSmoke, DrawsGlyphsAndColoursAndDecodesTheKeysTmuxSends) {
   EXPECT_NE(screen.find("☺☻░▒█←"), std::string::npos) << screen;
   EXPECT_NE(s.pane(true).find("44m"), std::string::npos);  // blue background
 
-  struct Typed { const char* keys; const char* shown; };
+  struct Typed {
+    const char* keys;
+    const char* shown;
+  };
   const Typed typed[] = {
-      {"F1", "key 28 "}, {"F5", "key -4 "}, {"F10", "key -9 "}, {"C-PageUp", "key 31 "},
-      {"C-PageDown", "key 30 "}, {"Home", "key 1 "}, {"End", "key 6 "}, {"Up", "key 5 "},
-      {"PageDown", "key 3 "}, {"DC", "key 7 "}, {"M-p", "key 281 "}, {"C-w", "key 23 "},
-      {"BSpace", "key 8 "}, {"-l 'é'", "key 130 "}, {"C-c", "key 3 "},
-      {"-l \"$(printf '\\033[<0;11;5M')\"", "mouse 1 at 4,10"},
+      {"F1", "key 28 "},         {"F5", "key -4 "},
+      {"F10", "key -9 "},        {"C-PageUp", "key 31 "},
+      {"C-PageDown", "key 30 "}, {"Home", "key 1 "},
+      {"End", "key 6 "},         {"Up", "key 5 "},
+      {"PageDown", "key 3 "},    {"DC", "key 7 "},
+      {"M-p", "key 281 "},       {"C-w", "key 23 "},
+      {"BSpace", "key 8 "},      {"-l 'é'", "key 130 "},
+      {"C-c", "key 3 "},         {"-l \"$(printf '\\033[<0;11;5M')\"", "mouse 1 at 4,10"},
   };
   for (const auto& t : typed) {
     s.send(t.keys);

@@ -59,8 +59,7 @@ TEST_F(AreaAppendIndex, AWriterDyingAtAnyWriteLeavesNoRecordMissingFromAnIndex) 
         a.replace({{"NAME", c("New" + std::to_string(step))}, {"CODE", n(7)}});
         a.unlock();
         finished = faulty.calls() < step;
-      } catch (const io::SimulatedCrash&) {
-      }
+      } catch (const io::SimulatedCrash&) {}
     }
     const std::string when = "crash at write " + std::to_string(step);
     Station fresh(*io, clock);

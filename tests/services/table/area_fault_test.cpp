@@ -43,8 +43,10 @@ TEST_F(AreaFault, EveryWriteOfAppendAndReplace) {
         Station s(faulty, clock);
         ASSERT_TRUE(s.ws.use(path("CUST"), UseOptions{{path("CNAME")}, "", false}));
         faulty.count_only(io::kOpWrite);
-        if (crash) faulty.crash_at(n, 3);
-        else faulty.fail_at(n, EIO);
+        if (crash)
+          faulty.crash_at(n, 3);
+        else
+          faulty.fail_at(n, EIO);
         try {
           Area& a = s.ws.current();
           ASSERT_TRUE(a.append_blank());
@@ -54,8 +56,7 @@ TEST_F(AreaFault, EveryWriteOfAppendAndReplace) {
           a.replace("NAME", Value::chr("Zz" + std::to_string(n)));
           finished = faulty.calls() < n;  // the fault never came: every step passed
         } catch (const RuntimeError&) {
-        } catch (const io::SimulatedCrash&) {
-        }
+        } catch (const io::SimulatedCrash&) {}
       }
       expect_whole((crash ? "crash at write " : "failure at write ") + std::to_string(n));
     });

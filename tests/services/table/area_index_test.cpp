@@ -28,13 +28,13 @@ TEST_F(AreaIndex, SeekCharacterPartialAndExact) {
     uint32_t recno;  // 6 = the phantom record
   };
   for (const Case& k : std::vector<Case>{
-           {"Ad", false, true, 2},      // Adams before Adler
+           {"Ad", false, true, 2},  // Adams before Adler
            {"Adl", false, true, 5},
-           {"", false, true, 2},        // the first record of the order
+           {"", false, true, 2},  // the first record of the order
            {"Jones", false, true, 3},
            {"Jones     x", false, false, 6},
-           {"Jo", true, false, 6},      // exact: the whole key
-           {"Jones", true, true, 3},    // trailing blanks aside
+           {"Jo", true, false, 6},    // exact: the whole key
+           {"Jones", true, true, 3},  // trailing blanks aside
            {"Jones   ", true, true, 3},
            {"Zed", false, false, 6},
            {"adams", false, false, 6},  // letter case counts
@@ -164,8 +164,8 @@ TEST_F(AreaIndex, TwoAreasOnOneTableAreTwoStations) {
 
 TEST_F(AreaIndex, MaintenanceNeedsExclusiveUseAndRebuildsIndexes) {
   a().index_on("NAME", path("CNAME"), false);
-  for (auto op : std::vector<std::function<void(Area&)>>{
-           [](Area& x) { x.pack(); }, [](Area& x) { x.zap(); }, [](Area& x) { x.reindex(); }}) {
+  for (auto op : std::vector<std::function<void(Area&)>>{[](Area& x) { x.pack(); }, [](Area& x) { x.zap(); },
+                                                         [](Area& x) { x.reindex(); }}) {
     try {
       op(a());
       ADD_FAILURE() << "maintenance on a shared table";

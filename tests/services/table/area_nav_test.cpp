@@ -166,7 +166,7 @@ TEST_F(AreaNav, SetDeletedHidesMarkedRecords) {
   EXPECT_EQ(walk_back(a()), (std::vector<uint32_t>{5, 3, 2}));
   a().index_on("CODE", path("CCODE"), false);
   EXPECT_EQ(walk(a()), (std::vector<uint32_t>{2, 3, 5}));  // codes 1 2 4
-  EXPECT_FALSE(a().seek(Value::num(3)));  // Smith is deleted
+  EXPECT_FALSE(a().seek(Value::num(3)));                   // Smith is deleted
   ws.set_deleted(false);
   EXPECT_TRUE(a().seek(Value::num(3)));
 }

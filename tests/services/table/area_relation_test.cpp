@@ -69,7 +69,7 @@ TEST_F(AreaRelation, FilterOnChildFieldsAndErrorsInTheRelation) {
     EXPECT_EQ(e.description(), "type mismatch (in relation)");
   }
   ws.current().clear_relations();
-  EXPECT_THROW(ws.current().set_relation("CUSTOMER", 2), RuntimeError);  // into itself
+  EXPECT_THROW(ws.current().set_relation("CUSTOMER", 2), RuntimeError);      // into itself
   for (int i = 0; i < 8; ++i) ws.current().set_relation("CUSTOMER", 3 + i);  // empty areas are skipped
   EXPECT_EQ(ws.current().relation_count(), 8u);
   EXPECT_THROW(ws.current().set_relation("CUSTOMER", 1), RuntimeError);

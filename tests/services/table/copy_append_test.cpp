@@ -1,9 +1,9 @@
 // APPEND FROM tables and text files: round trips through SDF and DELIMITED, fields
 // matched by name between different structures, deleted marks and memo texts carried,
 // all-or-nothing on bad values, the file lock of a shared table and index upkeep.
+#include "services/table/copy_append.h"
 #include "copy_fixture.h"
 #include "services/table/copy.h"
-#include "services/table/copy_append.h"
 
 namespace kova::table::test {
 namespace {
@@ -65,8 +65,8 @@ TEST_F(AppendFrom, DelimitedAndSdfLinesOfAnyShape) {
        {});
   ASSERT_TRUE(ws.use(path("T")));
   const std::string text =
-      "\"Ann, B\",12.34,20240315,T,extra,values\r\n"   // memo fields are left out of the positions
-      "Bob\n"                                        // missing values stay blank
+      "\"Ann, B\",12.34,20240315,T,extra,values\r\n"  // memo fields are left out of the positions
+      "Bob\n"                                         // missing values stay blank
       "\"Cy\",,,y\r\n"
       ",-7\r\n"
       "\x1a\"after the end\",1\r\n";
@@ -75,7 +75,7 @@ TEST_F(AppendFrom, DelimitedAndSdfLinesOfAnyShape) {
   a.form = DataForm::Delimited;
   EXPECT_EQ(append_from(ws, path("IN"), a), 4u);
   EXPECT_EQ(records("T.DBF"), (std::vector<std::string>{" Ann, [] 12.320240315T", " Bob  []              ",
-                                                         " Cy   []             T", "      [] -7.0         "}));
+                                                        " Cy   []             T", "      [] -7.0         "}));
 }
 
 TEST_F(AppendFrom, SdfShortLinesLeaveBlanks) {
@@ -133,7 +133,11 @@ TEST_F(AppendFrom, BadValuesAddNothing) {
 
 TEST_F(AppendFrom, TableByFieldNameBetweenStructures) {
   make("OTHER.DBF",
-       {{"QTY", 'N', 3, 0}, {"LOG", 'C', 4, 0}, {"PRICE", 'N', 9, 1}, {"TAXABLE", 'C', 1, 0}, {"DESC", 'M', 10, 0},
+       {{"QTY", 'N', 3, 0},
+        {"LOG", 'C', 4, 0},
+        {"PRICE", 'N', 9, 1},
+        {"TAXABLE", 'C', 1, 0},
+        {"DESC", 'M', 10, 0},
         {"SPARE", 'C', 5, 0}},
        {});
   ASSERT_TRUE(ws.use(path("OTHER")));
@@ -142,8 +146,8 @@ TEST_F(AppendFrom, TableByFieldNameBetweenStructures) {
   EXPECT_EQ(append_from(ws, path("LOGDET"), a), 2u);
   // LOG cut to 4, QTY and PRICE re-stored at their widths, TAXABLE (L into C) and
   // SPARE (no such field) blank, DESC from C into the memo; the deleted mark carried.
-  EXPECT_EQ(records("OTHER.DBF"), (std::vector<std::string>{"   11234     11.0 [JAR #1, WIDE MOUTH]     ",
-                                                             "*-123   1234567.5 []     "}));
+  EXPECT_EQ(records("OTHER.DBF"),
+            (std::vector<std::string>{"   11234     11.0 [JAR #1, WIDE MOUTH]     ", "*-123   1234567.5 []     "}));
 }
 
 TEST_F(AppendFrom, NumberTooWideForTheTargetAddsNothing) {
@@ -198,7 +202,8 @@ TEST_F(AppendFrom, SharedTableUnderFileLockWithIndexesKept) {
 
 TEST_F(AppendFrom, LargeAppendsRebuildTheIndexes) {
   std::string text;
-  for (int i = 0; i < 5000; ++i) text += "\"" + std::to_string(4999 - i) + "\",\"I\",\"\"," + std::to_string(i) + "\r\n";
+  for (int i = 0; i < 5000; ++i)
+    text += "\"" + std::to_string(4999 - i) + "\",\"I\",\"\"," + std::to_string(i) + "\r\n";
   dir.write("BIG.TXT", text);
   for (bool exclusive : {true, false}) {
     use_empty_copy("BIG", exclusive);

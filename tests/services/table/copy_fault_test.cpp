@@ -13,7 +13,8 @@ class CopyFault : public CopyTest {
  protected:
   void SetUp() override {
     make("SRC.DBF", {{"NAME", 'C', 8, 0}, {"NOTE", 'M', 10, 0}, {"QTY", 'N', 5, 0}},
-         {{c("one"), Value::memo("text of one"), n(1)}, {c("two"), Value(), n(2)},
+         {{c("one"), Value::memo("text of one"), n(1)},
+          {c("two"), Value(), n(2)},
           {c("three"), Value::memo(std::string(600, 't')), n(3)}});
     make("DST.DBF", {{"NAME", 'C', 8, 0}, {"NOTE", 'M', 10, 0}, {"QTY", 'N', 5, 0}},
          {{c("old"), Value::memo("old text"), n(0)}});
@@ -42,8 +43,10 @@ TEST_F(CopyFault, AppendFromKeepsAllOrNothing) {
         Station s(faulty, clock);
         ASSERT_TRUE(s.ws.use(path("DST"), UseOptions{{path("DNAME")}, "", false}));
         faulty.count_only(io::kOpWrite);
-        if (crash) faulty.crash_at(n, 5);
-        else faulty.fail_at(n, EIO);
+        if (crash)
+          faulty.crash_at(n, 5);
+        else
+          faulty.fail_at(n, EIO);
         try {
           EXPECT_EQ(append_from(s.ws, path("SRC"), {}), 3u);
           EXPECT_EQ(s.ws.current().index_file(1)->entry_count(), 4u);
@@ -52,8 +55,7 @@ TEST_F(CopyFault, AppendFromKeepsAllOrNothing) {
           // The pointer is back on the record it was on, not on one that was staged.
           EXPECT_EQ(s.ws.current().recno(), 1u);
           EXPECT_EQ(s.ws.current().table().get(0).text(), "old     ");
-        } catch (const io::SimulatedCrash&) {
-        }
+        } catch (const io::SimulatedCrash&) {}
       }
       const std::vector<std::string> after = records("DST.DBF");
       ASSERT_TRUE(after.size() == 1 || after.size() == 4) << after.size();

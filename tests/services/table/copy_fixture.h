@@ -13,9 +13,9 @@ namespace kova::table::test {
 
 // LOGDET's layout: the 13 fields of a detail line.
 inline std::vector<FieldSpec> logdet_fields() {
-  return {{"LOG", 'C', 12, 0},     {"ITEM", 'C', 12, 0},     {"DESC", 'C', 30, 0}, {"QTY", 'N', 7, 0},
-          {"DESC2", 'C', 30, 0},   {"PRICE", 'N', 10, 2},    {"COST", 'N', 10, 2}, {"WEIGHT", 'N', 10, 3},
-          {"TAXABLE", 'L', 1, 0},  {"INVOICE", 'N', 6, 0},   {"CUSTOMER", 'N', 6, 0}, {"DATE", 'D', 8, 0},
+  return {{"LOG", 'C', 12, 0},    {"ITEM", 'C', 12, 0},   {"DESC", 'C', 30, 0},    {"QTY", 'N', 7, 0},
+          {"DESC2", 'C', 30, 0},  {"PRICE", 'N', 10, 2},  {"COST", 'N', 10, 2},    {"WEIGHT", 'N', 10, 3},
+          {"TAXABLE", 'L', 1, 0}, {"INVOICE", 'N', 6, 0}, {"CUSTOMER", 'N', 6, 0}, {"DATE", 'D', 8, 0},
           {"CLASS", 'C', 3, 0}};
 }
 
@@ -25,8 +25,8 @@ class CopyTest : public WorkspaceTest {
   // number, and a third line marked deleted.
   void make_logdet() {
     make("LOGDET.DBF", logdet_fields(),
-         {{c("123456789"), c("JAR-1"), c("JAR #1, WIDE MOUTH"), n(1), c("(Chipped on bottom)"), n(10.99), n(5.8),
-           n(0), Value::logic(false), n(55555), n(99999), d(2024, 3, 15), c("SHP")},
+         {{c("123456789"), c("JAR-1"), c("JAR #1, WIDE MOUTH"), n(1), c("(Chipped on bottom)"), n(10.99), n(5.8), n(0),
+           Value::logic(false), n(55555), n(99999), d(2024, 3, 15), c("SHP")},
           {c("2")},
           {c("3"), c("LID"), Value(), n(-12), Value(), n(1234567.5), Value(), n(2.25), Value::logic(true), Value(),
            Value(), d(1999, 12, 31), c("X")}});
@@ -50,8 +50,10 @@ class CopyTest : public WorkspaceTest {
       t->go(r);
       std::string rec(t->deleted() ? "*" : " ");
       for (int i = 0; i < t->field_count(); ++i) {
-        if (t->fields()[static_cast<size_t>(i)].type == 'M') rec += "[" + t->get(i).text() + "]";
-        else rec += std::string(t->raw(i).bytes, static_cast<size_t>(t->raw(i).len));
+        if (t->fields()[static_cast<size_t>(i)].type == 'M')
+          rec += "[" + t->get(i).text() + "]";
+        else
+          rec += std::string(t->raw(i).bytes, static_cast<size_t>(t->raw(i).len));
       }
       out.push_back(rec);
     }

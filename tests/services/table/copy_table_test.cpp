@@ -11,7 +11,8 @@ class CopyToTable : public CopyTest {
  protected:
   void SetUp() override {
     make("M.DBF", {{"NAME", 'C', 6, 0}, {"NOTE", 'M', 10, 0}, {"N", 'N', 4, 1}},
-         {{c("Ann"), Value::memo("first\r\nnote"), n(1.25)}, {c("Bob"), Value(), n(-3)},
+         {{c("Ann"), Value::memo("first\r\nnote"), n(1.25)},
+          {c("Bob"), Value(), n(-3)},
           {c("Cy"), Value::memo(std::string(700, 'x')), n(7)}});
     ASSERT_TRUE(ws.use(path("M")));
     ws.current().go_to(2);
@@ -53,8 +54,8 @@ TEST_F(CopyToTable, HonoursFilterDeletedAndOrder) {
   a.index_on("-N", path("MNEG"), false);
   ws.set_deleted(true);
   EXPECT_EQ(copy_to(ws, path("OUT")), 2u);
-  EXPECT_EQ(records("OUT.DBF"), (std::vector<std::string>{" Cy    [" + std::string(700, 'x') + "] 7.0",
-                                                           " Ann   [first\r\nnote] 1.3"}));
+  EXPECT_EQ(records("OUT.DBF"),
+            (std::vector<std::string>{" Cy    [" + std::string(700, 'x') + "] 7.0", " Ann   [first\r\nnote] 1.3"}));
   ws.set_deleted(false);
   a.set_filter("NAME = 'B'");
   EXPECT_EQ(copy_to(ws, path("OUT")), 1u);

@@ -23,8 +23,8 @@ TEST_F(CopyTest, SdfAndDelimitedBytesOfADetailLine) {
   const std::string first = pad("123456789", 12) + pad("JAR-1", 12) + pad("JAR #1, WIDE MOUTH", 30) + "      1" +
                             pad("(Chipped on bottom)", 30) + "     10.99" + "      5.80" + "     0.000" + "F" +
                             " 55555" + " 99999" + "20240315" + "SHP";
-  const std::string second = pad("2", 12) + std::string(12 + 30 + 7 + 30 + 10 + 10 + 10, ' ') + "F" +
-                             std::string(6 + 6 + 8 + 3, ' ');
+  const std::string second =
+      pad("2", 12) + std::string(12 + 30 + 7 + 30 + 10 + 10 + 10, ' ') + "F" + std::string(6 + 6 + 8 + 3, ' ');
   const std::string text = file_text("LOGDET.SDF");
   ASSERT_GE(text.size(), 2 * (first.size() + 2));
   EXPECT_EQ(text.substr(0, first.size() + 2), first + "\r\n");

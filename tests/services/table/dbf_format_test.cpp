@@ -52,15 +52,15 @@ TEST(DbfFormat, WritesTheReferenceExampleByteForByte) {
 
 TEST(DbfFormat, LogHeaderLayoutHasTheStatedLengths) {
   const std::vector<FieldSpec> loghead = {
-      {"LOG", 'C', 12, 0},      {"CUSTOMER", 'N', 6, 0},  {"INVOICE", 'N', 6, 0},   {"SHIPNAME", 'C', 30, 0},
+      {"LOG", 'C', 12, 0},      {"CUSTOMER", 'N', 6, 0},   {"INVOICE", 'N', 6, 0},    {"SHIPNAME", 'C', 30, 0},
       {"ATTN", 'C', 30, 0},     {"SHIPADDR1", 'C', 30, 0}, {"SHIPADDR2", 'C', 30, 0}, {"SHIPCITY", 'C', 17, 0},
-      {"SHIPSTATE", 'C', 2, 0}, {"SHIPZIP", 'C', 10, 0},  {"PHONE", 'C', 14, 0},    {"TYPE", 'C', 3, 0},
-      {"TERMS", 'C', 20, 0},    {"SHIPPER", 'C', 20, 0},  {"FOB", 'C', 20, 0},      {"PROMISED", 'D', 8, 0},
-      {"DATE", 'D', 8, 0},      {"TIME", 'C', 8, 0},      {"SHIPDATE", 'D', 8, 0},  {"SHIPTIME", 'C', 8, 0},
-      {"BY", 'C', 10, 0},       {"SALESPER", 'C', 3, 0},  {"CUST_PO", 'C', 15, 0},  {"SC", 'L', 1, 0},
-      {"SUBTOTAL", 'N', 10, 2}, {"FREIGHT", 'N', 10, 2},  {"ADJUST", 'N', 10, 2},   {"TAXES", 'N', 10, 2},
-      {"PAID", 'N', 10, 2},     {"COD", 'N', 10, 2},      {"TAXRATE", 'N', 7, 5},   {"CLASS", 'C', 3, 0},
-      {"WHSE", 'N', 3, 0},      {"ZONE", 'C', 6, 0},      {"WEIGHT", 'N', 10, 3},   {"BUNDLE", 'C', 6, 0},
+      {"SHIPSTATE", 'C', 2, 0}, {"SHIPZIP", 'C', 10, 0},   {"PHONE", 'C', 14, 0},     {"TYPE", 'C', 3, 0},
+      {"TERMS", 'C', 20, 0},    {"SHIPPER", 'C', 20, 0},   {"FOB", 'C', 20, 0},       {"PROMISED", 'D', 8, 0},
+      {"DATE", 'D', 8, 0},      {"TIME", 'C', 8, 0},       {"SHIPDATE", 'D', 8, 0},   {"SHIPTIME", 'C', 8, 0},
+      {"BY", 'C', 10, 0},       {"SALESPER", 'C', 3, 0},   {"CUST_PO", 'C', 15, 0},   {"SC", 'L', 1, 0},
+      {"SUBTOTAL", 'N', 10, 2}, {"FREIGHT", 'N', 10, 2},   {"ADJUST", 'N', 10, 2},    {"TAXES", 'N', 10, 2},
+      {"PAID", 'N', 10, 2},     {"COD", 'N', 10, 2},       {"TAXRATE", 'N', 7, 5},    {"CLASS", 'C', 3, 0},
+      {"WHSE", 'N', 3, 0},      {"ZONE", 'C', 6, 0},       {"WEIGHT", 'N', 10, 3},    {"BUNDLE", 'C', 6, 0},
       {"COMMENT", 'C', 50, 0}};
   TableEnv env;
   env.create("LOGHEAD.DBF", loghead);
@@ -261,7 +261,8 @@ TEST(DbfRead, RefusesWhatIsNotATable) {
       // The descriptor runs on past the header's end: it is not one of the header's.
       {"header length cutting the descriptor", with_header_length(32 + 16), "no field descriptors"},
       {"record shorter than its fields", header_bytes(0x03, 0, one, 3), "record length 3 is shorter than the 5"},
-      {"record without room for the deletion flag", header_bytes(0x03, 0, one, 4), "record length 4 is shorter than the 5"},
+      {"record without room for the deletion flag", header_bytes(0x03, 0, one, 4),
+       "record length 4 is shorter than the 5"},
       {"no fields", header_bytes(0x03, 0, {}, 1), "no field descriptors"},
       {"nameless field", header_bytes(0x03, 0, {descriptor("", 'C', 4, 0)}, 5), "field 1 has no name"},
       {"unknown type", header_bytes(0x03, 0, {descriptor("A", 'X', 4, 0)}, 5), "unknown type"},

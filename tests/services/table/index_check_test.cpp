@@ -69,9 +69,11 @@ TEST_F(IndexCheck, EntriesChangedBehindTheTablesBackAreNamed) {
          ASSERT_TRUE(f.insert(name_key("Jonas"), 3));
        },
        {"CNAME.NTX: record 3 listed under the wrong key"}},
-      {"doubled", [](NtxFile& f) { ASSERT_TRUE(f.insert(name_key("Zed"), 5)); },
+      {"doubled",
+       [](NtxFile& f) { ASSERT_TRUE(f.insert(name_key("Zed"), 5)); },
        {"CNAME.NTX: record 5 also listed under a wrong key"}},
-      {"one stranger", [](NtxFile& f) { ASSERT_TRUE(f.insert(name_key("Smith"), 6)); },
+      {"one stranger",
+       [](NtxFile& f) { ASSERT_TRUE(f.insert(name_key("Smith"), 6)); },
        {"CNAME.NTX: 1 entry for a record that does not exist"}},
       {"strangers",
        [](NtxFile& f) {

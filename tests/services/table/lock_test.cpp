@@ -283,7 +283,8 @@ TEST(Stations, MemoTextsFromManyProcessesNeverShareBlocks) {
     t->go(r);
     int id = static_cast<int>(t->get(0).number());
     int s = id / 1000 - 1, i = id % 1000;
-    std::string want = std::string(static_cast<size_t>(100 + 400 * (i % 4)), static_cast<char>('a' + s)) + std::to_string(id);
+    std::string want =
+        std::string(static_cast<size_t>(100 + 400 * (i % 4)), static_cast<char>('a' + s)) + std::to_string(id);
     EXPECT_EQ(t->get(1).text(), want) << "record " << r;
   }
   EXPECT_TRUE(t->check().empty()) << ::testing::PrintToString(t->check());

@@ -190,7 +190,6 @@ TEST(MemoFile, AppendUsesTheBlocksInTheFileWhenTheHeaderIsBehind) {
   EXPECT_EQ(next_free_in_file(path), 5u);
 }
 
-
 // The next free block of a shared memo file is read and moved under the header lock
 // that appends take: while another station holds it, a new text waits, then is
 // refused, and neither the record nor the memo file changes.

@@ -38,10 +38,8 @@ bool reports_corruption(NtxFixture& fx) {
   try {
     auto file = NtxFile::open(*fx.io, fx.path);
     NtxCursor c(*file);
-    for (bool ok = c.first(); ok; ok = c.next()) {
-    }
-    for (bool ok = c.last(); ok; ok = c.prev()) {
-    }
+    for (bool ok = c.first(); ok; ok = c.next()) {}
+    for (bool ok = c.last(); ok; ok = c.prev()) {}
     for (uint32_t n = 0; n < 2000; n += 97) c.seek(key_of(n, 8));
     file->insert(key_of(5, 8), 99999);
     file->remove(key_of(7, 8), 7);
@@ -106,11 +104,13 @@ TEST_F(Damaged, ResealedStructuralFaults) {
        "child page outside the file"},
       {"child is the root itself (a cycle)", [&](ntx::PageRef& p) { p.set_child(1, hdr.root); }, hdr.root,
        "page " + root_no + " is reached twice (a cycle)"},
-      {"two children swapped", [&](ntx::PageRef& p) {
+      {"two children swapped",
+       [&](ntx::PageRef& p) {
          uint32_t a = p.child(0);
          p.set_child(0, p.child(1));
          p.set_child(1, a);
-       }, hdr.root, "keys out of order along the tree"},
+       },
+       hdr.root, "keys out of order along the tree"},
       {"count beyond the page", [](ntx::PageRef& p) { p.set_count(60000); }, leaf, "bad leaf page"},
       {"keys out of order in a leaf", [](ntx::PageRef& p) { std::memcpy(p.entry(0), "ZZZZZZZZ", 8); }, leaf,
        "keys out of order in a page"},
@@ -177,7 +177,8 @@ TEST_F(Damaged, ResealedHeaderFields) {
       {"page size not a power of two", at16(6, 3072), "bad page size"},
       {"key type", [](uint8_t* b) { b[20] = 'X'; }, "bad key type"},
       {"unique flag", [](uint8_t* b) { b[21] = 2; }, "bad unique flag"},
-      {"key text without its end", [](uint8_t* b) { std::memset(b + ntx::kOffKeyText, 'A', ntx::kOffAfterText - ntx::kOffKeyText); },
+      {"key text without its end",
+       [](uint8_t* b) { std::memset(b + ntx::kOffKeyText, 'A', ntx::kOffAfterText - ntx::kOffKeyText); },
        "key expression not terminated"},
       {"key length 0", at16(288, 0), "bad key length"},
       {"key length past the longest key", at16(288, kNtxMaxKeyLength + 1), "bad key length"},
@@ -188,10 +189,20 @@ TEST_F(Damaged, ResealedHeaderFields) {
       {"page count 1", at32(296, 1), "bad page count"},
       {"root 0", at32(16, 0), "root page outside the file"},
       {"root past the pages", [&](uint8_t* b) { ntx::put32(b + 16, hdr.page_count); }, "root page outside the file"},
-      {"free head past the pages", [&](uint8_t* b) { ntx::put32(b + 300, hdr.page_count); ntx::put32(b + 304, 1); }, "bad free list"},
+      {"free head past the pages",
+       [&](uint8_t* b) {
+         ntx::put32(b + 300, hdr.page_count);
+         ntx::put32(b + 304, 1);
+       },
+       "bad free list"},
       {"free count without a head", at32(304, 1), "bad free list"},
       {"free head without a count", at32(300, 1), "bad free list"},
-      {"free count of every page", [&](uint8_t* b) { ntx::put32(b + 300, 1); ntx::put32(b + 304, hdr.page_count); }, "bad free list"},
+      {"free count of every page",
+       [&](uint8_t* b) {
+         ntx::put32(b + 300, 1);
+         ntx::put32(b + 304, hdr.page_count);
+       },
+       "bad free list"},
       {"journal inside the pages", at32(ntx::kOffJournal, 1), "journal inside the pages in use"},
   };
   for (const Fault& f : faults) {
@@ -217,8 +228,7 @@ TEST_F(Damaged, ResealedHeaderFields) {
   ntx::put64(reinterpret_cast<uint8_t*>(miscounted.data()) + 312, hdr.entries - 1);
   ntx::seal_header(reinterpret_cast<uint8_t*>(miscounted.data()));
   write_file(fx.path, miscounted);
-  EXPECT_EQ(NtxFile::open(*fx.io, fx.path)->check(),
-            "the header counts 1999 entries, the tree holds 2000");
+  EXPECT_EQ(NtxFile::open(*fx.io, fx.path)->check(), "the header counts 1999 entries, the tree holds 2000");
   // Pages missing at the end are noticed at open, before any search reaches them.
   write_file(fx.path, good.substr(0, good.size() - kPage));
   EXPECT_THROW(NtxFile::open(*fx.io, fx.path), RuntimeError);
@@ -231,7 +241,7 @@ TEST_F(Damaged, HeaderNamingABadJournal) {
   for (int variant = 0; variant < 3; ++variant) {
     std::string bad = good;
     if (variant == 1) bad += std::string(kPage, '\0');  // a page of zeros
-    if (variant == 2) {  // a journal page that lists a page past the end
+    if (variant == 2) {                                 // a journal page that lists a page past the end
       std::string page(2 * kPage, '\0');
       ntx::PageRef list(reinterpret_cast<uint8_t*>(page.data()), 8);
       list.init(ntx::PageType::Journal, 0, hdr.page_count);

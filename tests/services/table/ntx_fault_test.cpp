@@ -27,7 +27,8 @@ struct NtxFault : ::testing::Test {
     good = kova::test::TempDir::read(fx.path);
   }
   void restore() const {
-    std::ofstream(fx.path, std::ios::binary | std::ios::trunc).write(good.data(), static_cast<std::streamsize>(good.size()));
+    std::ofstream(fx.path, std::ios::binary | std::ios::trunc)
+        .write(good.data(), static_cast<std::streamsize>(good.size()));
   }
 };
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "services/files/posix_io.h"
-#include "services/table/ntx.h"
 #include "services/table/internal/ntx_format.h"
+#include "services/table/ntx.h"
 #include "support/temp_dir.h"
 
 namespace kova::table::test {

@@ -9,10 +9,10 @@
 #include <fstream>
 
 #include "ntx_fixture.h"
-#include "support/child_process.h"
 #include "services/files/fault_io.h"
 #include "services/table/internal/ntx_format.h"
 #include "services/value/error.h"
+#include "support/child_process.h"
 
 namespace kova::table::test {
 namespace {
@@ -118,7 +118,8 @@ TEST_F(Shared, FailedOrCutWritesLeaveAUsableFile) {
   }();
   for (int mode = 0; mode < 3; ++mode) {
     for (uint64_t n = 1; n <= 12; ++n) {
-      std::ofstream(fx.path, std::ios::binary | std::ios::trunc).write(good.data(), static_cast<std::streamsize>(good.size()));
+      std::ofstream(fx.path, std::ios::binary | std::ios::trunc)
+          .write(good.data(), static_cast<std::streamsize>(good.size()));
       io::FaultIO faulty(*fx.io);
       auto file = NtxFile::open(faulty, fx.path, opts);
       auto watcher = NtxFile::open(*fx.io, fx.path, opts);  // another station, reading
@@ -139,8 +140,7 @@ TEST_F(Shared, FailedOrCutWritesLeaveAUsableFile) {
         FAIL() << "no failure injected";
       } catch (const RuntimeError& e) {
         EXPECT_EQ(e.kind(), ErrorKind::OpenError);
-      } catch (const io::SimulatedCrash&) {
-      }
+      } catch (const io::SimulatedCrash&) {}
       file.reset();
       // The reading station notices an unfinished change and puts it right.
       const std::vector<Entry> seen = scan(*watcher);

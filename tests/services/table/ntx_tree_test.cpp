@@ -80,14 +80,12 @@ TEST(NtxTree, PartialSeekOnCharacterKeys) {
     uint32_t recno;  // where the cursor stands
   };
   const Case cases[] = {
-      {"AB", true, true, 3},      // first key starting with AB
-      {"AB  ", true, true, 3},    // the whole key
-      {"ABC", true, true, 4},
-      {"", true, true, 3},        // empty finds the first of the order
-      {"AA", false, true, 3},     // not found: on the next key
-      {"ABCZ", false, true, 1},
-      {"C", false, false, 0},     // past the end
-      {"AB   X", false, true, 4}, // longer than the key: equals none, stops after "AB  "
+      {"AB", true, true, 3},                               // first key starting with AB
+      {"AB  ", true, true, 3},                             // the whole key
+      {"ABC", true, true, 4},     {"", true, true, 3},     // empty finds the first of the order
+      {"AA", false, true, 3},                              // not found: on the next key
+      {"ABCZ", false, true, 1},   {"C", false, false, 0},  // past the end
+      {"AB   X", false, true, 4},                          // longer than the key: equals none, stops after "AB  "
   };
   for (const Case& k : cases) {
     EXPECT_EQ(c.seek(k.sought), k.found) << '"' << k.sought << '"';
@@ -201,7 +199,7 @@ TEST(NtxTree, KeyTextSitsAtByte22AndCanBeCutBack) {
     cut_back();
     ASSERT_TRUE(file->insert("JONES", 2));
     EXPECT_EQ(NtxFile::open(*fx.io, fx.path)->key_text(), "NAME");  // a later change keeps the cut
-    EXPECT_EQ(file->key_text(), "NAME");  // and the open handle sees it
+    EXPECT_EQ(file->key_text(), "NAME");                            // and the open handle sees it
   }
   auto again = NtxFile::open(*fx.io, fx.path);
   EXPECT_EQ(again->key_text(), "NAME");

@@ -1,7 +1,7 @@
 // SORT TO: order on one and several fields, ties kept in the order met, /D and /C,
 // FOR, deleted marks and memo texts carried, and keys that are refused.
-#include "copy_fixture.h"
 #include "services/table/sort.h"
+#include "copy_fixture.h"
 
 namespace kova::table::test {
 namespace {
@@ -63,7 +63,7 @@ TEST_F(SortTo, CarriesMemosAndHonoursForAndDeleted) {
   ws.set_deleted(true);
   EXPECT_EQ(sort("QTY /D", "QTY > 0"), 3u);
   EXPECT_EQ(records("OUT.DBF"), (std::vector<std::string>{" ann    10.020240102[]", " bob     2.020240102[one]",
-                                                           " Bob     2.020220101[]"}));
+                                                          " Bob     2.020220101[]"}));
   ws.set_deleted(false);
   EXPECT_EQ(sort("NAME", "NAME = 'C'"), 1u);
   EXPECT_EQ(records("OUT.DBF"), (std::vector<std::string>{"*Cy      2.020230506[three]"}));

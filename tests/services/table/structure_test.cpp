@@ -1,9 +1,9 @@
 // Structure tables: CREATE opens an empty one, COPY STRUCTURE EXTENDED describes a
 // table, CREATE ... FROM builds one back and refuses bad entries creating nothing;
 // then APPEND FROM the old table fills the new structure by field name.
+#include "services/table/structure.h"
 #include "copy_fixture.h"
 #include "services/table/copy_append.h"
-#include "services/table/structure.h"
 
 namespace kova::table::test {
 namespace {

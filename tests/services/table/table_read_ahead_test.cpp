@@ -39,9 +39,12 @@ TEST(TableReadAhead, MovesInAnyPatternShowTheRecordsAsWritten) {
   // Long runs in order (blocks grow), jumps, steps back, changes inside a block.
   uint32_t r = 1;
   for (int step = 0; step < 3000; ++step) {
-    if (step % 97 == 0) r = static_cast<uint32_t>((step * 7919) % kRecords) + 1;
-    else if (step % 13 == 0 && r > 1) --r;
-    else r = r % kRecords + 1;
+    if (step % 97 == 0)
+      r = static_cast<uint32_t>((step * 7919) % kRecords) + 1;
+    else if (step % 13 == 0 && r > 1)
+      --r;
+    else
+      r = r % kRecords + 1;
     t->go(r);
     ASSERT_FALSE(t->at_phantom());
     ASSERT_EQ(id(*t), want[r]) << "record " << r << " at step " << step;

@@ -99,12 +99,12 @@ TEST(Table, CheckNamesEachKindOfDamage) {
   std::string path = env.dir.file("D.DBF");
   std::string bytes = TempDir::read(path);
   auto rec = [&](int r, int off) -> char& { return bytes[193 + (r - 1) * 30 + off]; };
-  rec(1, 0) = '#';                                    // deleted flag
-  bytes.replace(193 + 30 + 6, 5, "1x.5 ");            // QTY of record 2
-  bytes.replace(193 + 60 + 11, 8, "20241399");        // SHIPPED of record 3
-  rec(4, 19) = 'Q';                                   // OK of record 4
-  bytes.replace(193 + 120 + 20, 10, "       999");    // NOTE of record 5: past the memo file
-  bytes.pop_back();                                   // the end mark
+  rec(1, 0) = '#';                                  // deleted flag
+  bytes.replace(193 + 30 + 6, 5, "1x.5 ");          // QTY of record 2
+  bytes.replace(193 + 60 + 11, 8, "20241399");      // SHIPPED of record 3
+  rec(4, 19) = 'Q';                                 // OK of record 4
+  bytes.replace(193 + 120 + 20, 10, "       999");  // NOTE of record 5: past the memo file
+  bytes.pop_back();                                 // the end mark
   env.dir.write("D.DBF", bytes);
   auto t = env.open("D.DBF");
   ASSERT_TRUE(t);
@@ -150,8 +150,7 @@ TEST(Table, WriterKilledDuringAnAppendLeavesATableThatChecks) {
       t->put(4, Value::memo(std::string(700, 'm')));
       finished = true;
       faults.reset();
-    } catch (const io::SimulatedCrash&) {
-    }
+    } catch (const io::SimulatedCrash&) {}
     t.reset();
     auto after = env.open("C.DBF");
     ASSERT_TRUE(after) << "write " << n;
@@ -185,8 +184,7 @@ TEST(Table, WriterKilledDuringAPackLeavesTheOldOrTheNewTable) {
       t->pack();
       finished = true;
       faults.reset();  // the pack is through: closing is no longer part of it
-    } catch (const io::SimulatedCrash&) {
-    }
+    } catch (const io::SimulatedCrash&) {}
     t.reset();
     auto after = env.open("K.DBF");
     ASSERT_TRUE(after) << "call " << n;
@@ -198,10 +196,11 @@ TEST(Table, WriterKilledDuringAPackLeavesTheOldOrTheNewTable) {
     // removes it.
     const bool left_work = std::filesystem::exists(env.dir.file("K.$PK"));
     const std::vector<std::string> faults_after = after->check();
-    const std::vector<std::string> work_note = {"the work file " + env.dir.file("K.$PK") + " (" +
-                                                std::to_string(left_work ? std::filesystem::file_size(env.dir.file("K.$PK")) : 0) +
-                                                " bytes) of a pack that did not finish lies beside the table; the "
-                                                "next exclusive open or pack removes it"};
+    const std::vector<std::string> work_note = {
+        "the work file " + env.dir.file("K.$PK") + " (" +
+        std::to_string(left_work ? std::filesystem::file_size(env.dir.file("K.$PK")) : 0) +
+        " bytes) of a pack that did not finish lies beside the table; the "
+        "next exclusive open or pack removes it"};
     EXPECT_EQ(faults_after, left_work ? work_note : std::vector<std::string>{}) << "call " << n;
     after.reset();
     ASSERT_TRUE(env.open("K.DBF", OpenMode::Exclusive)) << "call " << n;

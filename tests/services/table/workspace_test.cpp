@@ -187,29 +187,12 @@ TEST_F(WorkspaceTest, TableFunctions) {
   };
   for (const Case& k : std::vector<Case>{
            {"RECNO()", "2"},  // Adams first by name
-           {"LASTREC()", "5"},
-           {"RECCOUNT()", "5"},
-           {"EOF()", ".F."},
-           {"BOF()", ".F."},
-           {"FOUND()", ".F."},
-           {"DELETED()", ".F."},
-           {"FCOUNT()", "3"},
-           {"FIELDNAME(2)", "CODE"},
-           {"FIELDNAME(9)", ""},
-           {"ALIAS()", "D"},
-           {"ALIAS(1)", ""},
-           {"DBF()", "D"},
-           {"USED()", ".T."},
-           {"SELECT()", "4"},
-           {"SELECT(\"D\")", "4"},
-           {"INDEXORD()", "1"},
-           {"INDEXKEY(1)", "NAME"},
-           {"INDEXKEY(2)", ""},
-           {"INDEXEXT()", ".NTX"},
-           {"NETERR()", ".F."},
-           {"LUPDATE()", "20240315"},
-           {"RECSIZE()", "24"},
-           {"HEADER()", "129"},
+           {"LASTREC()", "5"},        {"RECCOUNT()", "5"},  {"EOF()", ".F."},       {"BOF()", ".F."},
+           {"FOUND()", ".F."},        {"DELETED()", ".F."}, {"FCOUNT()", "3"},      {"FIELDNAME(2)", "CODE"},
+           {"FIELDNAME(9)", ""},      {"ALIAS()", "D"},     {"ALIAS(1)", ""},       {"DBF()", "D"},
+           {"USED()", ".T."},         {"SELECT()", "4"},    {"SELECT(\"D\")", "4"}, {"INDEXORD()", "1"},
+           {"INDEXKEY(1)", "NAME"},   {"INDEXKEY(2)", ""},  {"INDEXEXT()", ".NTX"}, {"NETERR()", ".F."},
+           {"LUPDATE()", "20240315"}, {"RECSIZE()", "24"},  {"HEADER()", "129"},
        })
     EXPECT_EQ(shown(k.expr), k.want) << k.expr;
   EXPECT_EQ(st.eval("RECNO()").width(), 7);

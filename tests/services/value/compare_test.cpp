@@ -18,15 +18,15 @@ TEST(Compare, TextWithExactOff) {
     bool eq, exactly;
   };
   const Case cases[] = {
-      {"ABC", "AB", true, false},  {"AB", "ABC", false, false}, {"ABC", "", true, false},
-      {"", "ABC", false, false},   {"", "", true, true},        {"ABC  ", "ABC", true, false},
+      {"ABC", "AB", true, false},     {"AB", "ABC", false, false},  {"ABC", "", true, false},
+      {"", "ABC", false, false},      {"", "", true, true},         {"ABC  ", "ABC", true, false},
       {"ABC", "ABC  ", false, false}, {"abc", "ABC", false, false}, {"ABC", "ABC", true, true},
   };
   for (const auto& k : cases) {
     EXPECT_EQ(equal(c(k.a), c(k.b), false), k.eq) << '"' << k.a << "\" = \"" << k.b << '"';
     EXPECT_EQ(exactly_equal(c(k.a), c(k.b)), k.exactly) << '"' << k.a << "\" == \"" << k.b << '"';
   }
-  EXPECT_EQ(compare(c("ABC"), c("AB"), false), 0);   // so "ABC" > "AB" is .F., >= .T.
+  EXPECT_EQ(compare(c("ABC"), c("AB"), false), 0);  // so "ABC" > "AB" is .F., >= .T.
   EXPECT_LT(compare(c("AB"), c("ABC"), false), 0);
   EXPECT_GT(compare(c("B"), c("ABC"), false), 0);
   EXPECT_LT(compare(c("A"), c("a"), false), 0);

@@ -19,7 +19,8 @@ std::string reference(double v, int places) {
   round_digits(d, places);
   std::string int_part, frac;
   auto at = [&](int i) { return i >= 0 && i < d.count ? d.digit[i] : '0'; };
-  if (d.count == 0 || d.exp < 0) int_part = "0";
+  if (d.count == 0 || d.exp < 0)
+    int_part = "0";
   else
     for (int i = 0; i <= d.exp; ++i) int_part += at(i);
   for (int k = 1; k <= places; ++k) frac += d.count == 0 ? '0' : at(d.exp + k);
@@ -78,7 +79,8 @@ TEST(Decimal, FastRoundAgreesWithShortestForm) {
 
 TEST(Decimal, ExtremeMagnitudes) {
   for (double v : {1e-300, 5e-3, 0.05, 0.5, 9.5, 1e15 + 0.5, 4503599627370495.5, 1e22, 1.7e308}) {
-    for (int places : {0, 1, 2, 5, 16, 20}) EXPECT_EQ(written(v, places), reference(v, places)) << v << " at " << places;
+    for (int places : {0, 1, 2, 5, 16, 20})
+      EXPECT_EQ(written(v, places), reference(v, places)) << v << " at " << places;
   }
 }
 

@@ -52,9 +52,8 @@ TEST(Error, StatementsSendMismatchesToMisc) {
 
 TEST(Error, Places) {
   const std::pair<Place, const char*> texts[] = {
-      {Place::Relation, "relation"}, {Place::Filter, "filter"}, {Place::Valid, "VALID"},
-      {Place::IndexKey, "index key"}, {Place::Lbl, ".LBL"},     {Place::Frm, ".FRM"},
-      {Place::Macro, "macro"},       {Place::Locate, "LOCATE"},
+      {Place::Relation, "relation"}, {Place::Filter, "filter"}, {Place::Valid, "VALID"}, {Place::IndexKey, "index key"},
+      {Place::Lbl, ".LBL"},          {Place::Frm, ".FRM"},      {Place::Macro, "macro"}, {Place::Locate, "LOCATE"},
   };
   for (const auto& [p, t] : texts) EXPECT_EQ(place_text(p), t);
 

@@ -58,7 +58,7 @@ TEST(Transform, NumericTemplates) {
       {12345, "9,999,999", "   12,345"},
       {12345678, "9,999,999", "*,***,***"},
       {-123, "999", "***"},
-      {-123, "9,999", " -123"},   // the sign may take a separator's place
+      {-123, "9,999", " -123"},  // the sign may take a separator's place
       {2.675, "99.99", " 2.68"},
       {-0.001, "9.99", "0.00"},  // no negative zero
       {0.5, ".99", ".50"},
@@ -71,8 +71,7 @@ TEST(Transform, NumericTemplates) {
       {5, "@B 999", "5  "},
       {-5, "@B 999", "-5 "},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(transform(Value::num(c.v), c.pic), c.expected) << c.v << " \"" << c.pic << '"';
+  for (const auto& c : cases) EXPECT_EQ(transform(Value::num(c.v), c.pic), c.expected) << c.v << " \"" << c.pic << '"';
 }
 
 TEST(Transform, NumbersWithoutTemplate) {
@@ -95,7 +94,9 @@ TEST(Transform, Text) {
       {"ABCDEFGHIJKL", "XXXXX-XXXXXX", "ABCDE-GHIJKL"},
       {"ABCDEFGHIJKL", "@R XXXXX-XXXXXX", "ABCDE-FGHIJK"},
       {"abcdef", "@! XX-XX", "AB-DE"},
-      {"aé1z", "@!", "A\xc3\xa9" "1Z"},  // only a-z change
+      {"aé1z", "@!",
+       "A\xc3\xa9"
+       "1Z"},  // only a-z change
       {"SMITH       ", "@KS12", "SMITH       "},
       {"COST > 100", "@S32", "COST > 100"},
       {"find me", "!!!!!!!!!!", "FIND ME   "},

@@ -119,43 +119,103 @@ TEST(SaveFileCodecTest, DetectsEveryTruncationAndEveryFlippedByte) {
 // Contents that pass the checksum yet lie about lengths or values are refused too.
 TEST(SaveFileCodecTest, RefusesWellSealedLies) {
   // A good one first, so the forger's checksum is known to be right.
-  ASSERT_EQ(decode(seal(header + count(1) + std::string("\x01X" "L\x01", 4)), "T").size(), 1u);
+  ASSERT_EQ(decode(seal(header + count(1) +
+                        std::string("\x01X"
+                                    "L\x01",
+                                    4)),
+                   "T")
+                .size(),
+            1u);
   ASSERT_EQ(decode(seal(header + count(1) + std::string("\x01XN", 3) + std::string(8, '\0') +
-                        std::string("\x0a\x00\x02\x00", 4)), "T").size(), 1u);
-  ASSERT_EQ(decode(seal(header + count(1) + std::string("\x01X" "D\x01\x00\x00\x00", 7)), "T").size(), 1u);
+                        std::string("\x0a\x00\x02\x00", 4)),
+                   "T")
+                .size(),
+            1u);
+  ASSERT_EQ(decode(seal(header + count(1) +
+                        std::string("\x01X"
+                                    "D\x01\x00\x00\x00",
+                                    7)),
+                   "T")
+                .size(),
+            1u);
   const std::string lies[] = {
-      header + count(0xFFFFFFFFu),                                   // huge count
-      header + count(2) + std::string("\x01X" "L\x01", 4),           // one entry missing
-      header + count(1) + std::string("\x01X" "C\xff\xff\xff\x7f", 7),  // text longer than file
-      header + count(1) + std::string("\x01X" "L\x02", 4),           // logical neither 0 nor 1
-      header + count(1) + std::string("\x01X" "A\x00", 4),           // unknown type
-      header + count(1) + std::string("\x00" "L\x01", 3),            // empty name
-      header + count(1) + std::string("\x02" "1X" "L\x01", 5),       // name starts with a digit
-      header + count(1) + std::string("\x01X" "D\xff\xff\xff\xff", 7),  // negative day
-      std::string("KOVAMEM\x1a\x02\x00\x00\x00", 12) + count(0),      // unknown version
-      header + count(1) + std::string("\x01X" "N\x01\x02\x03", 6),    // number cut short
-      header + count(1) + std::string("\x01X" "C\x05\x00\x00\x00" "ab", 9),  // text cut short
-      header + count(0) + std::string("\x01X" "L\x01", 4),           // an entry past the count
-      header + count(1) + std::string("\x01XN", 3) + std::string(8, '\0') + std::string("\xff\xff\x00\x00", 4),  // negative width
-      header + count(1) + std::string("\x01XN", 3) + std::string(8, '\0') + std::string("\x0a\x00\xff\xff", 4),  // negative decimals
-      std::string("KOVAMEX\x1a\x01\x00\x00\x00", 12) + count(0),      // not a save file
-      std::string("KOVAMEM\x1a\x01\x00\x01\x00", 12) + count(0),      // reserved bytes set
+      header + count(0xFFFFFFFFu),  // huge count
+      header + count(2) +
+          std::string("\x01X"
+                      "L\x01",
+                      4),  // one entry missing
+      header + count(1) +
+          std::string("\x01X"
+                      "C\xff\xff\xff\x7f",
+                      7),  // text longer than file
+      header + count(1) +
+          std::string("\x01X"
+                      "L\x02",
+                      4),  // logical neither 0 nor 1
+      header + count(1) +
+          std::string("\x01X"
+                      "A\x00",
+                      4),  // unknown type
+      header + count(1) +
+          std::string("\x00"
+                      "L\x01",
+                      3),  // empty name
+      header + count(1) +
+          std::string("\x02"
+                      "1X"
+                      "L\x01",
+                      5),  // name starts with a digit
+      header + count(1) +
+          std::string("\x01X"
+                      "D\xff\xff\xff\xff",
+                      7),                                         // negative day
+      std::string("KOVAMEM\x1a\x02\x00\x00\x00", 12) + count(0),  // unknown version
+      header + count(1) +
+          std::string("\x01X"
+                      "N\x01\x02\x03",
+                      6),  // number cut short
+      header + count(1) +
+          std::string("\x01X"
+                      "C\x05\x00\x00\x00"
+                      "ab",
+                      9),  // text cut short
+      header + count(0) +
+          std::string("\x01X"
+                      "L\x01",
+                      4),  // an entry past the count
+      header + count(1) + std::string("\x01XN", 3) + std::string(8, '\0') +
+          std::string("\xff\xff\x00\x00", 4),  // negative width
+      header + count(1) + std::string("\x01XN", 3) + std::string(8, '\0') +
+          std::string("\x0a\x00\xff\xff", 4),                     // negative decimals
+      std::string("KOVAMEX\x1a\x01\x00\x00\x00", 12) + count(0),  // not a save file
+      std::string("KOVAMEM\x1a\x01\x00\x01\x00", 12) + count(0),  // reserved bytes set
   };
-  for (size_t i = 0; i < std::size(lies); ++i)
-    EXPECT_THROW(decode(seal(lies[i]), "T"), RuntimeError) << "lie " << i;
+  for (size_t i = 0; i < std::size(lies); ++i) EXPECT_THROW(decode(seal(lies[i]), "T"), RuntimeError) << "lie " << i;
 }
 
 // Sizes a well-sealed file may not claim: one text past 16 MiB, more than 2^20 entries.
 TEST(SaveFileCodecTest, RefusesTextsAndCountsPastTheCaps) {
   constexpr uint32_t kMaxText = 16u << 20;
-  const std::string text_entry = std::string("\x01X" "C", 3) + count(kMaxText);
+  const std::string text_entry = std::string(
+                                     "\x01X"
+                                     "C",
+                                     3) +
+                                 count(kMaxText);
   ASSERT_EQ(decode(seal(header + count(1) + text_entry + std::string(kMaxText, 'x')), "T").size(), 1u);
-  const std::string too_long = std::string("\x01X" "C", 3) + count(kMaxText + 1) + std::string(kMaxText + 1, 'x');
+  const std::string too_long = std::string(
+                                   "\x01X"
+                                   "C",
+                                   3) +
+                               count(kMaxText + 1) + std::string(kMaxText + 1, 'x');
   EXPECT_THROW(decode(seal(header + count(1) + too_long), "T"), RuntimeError);
 
   constexpr uint32_t kMaxEntries = 1u << 20;
   std::string entries;
-  for (uint32_t i = 0; i < kMaxEntries + 1; ++i) entries += std::string("\x01X" "L\x01", 4);
+  for (uint32_t i = 0; i < kMaxEntries + 1; ++i)
+    entries += std::string(
+        "\x01X"
+        "L\x01",
+        4);
   EXPECT_THROW(decode(seal(header + count(kMaxEntries + 1) + entries), "T"), RuntimeError);
 }
 
@@ -171,7 +231,10 @@ uint64_t address_space() {
 // file claiming 2^20 entries must not cost a hundred megabytes. The decoding runs in
 // a child whose address space has little room left.
 TEST(SaveFileCodecTest, ALyingCountCostsNoMemory) {
-  const std::string lie = seal(header + count(1u << 20) + std::string("\x01X" "L\x01", 4));
+  const std::string lie = seal(header + count(1u << 20) +
+                               std::string("\x01X"
+                                           "L\x01",
+                                           4));
   const uint64_t room = (uint64_t{1} << 20) * sizeof(Entry) / 4;
   pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -184,8 +247,7 @@ TEST(SaveFileCodecTest, ALyingCountCostsNoMemory) {
       decode(lie, "T");
     } catch (const RuntimeError&) {
       _exit(0);
-    } catch (...) {
-    }
+    } catch (...) {}
     _exit(1);
   }
   int status = 0;
@@ -272,9 +334,7 @@ TEST_F(SaveFileTest, DamagedOrMissingFilesAssignNothing) {
 
 // A file too large to be a save file is refused without being read into memory.
 TEST_F(SaveFileTest, RefusesAFilePast256MiBUnread) {
-  {
-    std::ofstream out(path, std::ios::binary);
-  }
+  { std::ofstream out(path, std::ios::binary); }
   std::filesystem::resize_file(path, (256ull << 20) + 1);  // sparse: costs no disk
   Vars target;
   try {

@@ -57,10 +57,10 @@ TEST(Vars, PrivatesLiveInTheirFrame) {
   vars.declare_private("X");
   EXPECT_TRUE(vars.find("X")->is_nil());  // hides the public
   vars.set("X", Value::num(20));
-  vars.set("SCRATCH", Value::num(3));      // unknown name: a private of this frame
-  vars.set("TOP", Value::num(2));          // visible outer variable: assigned in place
+  vars.set("SCRATCH", Value::num(3));  // unknown name: a private of this frame
+  vars.set("TOP", Value::num(2));      // visible outer variable: assigned in place
   vars.push_frame();
-  EXPECT_EQ(num(vars.find("X")), 20);      // callees see the caller's privates
+  EXPECT_EQ(num(vars.find("X")), 20);  // callees see the caller's privates
   EXPECT_EQ(vars.depth(), 3u);
   vars.pop_frame();
   vars.pop_frame();
@@ -119,11 +119,11 @@ TEST(MaskMatch, Wildcards) {
     bool match;
   };
   const Case cases[] = {
-      {"D_*", "D_NAME", true},  {"D_*", "D_", true},      {"D_*", "PD_1", false},
-      {"*", "", true},          {"*", "ANY", true},       {"", "", true},
-      {"", "A", false},         {"?", "A", true},         {"?", "", false},
-      {"PD_?", "PD_1", true},   {"PD_?", "PD_10", false}, {"*_1?", "PD_10", true},
-      {"d_*", "D_COLOR", true}, {"*OR", "D_COLOR", true}, {"*O*O*", "D_COLOR", true},
+      {"D_*", "D_NAME", true},   {"D_*", "D_", true},        {"D_*", "PD_1", false},
+      {"*", "", true},           {"*", "ANY", true},         {"", "", true},
+      {"", "A", false},          {"?", "A", true},           {"?", "", false},
+      {"PD_?", "PD_1", true},    {"PD_?", "PD_10", false},   {"*_1?", "PD_10", true},
+      {"d_*", "D_COLOR", true},  {"*OR", "D_COLOR", true},   {"*O*O*", "D_COLOR", true},
       {"*X*", "D_COLOR", false}, {"A*B*C", "AXXBYYC", true}, {"A*B*C", "AXXBYYCD", false},
   };
   for (const auto& c : cases) EXPECT_EQ(mask_match(c.mask, c.name), c.match) << c.mask << " ~ " << c.name;

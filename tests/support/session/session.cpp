@@ -7,8 +7,7 @@
 
 namespace kova::test {
 
-Session::Session(LocalTime start, io::FileIO* io)
-    : clock_(start), fs_(io::make_posix_io()), terminal_(clock_) {
+Session::Session(LocalTime start, io::FileIO* io) : clock_(start), fs_(io::make_posix_io()), terminal_(clock_) {
   env_["KOVA_DRIVE_C"] = dir_.path();
   auto lookup = [this](std::string_view name) -> std::optional<std::string> {
     auto it = env_.find(name);
@@ -42,8 +41,7 @@ std::string Session::dump() const {
 
 std::string Session::colour(int row, int col) const { return color_pair_text(attr(row, col)); }
 
-void Session::make_table(const std::string& name, const std::vector<FieldSpec>& fields,
-                         const std::vector<Row>& rows) {
+void Session::make_table(const std::string& name, const std::vector<FieldSpec>& fields, const std::vector<Row>& rows) {
   const std::string path = dir_.file(name);
   table::Table::create(*fs_, clock_, path, fields);
   std::unique_ptr<table::Table> t;

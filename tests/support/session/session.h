@@ -43,7 +43,9 @@ class Session {
   void keys(std::initializer_list<int> codes) { script().keys(codes); }
   void key(int code) { script().key(code); }
   template <typename F>
-  void at_wait(F check) { script().at_wait(std::function<void()>(check)); }
+  void at_wait(F check) {
+    script().at_wait(std::function<void()>(check));
+  }
 
   // Runs a procedure until it returns or until the key script runs out while it
   // waits. True when the script ran out (the procedure was still waiting).
@@ -72,8 +74,7 @@ class Session {
   // A table made in the test, in the current directory: the fields and the rows
   // (values in field order; NIL leaves a field blank). Memo fields get their .DBT.
   using Row = std::vector<Value>;
-  void make_table(const std::string& name, const std::vector<FieldSpec>& fields,
-                  const std::vector<Row>& rows);
+  void make_table(const std::string& name, const std::vector<FieldSpec>& fields, const std::vector<Row>& rows);
   // USE of a table of the current directory in the current work area; throws
   // RuntimeError (open error) when it cannot be opened.
   void use(const std::string& name, const std::string& alias = {}, const std::vector<std::string>& indexes = {});

@@ -23,14 +23,14 @@ inline constexpr uint64_t kLockByte = uint64_t{1} << 40;
 
 // Header page offsets.
 inline constexpr size_t kOffCounter = 8;
-inline constexpr size_t kOffKeyText = 22;      // zero-terminated key expression
-inline constexpr size_t kKeyTextMax = 256;     // characters, without the terminator
-inline constexpr size_t kOffAfterText = 288;   // room for the text and the 10 bytes cut
+inline constexpr size_t kOffKeyText = 22;     // zero-terminated key expression
+inline constexpr size_t kKeyTextMax = 256;    // characters, without the terminator
+inline constexpr size_t kOffAfterText = 288;  // room for the text and the 10 bytes cut
 inline constexpr size_t kOffJournal = 308;    // an unfinished change's journal page
-inline constexpr size_t kOffTop = 320;         // the highest record number taken account of
+inline constexpr size_t kOffTop = 320;        // the highest record number taken account of
 inline constexpr size_t kOffChecksum = 324;
 inline constexpr size_t kOffChecksumV1 = 320;
-inline constexpr size_t kHeaderBytes = 328;    // what one header read fetches
+inline constexpr size_t kHeaderBytes = 328;  // what one header read fetches
 
 // Tree page offsets.
 inline constexpr size_t kPageHeaderBytes = 24;
@@ -79,11 +79,17 @@ inline uint32_t get32(const uint8_t* p) {
   return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
 }
 inline uint64_t get64(const uint8_t* p) { return uint64_t{get32(p)} | (uint64_t{get32(p + 4)} << 32); }
-inline void put16(uint8_t* p, uint16_t v) { p[0] = static_cast<uint8_t>(v); p[1] = static_cast<uint8_t>(v >> 8); }
+inline void put16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
 inline void put32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
-inline void put64(uint8_t* p, uint64_t v) { put32(p, static_cast<uint32_t>(v)); put32(p + 4, static_cast<uint32_t>(v >> 32)); }
+inline void put64(uint8_t* p, uint64_t v) {
+  put32(p, static_cast<uint32_t>(v));
+  put32(p + 4, static_cast<uint32_t>(v >> 32));
+}
 
 // Entries of a leaf are (key, recno); of an inner page (key, recno, child): the
 // separator is a lower bound of the child's entries (ignored for the first child).

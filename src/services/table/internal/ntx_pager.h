@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "services/files/io.h"
-#include "services/table/ntx.h"
 #include "services/table/internal/ntx_format.h"
+#include "services/table/ntx.h"
 
 namespace kova::table::ntx {
 
@@ -40,8 +40,14 @@ class Pager {
   void load_header();
   void set_header(const Header& h) { hdr_ = h; }
   const Header& header() const { return hdr_; }
-  Header& edit_header() { header_dirty_ = true; return hdr_; }
-  void set_key_text(std::string text) { edit_header().key_text = std::move(text); text_set_ = true; }
+  Header& edit_header() {
+    header_dirty_ = true;
+    return hdr_;
+  }
+  void set_key_text(std::string text) {
+    edit_header().key_text = std::move(text);
+    text_set_ = true;
+  }
   // Takes the key text from the file as it is now (it may have been cut back there).
   void reread_key_text();
   int key_len() const { return hdr_.key.length; }
