@@ -26,11 +26,18 @@ namespace kova {
 
 namespace {
 
-std::string text_field(table::Area& area, const char* name) {
+Value field_value(table::Area& area, const char* name) {
   table::Table& t = area.table();
-  const Value v = t.get(t.field_index(name));
+  return t.get(t.field_index(name));
+}
+
+std::string text_field(table::Area& area, const char* name) {
+  const Value v = field_value(area, name);
   return v.is_text() ? v.text() : std::string();
 }
+
+double number_of(const Value& v) { return v.is_num() ? v.number() : 0; }
+double number_field(table::Area& area, const char* name) { return number_of(field_value(area, name)); }
 
 bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
@@ -40,7 +47,8 @@ void repaint_panel_and_status(Runtime& rt) {
   shell::statline2(rt);
 }
 
-// Ctrl-U: the line's mark turned over, then its log's totals summed again.
+// Ctrl-U: the line's mark turned over, and its amount and tax taken off its log's
+// header (or put back on it). The header's weight stays as it is.
 int toggle_line(Runtime& rt) {
   table::Area& lines = rt.db.current();
   lock_record_retrying(rt, lines);
@@ -50,7 +58,12 @@ int toggle_line(Runtime& rt) {
     lines.delete_record();
   lines.unlock();
   lines.commit();
-  refresh_log_totals(rt, text_field(lines, "LOG"));
+  const double amount = number_field(lines, "PRICE") * number_field(lines, "QTY");
+  // The rate of the log the line belongs to, which the relation has found for it.
+  const Value taxable = field_value(lines, "TAXABLE");
+  const double rate = taxable.is_logic() && taxable.truth() ? number_of(rt.eval("B->TAXRATE")) : 0;
+  const double sign = lines.deleted() ? -1 : 1;
+  add_to_log_totals(rt, text_field(lines, "LOG"), {sign * amount, sign * amount * rate, 0});
   repaint_panel_and_status(rt);
   return dbedit_result::kContinue;
 }
@@ -70,14 +83,16 @@ int add_from_inventory(Runtime& rt, const LogHeaderRef* lines_for) {
     return dbedit_result::kContinue;
   }
   const std::string screen = rt.screen.save();
+  ItemSums sums;
   {
     ProcFrame frame(rt, "FLOGDET");
-    item_entry(rt, header);
+    sums = item_entry(rt, header);
   }
-  // The header's totals are summed again from its live lines rather than added to,
-  // so they stay equal to what the lines hold.
+  // Added to what the header holds. Here a line's weight is its unit weight, once
+  // whatever its quantity, and a weight alone (lines without price) is not stored.
   rt.db.select(kLogDetArea);
-  refresh_log_totals(rt, header.log);
+  if (sums.subtotal != 0 || sums.taxes != 0)
+    add_to_log_totals(rt, header.log, {sums.subtotal, sums.taxes, sums.unit_weights});
   rt.screen.restore(screen);
   rt.db.select(kLogDetArea);
   use_colour(rt, "WHITE");
@@ -106,29 +121,23 @@ int add_off_inventory(Runtime& rt, const LogHeaderRef* lines_for) {
     lines.unlock();
     lines.commit();
     use_colour(rt, "WHITE");
+    // The header totals stay: the amounts typed on the form do not reach them.
     fempedit(rt);
-    // The form may have moved the line to another log: both logs are summed.
-    refresh_log_totals(rt, header.log);
-    const std::string now = text_field(lines, "LOG");
-    if (now != header.log) refresh_log_totals(rt, now);
   }
   rt.screen.restore(screen);
   repaint_panel_and_status(rt);
   return dbedit_result::kRepaint;
 }
 
-// F2 or Enter: the line on the form; its log (and the log it moved to) summed again.
+// F2 or Enter: the line on the form. A quantity or price changed there leaves the
+// header totals as they are.
 int edit_line(Runtime& rt) {
   table::Area& lines = rt.db.current();
   if (lines.eof()) return dbedit_result::kContinue;
-  const std::string before = text_field(lines, "LOG");
   const std::string screen = rt.screen.save();
   draw_form_frame(rt, {.title = "[ FULL SCREEN EDIT ]"});
   use_colour(rt, "WHITE");
   fempedit(rt);
-  refresh_log_totals(rt, before);
-  const std::string after = text_field(lines, "LOG");
-  if (after != before) refresh_log_totals(rt, after);
   rt.screen.restore(screen);
   f_shodet(rt);
   return dbedit_result::kContinue;

@@ -1,4 +1,4 @@
-// The header totals of a log summed again from its live detail lines.
+// The header totals of a log changed by what one detail line action adds or takes off.
 #include "log/flogdet_totals.h"
 
 #include <cstdint>
@@ -68,28 +68,7 @@ Value log_key(table::Area& area, const std::string& log) {
 
 }  // namespace
 
-LogTotals sum_live_lines(Runtime& rt, const std::string& log, double taxrate) {
-  table::Area& lines = rt.db.area(kLogDetArea);
-  PositionKeeper keep(lines);
-  lines.set_order(1);
-  LogTotals sums;
-  const Value key = log_key(lines, log);
-  if (!lines.seek(key)) return sums;
-  while (!lines.eof() && field(lines, "LOG").text() == key.text()) {
-    if (!lines.deleted()) {
-      const double qty = number(lines, "QTY");
-      const double amount = qty * number(lines, "PRICE");
-      sums.subtotal += amount;
-      const Value taxable = field(lines, "TAXABLE");
-      if (taxable.is_logic() && taxable.truth()) sums.taxes += amount * taxrate;
-      sums.weight += qty * number(lines, "WEIGHT");
-    }
-    lines.skip(1);
-  }
-  return sums;
-}
-
-void refresh_log_totals(Runtime& rt, const std::string& log) {
+void add_to_log_totals(Runtime& rt, const std::string& log, const LogTotals& change) {
   if (log.find_first_not_of(' ') == std::string::npos) return;
   // The detail area is put back last: its relation then repositions the header.
   table::Area& lines = rt.db.area(kLogDetArea);
@@ -97,20 +76,14 @@ void refresh_log_totals(Runtime& rt, const std::string& log) {
   table::Area& headers = rt.db.area(kLogHeadArea);
   PositionKeeper keep_headers(headers);
   headers.set_order(1);
-  const Value key = log_key(headers, log);
-  if (!headers.seek(key)) return;
-  // The lines are summed under the header's lock: a station that changed a line of
-  // this log after our sum began writes its own sum after ours, so the last one
-  // written counts every line.
+  if (!headers.seek(log_key(headers, log))) return;
+  // The totals are read under the header's lock, so that a change another station
+  // made meanwhile is added to, not written over.
   lock_record_retrying(rt, headers);
   const UnlockOnExit unlock_header(headers);
-  const double taxrate = number(headers, "TAXRATE");
-  const LogTotals sums = sum_live_lines(rt, log, taxrate);
-  // Summing moves the detail area, and the header follows it: find it again.
-  headers.seek(key);
-  headers.replace({{"SUBTOTAL", Value::num(sums.subtotal, 2)},
-                   {"TAXES", Value::num(sums.taxes, 2)},
-                   {"WEIGHT", Value::num(sums.weight, 3)}});
+  headers.replace({{"SUBTOTAL", Value::num(number(headers, "SUBTOTAL") + change.subtotal, 2)},
+                   {"TAXES", Value::num(number(headers, "TAXES") + change.taxes, 2)},
+                   {"WEIGHT", Value::num(number(headers, "WEIGHT") + change.weight, 3)}});
   headers.commit();
 }
 

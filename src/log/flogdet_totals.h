@@ -1,5 +1,5 @@
-// The log header totals kept from its detail lines: SUBTOTAL, TAXES and WEIGHT summed
-// over the live lines of one log and stored in that log's header.
+// The log header totals as the detail browse's line actions change them: an amount,
+// tax and weight added to what one log's header holds.
 #pragma once
 
 #include <string>
@@ -8,19 +8,16 @@ namespace kova {
 class Runtime;
 
 struct LogTotals {
-  double subtotal = 0;  // quantity x price
-  double taxes = 0;     // quantity x price x the header's TAXRATE, taxable lines only
-  double weight = 0;    // quantity x unit weight
+  double subtotal = 0;  // added to SUBTOTAL
+  double taxes = 0;     // added to TAXES
+  double weight = 0;    // added to WEIGHT
 };
 
-// The sums over the lines of LOGDET (area 3) whose LOG is `log`, deleted lines left
-// out, with the header's tax rate.
-LogTotals sum_live_lines(Runtime& rt, const std::string& log, double taxrate);
-
-// Stores the sums of the live lines of `log` in its header (area 2, found by log
-// number), under a record lock retried until granted, and commits. The pointers,
-// orders and the current area stay as they were. Nothing happens when the log
-// number is empty or has no header.
-void refresh_log_totals(Runtime& rt, const std::string& log);
+// Adds `change` to the SUBTOTAL, TAXES and WEIGHT of the header of `log` (area 2,
+// found by log number), under a record lock retried until granted, and commits. What
+// the header held - a total typed on its form included - is kept and added to. The
+// pointers, orders and the current area stay as they were. Nothing happens when the
+// log number is empty or has no header.
+void add_to_log_totals(Runtime& rt, const std::string& log, const LogTotals& change);
 
 }  // namespace kova

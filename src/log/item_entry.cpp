@@ -124,7 +124,9 @@ void append_line(Runtime& rt, table::Area& items, const LogHeaderRef& header, co
   ++sums.lines;
   sums.subtotal += amount;
   if (taxable.is_logic() && taxable.truth()) sums.taxes += amount * header.taxrate;
-  sums.weight += qty * as_number(field(lines, "WEIGHT"));
+  const double unit_weight = as_number(field(lines, "WEIGHT"));
+  sums.weight += qty * unit_weight;
+  sums.unit_weights += unit_weight;
 }
 
 }  // namespace

@@ -24,9 +24,10 @@ LogHeaderRef current_header(Runtime& rt);
 // What the lines added came to, from their stored values.
 struct ItemSums {
   int lines = 0;
-  double subtotal = 0;  // QTY x PRICE
-  double taxes = 0;     // QTY x PRICE x the header's TAXRATE, taxable items only
-  double weight = 0;    // QTY x the unit WEIGHT
+  double subtotal = 0;      // QTY x PRICE
+  double taxes = 0;         // QTY x PRICE x the header's TAXRATE, taxable items only
+  double weight = 0;        // QTY x the unit WEIGHT
+  double unit_weights = 0;  // the unit WEIGHT once per line, whatever its QTY
 };
 
 // Runs the item chooser over INV (area 4) until Esc (or at once when INV is empty);
