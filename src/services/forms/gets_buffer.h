@@ -29,6 +29,8 @@ class GetBuffer {
   const std::string& text() const { return buf_; }
   // The columns shown on the screen (an @S field shows a window of the buffer).
   std::string shown() const;
+  // The columns a field shows while the cursor is elsewhere: from its start.
+  std::string shown_from_start() const { return buf_.substr(0, static_cast<size_t>(shown_width())); }
   int width() const { return static_cast<int>(buf_.size()); }
   int shown_width() const;
   int cursor() const { return pos_; }

@@ -92,7 +92,7 @@ class FieldVisit {
   }
 
   // Edits until a key leaves the field (or CLEAR GETS ends the READ); the field is
-  // shown as it stands at the end, its old value back after Esc.
+  // shown from its start as it stands at the end, its old value back after Esc.
   Leave run(std::string_view waiting_name) {
     Leave leave = Leave::None;
     while (leave == Leave::None) {
@@ -111,7 +111,7 @@ class FieldVisit {
       leave = may_leave(want);
     }
     if (leave == Leave::Escape) buf_.reload(field_.get());
-    screen_.put(field_.row, field_.col, buf_.shown(), field_.attr);
+    screen_.put(field_.row, field_.col, buf_.shown_from_start(), field_.attr);
     return leave;
   }
 

@@ -90,6 +90,22 @@ TEST_F(ReadTest, EscKeepsFieldsAlreadyLeftAndDropsTheOneInHand) {
   EXPECT_TRUE(r.updated);
 }
 
+TEST_F(ReadTest, AScrolledFieldShowsFromItsStartOnceLeft) {
+  // An @S5 window over ten characters: typing near the end scrolls it to the tail.
+  for (int leave : {key::kEnter, key::kEsc, key::kCtrlEnd}) {
+    test::FormHarness t;
+    t.add("A", Value::chr("abcdefghij"), 2, 10, "@S5");
+    t.add("B", Value::chr("b"), 3, 10);
+    t.script().keys({key::kEnd, key::kLeft, 'Z'});
+    t.script().at_wait([&] { EXPECT_EQ(t.screen.text(2, 10, 5), "fghZj"); });
+    t.script().keys({leave});
+    if (leave == key::kEnter) t.script().key(key::kEsc);
+    t.run_read();
+    EXPECT_EQ(t.screen.text(2, 10, 5), "abcde") << leave;
+    EXPECT_EQ(t.vars["A"].text(), leave == key::kEsc ? "abcdefghij" : "abcdefghZj") << leave;
+  }
+}
+
 TEST_F(ReadTest, UpdatedOnlyWhenAStoredFieldChanged) {
   h.add("A", Value::chr("aaa"), 2, 10);
   h.script().keys({'x', key::kEsc});
