@@ -183,6 +183,13 @@ void NcursesTerminal::handle_resize() {
   present();
 }
 
+void NcursesTerminal::take_resize() {
+  char drain[64];
+  bool reported = false;
+  while (read(impl_->wake[0], drain, sizeof drain) > 0) reported = true;
+  if (reported) handle_resize();
+}
+
 void NcursesTerminal::show_size_message() {
   // Short lines, so that the message fits even a very small window.
   const std::string lines[] = {
@@ -304,10 +311,14 @@ void NcursesTerminal::read_input(int64_t now) {
 }
 
 std::optional<int> NcursesTerminal::poll_key(int64_t timeout_ms) {
+  // A window that shrank since the last look hides the screen before any key acts on it.
+  take_resize();
   present();
   const int64_t deadline = timeout_ms < 0 ? 0 : clock_.ticks_ms() + timeout_ms;
   for (;;) {
-    while (!events_.empty()) {
+    // While the terminal is too small nothing is handed out: the screen the keys
+    // would act on is hidden. They wait, decoded or not, until it fits again.
+    while (!too_small_ && !events_.empty()) {
       InputEvent e = events_.front();
       events_.pop_front();
       if (e.kind == InputEvent::Kind::Key) return e.key;
@@ -327,18 +338,15 @@ std::optional<int> NcursesTerminal::poll_key(int64_t timeout_ms) {
     int nfds = too_small_ ? 1 : 2;
     int ready = ::poll(fds, static_cast<nfds_t>(nfds), static_cast<int>(std::min<int64_t>(wait, 1 << 30)));
     if (ready < 0 && errno != EINTR) throw InputEnded{"the terminal cannot be polled"};
-    if (ready > 0 && (fds[0].revents & POLLIN)) {
-      char drain[64];
-      while (read(impl_->wake[0], drain, sizeof drain) > 0) {}
-      handle_resize();
-    }
+    if (ready > 0 && (fds[0].revents & POLLIN)) take_resize();
     now = clock_.ticks_ms();
-    if (ready > 0 && nfds == 2 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) read_input(now);
+    // A resize handled just now may have hidden the screen: keys typed since stay unread.
+    if (ready > 0 && !too_small_ && nfds == 2 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) read_input(now);
     std::vector<InputEvent> out;
     decoder_.idle(now, out);
     events_.insert(events_.end(), out.begin(), out.end());
     // The whole time passed in poll(): done, even with a clock that did not move.
-    if (ready == 0 && wait == remaining && remaining >= 0 && events_.empty() && !decoder_.pending())
+    if (ready == 0 && wait == remaining && remaining >= 0 && (events_.empty() || too_small_) && !decoder_.pending())
       return std::nullopt;
   }
 }

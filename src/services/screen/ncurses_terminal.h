@@ -42,6 +42,8 @@ class NcursesTerminal : public Terminal {
  private:
   struct Impl;
   void handle_resize();
+  // Handles a resize the signal reported, if one is waiting.
+  void take_resize();
   void show_size_message();
   void draw_cell(int row, int col, Cell c);
   void read_input(int64_t now);

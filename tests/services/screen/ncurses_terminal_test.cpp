@@ -189,6 +189,28 @@ TEST_F(NcursesTerminalTest, AsksForAtLeast80By25AndWaitsForTheResize) {
   EXPECT_FALSE(term.too_small());
 }
 
+TEST_F(NcursesTerminalTest, KeysTypedAsTheWindowShrinksWaitUntilItFitsAgain) {
+  Pty pty;
+  pty.start_reader();
+  NcursesTerminal term(clock, pty.slave(), pty.slave());
+  pty.type("ab");
+  EXPECT_EQ(term.poll_key(1000), 'a');  // "b" is read and decoded with it
+  pty.resize(20, 60);
+  pty.type("k");
+  raise(SIGWINCH);
+  pollfd typed{pty.slave(), POLLIN, 0};
+  ASSERT_EQ(::poll(&typed, 1, 1000), 1);  // the resize and "k" are both waiting
+  EXPECT_EQ(term.poll_key(50), std::nullopt);
+  EXPECT_TRUE(term.too_small());
+  EXPECT_TRUE(pty.saw("(it is now 60 x 20)"));
+  EXPECT_EQ(term.poll_key(50), std::nullopt);
+  pty.resize(25, 80);
+  raise(SIGWINCH);
+  EXPECT_EQ(term.poll_key(1000), 'b');
+  EXPECT_EQ(term.poll_key(1000), 'k');
+  EXPECT_FALSE(term.too_small());
+}
+
 TEST_F(NcursesTerminalTest, PutsTheTerminalBackAtTheEnd) {
   Pty pty;
   pty.start_reader();
