@@ -77,8 +77,13 @@ TEST_F(ColorsetTest, TheColourTableWinsEvenWithNocolorAndClosesAreaTen) {
   test::Session::Row row;
   for (std::string_view name : colour_names()) {
     if (name == "MAGENTA") continue;  // a table without one field
+    if (name == "GREEN") {            // a field of the wrong type
+      fields.push_back({"XGREEN", 'N', 5, 0});
+      row.push_back(Value::num(7));
+      continue;
+    }
     fields.push_back({"X" + std::string(name), 'C', 20, 0});
-    row.push_back(Value::chr(name == "WHITE" ? "GR+/B" : "N/BG"));
+    row.push_back(Value::chr(name == "WHITE" ? "GR+/B" : name == "YBLINK" ? "" : "N/BG"));
   }
   s.make_table("COLORSET.DAT", fields, {row, row});
   rt.db.select(3);
@@ -87,7 +92,11 @@ TEST_F(ColorsetTest, TheColourTableWinsEvenWithNocolorAndClosesAreaTen) {
   EXPECT_EQ(var("WHITE"), "GR+/B");
   EXPECT_EQ(var("INVERSE"), "N/BG");
   EXPECT_EQ(var("CBLINK"), "N/BG");
-  EXPECT_EQ(var("MAGENTA"), "W/N,N/W,,,");  // the missing field keeps the scheme's string
+  // A colour the table does not give keeps the scheme's string: a missing field, a
+  // blank one, one that holds no text.
+  EXPECT_EQ(var("MAGENTA"), "W/N,N/W,,,");
+  EXPECT_EQ(var("YBLINK"), "W*/N,N/W,,,");
+  EXPECT_EQ(var("GREEN"), "W/N,N/W,,,");
   EXPECT_FALSE(rt.db.used(10));
   EXPECT_EQ(rt.db.selected(), 1);
 }
