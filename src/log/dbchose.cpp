@@ -23,6 +23,21 @@ void draw_customer_form(Runtime& rt) {
   use_colour(rt, "WHITE");
 }
 
+// Over the chooser, in the box of its searches: a refusal, not an error window.
+void say_no_number_left(Runtime& rt) {
+  const std::string colour = rt.screen.setcolor();
+  const std::string under = rt.screen.save(14, 10, 16, 72);
+  use_colour(rt, "GREEN");
+  rt.screen.clear_rect(14, 10, 16, 72);
+  rt.screen.box(14, 10, 16, 72);
+  rt.screen.say(16, 62, "KELDWIN");
+  rt.screen.say(15, 12, "SORRY, EVERY CUSTOMER NUMBER IS IN USE! ");
+  shell::ttone(rt, 3223, 1);
+  rt.keys.inkey(2.0);
+  rt.screen.restore(14, 10, 16, 72, under);
+  rt.screen.setcolor(colour);
+}
+
 }  // namespace
 
 int dbchose(Runtime& rt, int mode, int /*column*/) {
@@ -49,23 +64,31 @@ int dbchose(Runtime& rt, int mode, int /*column*/) {
   return 1;
 }
 
-bool add_customer(Runtime& rt) {
+CustomerAdded add_customer(Runtime& rt) {
   table::Area& area = rt.db.current();
   area.set_order(1);
   // The number and the date are stored while the append's file lock is held, so a
   // station adding a customer at the same moment counts this one.
   double next = 0;
-  const bool added = f_append(
-      rt,
-      [&rt, &next](table::Area& a) {
-        const table::FieldDesc& desc = a.table().fields()[static_cast<size_t>(a.table().field_index("CUSTOMER"))];
-        a.replace({{"CUSTOMER", Value::num(next, desc.len, desc.dec)}, {"DATE", rt.eval("DATE()")}});
-      },
-      [&next](table::Area& a) { next = next_number(a, "CUSTOMER"); });
-  if (!added) return false;
+  struct NoNumberLeft {};
+  try {
+    const bool added = f_append(
+        rt,
+        [&rt, &next](table::Area& a) {
+          const table::FieldDesc& desc = a.table().fields()[static_cast<size_t>(a.table().field_index("CUSTOMER"))];
+          a.replace({{"CUSTOMER", Value::num(next, desc.len, desc.dec)}, {"DATE", rt.eval("DATE()")}});
+        },
+        [&next](table::Area& a) {
+          next = next_free_number(a, "CUSTOMER");
+          if (next == 0) throw NoNumberLeft{};
+        });
+    if (!added) return CustomerAdded::NotLocked;
+  } catch (const NoNumberLeft&) {
+    return CustomerAdded::NoNumberLeft;
+  }
   rt.keys.keyboard(std::string(1, static_cast<char>(key::kDown)));
   fempedit(rt);
-  return true;
+  return CustomerAdded::Added;
 }
 
 int dbchosez(Runtime& rt, int mode, int column) {
@@ -74,8 +97,9 @@ int dbchosez(Runtime& rt, int mode, int column) {
   ProcFrame frame(rt, "DBCHOSEZ");
   const std::string screen = rt.screen.save();
   draw_customer_form(rt);
-  add_customer(rt);
+  const CustomerAdded added = add_customer(rt);
   rt.screen.restore(screen);
+  if (added == CustomerAdded::NoNumberLeft) say_no_number_left(rt);
   shell::statline2(rt);
   return 2;
 }

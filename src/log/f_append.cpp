@@ -1,6 +1,7 @@
 // F_APPEND and the numbering of new records under the append's file lock.
 #include "log/f_append.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -60,6 +61,16 @@ double next_number(table::Area& area, std::string_view field) {
     throw RuntimeError(ErrorKind::FieldNumericOverflow, "REPLACE " + std::string(field) + " WITH _1",
                        {Value::num(next)});
   return next;
+}
+
+double next_free_number(table::Area& area, std::string_view field) {
+  const double next = area.highest_number(field) + 1;
+  const int index = area.table().field_index(field);
+  if (index < 0) return next;
+  const table::FieldDesc& desc = area.table().fields()[static_cast<size_t>(index)];
+  const int whole_digits = desc.len - (desc.dec > 0 ? desc.dec + 1 : 0);
+  const double limit = std::pow(10.0, whole_digits) - 1;
+  return next <= limit ? next : area.lowest_free_number(field, limit);
 }
 
 bool f_append_numbered(Runtime& rt, std::string_view field) {

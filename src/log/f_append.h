@@ -28,6 +28,11 @@ bool f_append(Runtime& rt, const WhileAppendLocked& while_locked = {}, const Bef
 // a number already given.
 double next_number(table::Area& area, std::string_view field);
 
+// For a new customer: the highest number + 1 while it fits the field, else the lowest
+// number from 1 not in use (Area::lowest_free_number); 0 when every number the field can
+// hold is in use.
+double next_free_number(table::Area& area, std::string_view field);
+
 // Appends as f_append does and, under the same file lock, stores the highest number
 // + 1 in `field`: a numeric field gets the number, a text field its digits from the
 // left. Two stations appending at once never receive the same number.

@@ -104,6 +104,60 @@ TEST_F(Choosers, NewCustomerLeftWithEscKeepsNumberAndDateOnly) {
   EXPECT_EQ(s.rt().eval("DTOS(DATE)").text(), "20240315");
 }
 
+// The first run's sample customer 999999 leaves no room above it: Ctrl-N takes the
+// lowest number not in use and the form opens on it, with no error window.
+TEST_F(Choosers, CtrlNAboveTheLastNumberTakesTheLowestFreeOne) {
+  make_customers({
+      {Value::num(999999), Value::chr("Sample"), {}, {}, Value::logic(true)},
+      {Value::num(1), Value::chr("Brown Ltd"), {}, {}, Value::logic(true)},
+      {Value::num(2), Value::chr("Smith & Co"), {}, {}, Value::logic(true)},
+      {Value::num(4), Value::chr("Able Supply"), {}, {}, Value::logic(true)},
+  });
+  open_customers();
+  s.key(kCtrlN);
+  s.at_wait([&] {
+    EXPECT_EQ(s.row_text(1).find("[ NEW CUSTOMER - FULL SCREEN EDIT ]"), 22u) << s.dump();
+    EXPECT_EQ(s.text(2, 18, 6), "     3");
+  });
+  s.keys("Third");
+  s.key(kPgDn);
+  s.key(kEnter);
+  EXPECT_FALSE(browse(dbchosez)) << s.dump();
+  EXPECT_EQ(area().lastrec(), 5u);
+  EXPECT_EQ(number("CUSTOMER"), 3);
+  EXPECT_EQ(field("NAME"), "Third               ");
+}
+
+// Every number the field can hold is taken: the chooser says so in its search box, with
+// its refusal tone, adds nothing and stays open on the same customer.
+TEST_F(Choosers, CtrlNWithNoNumberLeftSaysSoAndStaysInTheChooser) {
+  std::vector<Session::Row> rows;
+  for (int n = 1; n <= 9; ++n) rows.push_back({Value::num(n), Value::chr("Customer"), {}, {}, Value::logic(true)});
+  s.make_table("CUSTOMER.DBF",
+               {{"CUSTOMER", 'N', 1, 0},
+                {"NAME", 'C', 20, 0},
+                {"PHONE", 'C', 14, 0},
+                {"DATE", 'D', 8, 0},
+                {"ACTIVE", 'L', 1, 0}},
+               rows);
+  s.use("CUSTOMER.DBF", "A");
+  area().index_on("CUSTOMER", s.dir().file("CUSTOMER.NTX"), false);
+  area().go_to(5);
+  s.key(kCtrlN);
+  s.at_wait([&] {
+    EXPECT_EQ(s.text(15, 12, 40), "SORRY, EVERY CUSTOMER NUMBER IS IN USE! ") << s.dump();
+    EXPECT_EQ(s.text(16, 62, 7), "KELDWIN");
+    EXPECT_EQ(s.tones().recent().back().frequency, 3223);
+  });
+  s.keys(" ");  // ends the message early
+  s.key(kEnter);
+  EXPECT_FALSE(browse(dbchosez)) << s.dump();
+  EXPECT_EQ(s.rt().keys.lastkey(), kEnter);
+  EXPECT_EQ(area().lastrec(), 9u);
+  EXPECT_EQ(number("CUSTOMER"), 5);
+  EXPECT_EQ(s.row_text(15).find("SORRY"), std::string::npos) << s.dump();
+}
+
 // Two stations adding customers: the other one adds while we wait for the file lock.
 TEST_F(Choosers, TwoStationsAddingCustomersGetDifferentNumbers) {
   make_sample_customers();

@@ -148,6 +148,11 @@ class Area {
   // given in order; the number after it is never held). Without such an index, every
   // record.
   double highest_number(std::string_view field);
+  // The lowest whole number from 1 up to `limit` that no record holds in `field`
+  // (deleted records count: their numbers are still taken); 0 when every one is held.
+  // From an open numeric index whose key is the field alone, its keys in order up to the
+  // first gap; without one, every record.
+  double lowest_free_number(std::string_view field, double limit);
 
   // ---- structure ----
   int fcount() const { return used() ? table_->field_count() : 0; }

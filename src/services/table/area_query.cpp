@@ -1,9 +1,11 @@
 // Queries of a work area that screens need and the engine answers from its indexes:
-// the highest number a field holds, read in a few page reads on a large index.
+// the highest number a field holds, read in a few page reads on a large index, and the
+// lowest number it leaves free.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "services/table/internal/area_internal.h"
 #include "services/value/text.h"
@@ -119,6 +121,38 @@ double Area::highest_number(std::string_view field) {
   }
   go_to(here);
   return best;
+}
+
+double Area::lowest_free_number(std::string_view field, double limit) {
+  double wanted = 1;
+  // Values in ascending order: each one equal to the number wanted takes it, so the
+  // first value above it leaves that number free.
+  const auto take = [&](double value) {
+    if (value == wanted) ++wanted;
+    return value <= wanted && wanted <= limit;
+  };
+  for (const auto& ix : indexes_) {
+    if (!is_field_itself(ix->key_text, field) || ix->spec.type != NtxKeyType::Num) continue;
+    NtxCursor cursor(*ix->file);
+    cursor.seek(encode_key(Value::num(1), ix->spec));
+    for (bool more = cursor.valid(); more && take(decode_key(cursor.key(), ix->spec).number()); more = cursor.next()) {}
+    return wanted <= limit ? wanted : 0;
+  }
+  const int index = table().field_index(field);
+  if (index < 0) return limit >= 1 ? 1 : 0;
+  const uint32_t here = recno();
+  std::vector<double> values;
+  const uint32_t count = table().record_count();
+  for (uint32_t r = 1; r <= count; ++r) {
+    table().go(r);
+    const double value = value_of(table().get(index));
+    if (value >= 1 && value <= limit) values.push_back(value);
+  }
+  go_to(here);
+  std::sort(values.begin(), values.end());
+  for (const double value : values)
+    if (!take(value)) break;
+  return wanted <= limit ? wanted : 0;
 }
 
 }  // namespace kova::table
