@@ -14,6 +14,7 @@
 #include "log/item_entry.h"
 #include "log/logger.h"
 #include "log/panels.h"
+#include "log/totals_fit.h"
 #include "services/keys/key_codes.h"
 #include "services/runtime/runtime.h"
 #include "services/value/text.h"
@@ -86,7 +87,8 @@ int add_from_inventory(Runtime& rt, const LogHeaderRef* lines_for) {
   ItemSums sums;
   {
     ProcFrame frame(rt, "FLOGDET");
-    sums = item_entry(rt, header);
+    // A line the header's totals could not hold is refused before it is stored.
+    sums = item_entry(rt, header, header_totals(rt, header.log));
   }
   // Added to what the header holds. Here a line's weight is its unit weight, once
   // whatever its quantity, and a weight alone (lines without price) is not stored.

@@ -12,6 +12,7 @@
 #include "log/fopendb.h"
 #include "log/form_frame.h"
 #include "log/logger.h"
+#include "log/totals_fit.h"
 #include "services/keys/key_codes.h"
 #include "services/runtime/runtime.h"
 #include "shell/colorset.h"
@@ -95,10 +96,25 @@ bool ask_amounts(Runtime& rt, table::Area& items, Amounts& out) {
   return true;
 }
 
+// Whether the header totals hold what the line would add, taken from the values as
+// stored (whole quantity, price in cents). The weight is checked as quantity x unit
+// weight, the total the header's WEIGHT stands for, whichever way the form adds it.
+bool room_for_line(Runtime& rt, table::Area& items, const LogHeaderRef& header, const Amounts& a,
+                   const ItemSums& added_to, const ItemSums& sums) {
+  const double qty = stored_value(rt, "QTY", as_number(a.qty));
+  const double amount = qty * stored_value(rt, "PRICE", as_number(a.price));
+  const Value taxable = field(items, "TAXABLE");
+  const double tax = taxable.is_logic() && taxable.truth() ? amount * header.taxrate : 0;
+  return totals_fit(rt, {.subtotal = added_to.subtotal + sums.subtotal + amount,
+                         .taxes = added_to.taxes + sums.taxes + tax,
+                         .weight = added_to.weight + sums.weight + qty * as_number(field(items, "WEIGHT"))});
+}
+
 // A line appended and filled from the item, the header and the amounts typed; the
 // sums grow by what was stored, so a quantity typed with decimals counts as the whole
 // number the line holds.
-void append_line(Runtime& rt, table::Area& items, const LogHeaderRef& header, const Amounts& a, ItemSums& sums) {
+void append_line(Runtime& rt, table::Area& items, const LogHeaderRef& header, const Amounts& a,
+                 const ItemSums& added_to, ItemSums& sums) {
   std::vector<std::pair<std::string, Value>> values = {{"DATE", rt.eval("DATE()")}};
   for (const char* name : {"CLASS", "ITEM", "DESC", "DESC2", "WEIGHT", "TAXABLE"})
     values.emplace_back(name, field(items, name));
@@ -109,6 +125,11 @@ void append_line(Runtime& rt, table::Area& items, const LogHeaderRef& header, co
   values.emplace_back("QTY", Value::num(as_number(a.qty), 0));
   values.emplace_back("COST", Value::num(as_number(a.cost), 2));
   values.emplace_back("PRICE", Value::num(as_number(a.price), 2));
+
+  if (!room_for_line(rt, items, header, a, added_to, sums)) {
+    refuse_oversized_line(rt);
+    return;
+  }
 
   rt.db.select(kLogDetArea);
   if (!f_append(rt)) return;
@@ -138,7 +159,7 @@ LogHeaderRef current_header(Runtime& rt) {
           as_number(field(headers, "TAXRATE"))};
 }
 
-ItemSums item_entry(Runtime& rt, const LogHeaderRef& header) {
+ItemSums item_entry(Runtime& rt, const LogHeaderRef& header, const ItemSums& added_to) {
   ItemSums sums;
   rt.db.select(kInvArea);
   table::Area& items = rt.db.current();
@@ -160,7 +181,7 @@ ItemSums item_entry(Runtime& rt, const LogHeaderRef& header) {
     const std::string screen = rt.screen.save();
     draw_amount_box(rt, items);
     Amounts amounts;
-    if (ask_amounts(rt, items, amounts)) append_line(rt, items, header, amounts, sums);
+    if (ask_amounts(rt, items, amounts)) append_line(rt, items, header, amounts, added_to, sums);
     rt.db.select(kInvArea);
     rt.keys.keyboard(std::string(1, kDown));
     rt.screen.restore(screen);

@@ -35,6 +35,8 @@ struct ItemSums {
 // (area 3) for `header`. Draws its own frame in rows 11 to 24; the caller saves and
 // restores the screen around it. The box's inputs are the scratch variables XTEMP1
 // to XTEMP3, declared private in the caller's frame. Ends with area 4 current.
-ItemSums item_entry(Runtime& rt, const LogHeaderRef& header);
+// `added_to` holds the header totals the sums will be added to (none for a new log,
+// whose totals become the sums): a line they could not hold is refused, not stored.
+ItemSums item_entry(Runtime& rt, const LogHeaderRef& header, const ItemSums& added_to = {});
 
 }  // namespace kova

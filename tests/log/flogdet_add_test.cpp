@@ -53,6 +53,34 @@ TEST_F(DetailBrowse, InventoryItemsBecomeLinesWithWholeQuantitiesAddedToTheTotal
   expect_totals("1001", {79.00, 3.96, 13.7});
 }
 
+// 999999 axles at 12.00 come to more than SUBTOTAL holds: the line is refused on row
+// 24 with the refusal tones before anything is stored, and the entry goes on.
+TEST_F(DetailBrowse, LineTooLargeForTheHeaderTotalsIsRefusedAndNothingStored) {
+  s.keys({kF3, kF3, kEnter});
+  s.keys("999999");
+  s.key(kEnter);
+  s.at_wait([&] {
+    EXPECT_EQ(s.row_text(24).find("Line Not Added!  The Log's Totals Cannot Hold That Quantity and Price."), 0u)
+        << s.dump();
+    const auto& tones = s.tones().recent();
+    ASSERT_GE(tones.size(), 2u);
+    EXPECT_EQ(tones[tones.size() - 2].frequency, 2323);
+    EXPECT_EQ(tones.back().frequency, 4242);
+  });
+  s.keys(" ");  // ends the message's wait
+  // The next item still fits.
+  s.at_wait([&] { EXPECT_EQ(s.rt().eval("D->ITEM").text().substr(0, 6), "SPRING") << s.dump(); });
+  s.key(kEnter);
+  s.key(kEnter);
+  s.keys({kEsc, kEsc, kEsc});
+  ASSERT_TRUE(run_log()) << s.dump();
+  EXPECT_EQ(s.row_text(1).find("field numeric overflow"), std::string::npos);
+  const std::vector<Line> all = lines();
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_EQ(all.back().item.substr(0, 6), "SPRING");
+  expect_totals("1001", {43.00, 1.80, 12.2});
+}
+
 TEST_F(DetailBrowse, InventoryLinesOnANeighbouringLogGoToThatLog) {
   s.keys({kF3, kDown, kDown, kF3, kEnter});
   s.keys("2");
