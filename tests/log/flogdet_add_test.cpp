@@ -81,6 +81,18 @@ TEST_F(DetailBrowse, LineTooLargeForTheHeaderTotalsIsRefusedAndNothingStored) {
   expect_totals("1001", {43.00, 1.80, 12.2});
 }
 
+// F3 adds to what the header holds: one axle more than a subtotal of 9,999,990.00 can
+// take is refused, though the lines alone would come to little.
+TEST_F(DetailBrowse, LineBeyondTheHeadersPresentTotalIsRefused) {
+  make(data::loghead(), {header("1001", 1, 501, 0.06, {9999990.00, 1.80, 12.0})});
+  s.keys({kF3, kF3, kEnter, kEnter});
+  s.at_wait([&] { EXPECT_EQ(s.row_text(24).find("Line Not Added!"), 0u) << s.dump(); });
+  s.keys({kEsc, kEsc, kEsc, kEsc});
+  ASSERT_TRUE(run_log()) << s.dump();
+  EXPECT_EQ(lines().size(), 3u);
+  expect_totals("1001", {9999990.00, 1.80, 12.0});
+}
+
 TEST_F(DetailBrowse, InventoryLinesOnANeighbouringLogGoToThatLog) {
   s.keys({kF3, kDown, kDown, kF3, kEnter});
   s.keys("2");
