@@ -1,6 +1,9 @@
 // MODIFY STRUCTURE's rebuild killed at every call that changes the disk, and failing
 // at each: afterwards the table opens with all its records, in the old structure or
 // the new one, never a mix, and an index of its name never describes the other layout.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <random>
 
@@ -164,6 +167,33 @@ TEST(KilledModify, ADamagedMemoFileIsCarriedOverAsItIs) {
   t.go(5);
   EXPECT_EQ(text::alltrim(t.get(t.field_index("NAME")).text()), "N5");
   EXPECT_FALSE(std::filesystem::exists(files.path("LOG.DBT")));  // no memo field is left
+}
+
+// The office's users keep their rights: the rebuilt table and memo file have the
+// owner, group and mode the old ones had, whoever changes the structure.
+TEST(KilledModify, TheNewFilesKeepTheOwnerAndModeOfTheOld) {
+  LogFiles files;
+  files.restore();
+  const std::string dbf = files.path("LOG.DBF"), dbt = files.path("LOG.DBT");
+  const bool root = ::geteuid() == 0;
+  for (const std::string& f : {dbf, dbt}) {
+    ASSERT_EQ(::chmod(f.c_str(), 0660), 0);
+    if (root) ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0);  // nobody
+  }
+  {
+    Station s(*files.io, files.clock);
+    ASSERT_TRUE(s.ws.use(dbf, table::UseOptions{{}, "", true}));
+    modify(files, *files.io, s);
+  }
+  for (const std::string& f : {dbf, dbt}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(f.c_str(), &st), 0) << f;
+    EXPECT_EQ(st.st_mode & 07777, 0660u) << f;
+    if (root) EXPECT_EQ(st.st_uid, 65534u) << f;
+  }
+  Station s(*files.io, files.clock);
+  ASSERT_TRUE(s.ws.use(dbf, table::UseOptions{{}, "", true}));
+  EXPECT_EQ(s.ws.current().table().field_count(), 4);
 }
 
 }  // namespace

@@ -128,6 +128,7 @@ class Rebuild {
   void build_new();
   void copy_records();
   void place_files(const std::string& own_index, std::string& index_aside);
+  void keep_owner_of(const std::string& from, const std::string& to);
 
   io::FileIO& io_;
   Clock& clock_;
@@ -140,6 +141,19 @@ class Rebuild {
   RestructureOutcome outcome_;
 };
 
+// Gives `to` the owner, group and mode of `from` (as far as this user may).
+void Rebuild::keep_owner_of(const std::string& from, const std::string& to) {
+  io::FileInfo like;
+  if (!io_.stat(from, like).ok()) return;
+  io::Handle h = io::kNoHandle;
+  io::Status st = io_.open(to, io::kWrite, h);
+  if (st.ok()) {
+    st = io_.keep_owner(h, like);
+    io_.close(h);
+  }
+  if (!st.ok()) io_failure("keep owner", to, st);
+}
+
 void Rebuild::build_new() {
   dbf_ = claim_work_name(io_, old_.path(), ".DBF");
   made_.push_back(dbf_);
@@ -151,6 +165,9 @@ void Rebuild::build_new() {
   }
   Table::create(io_, clock_, dbf_, fields_);
   if (new_memo_ && old_memo_) copy_file(io_, Table::memo_path_for(old_.path()), dbt_);
+  // The office's users keep their rights to the table whoever changes its structure.
+  keep_owner_of(old_.path(), dbf_);
+  if (new_memo_) keep_owner_of(old_memo_ ? Table::memo_path_for(old_.path()) : old_.path(), dbt_);
   OpenOptions o;
   o.mode = OpenMode::Exclusive;
   if (Table::open(io_, clock_, dbf_, o, table_) != OpenStatus::Ok)
