@@ -137,6 +137,26 @@ TEST_F(TextFiles, RunPausesAfterACommandButNotAfterTheCommandProcessor) {
   EXPECT_EQ(read("OUT.TXT"), "ran\n/c command\n");
 }
 
+// A command that does not exist, and one that writes a megabyte, come back to the
+// pause and then to the screen as it was; the utility works on afterwards.
+TEST_F(TextFiles, RunComesBackFromAMissingCommandAndFromMegabytesOfOutput) {
+  s.rt().screen.say(5, 5, "MENU UNDER");
+  for (const std::string& command : {std::string("no-such-command-kova"), std::string("yes . | head -c 1000000")}) {
+    s.keys(command);
+    s.key(kEnter);
+    s.at_wait([&] { EXPECT_NE(s.dump().find(" PRESS ANY KEY TO CONTINUE "), std::string::npos) << command; });
+    s.key(' ');
+    ASSERT_TRUE(run([&] { utilities::frun(s.rt()); })) << command << s.dump();
+    EXPECT_EQ(text(5, 5, 10), "MENU UNDER") << command;
+  }
+  const std::string out = s.dir().file("AFTER.TXT");
+  s.keys("echo after >> " + out);
+  s.key(kEnter);
+  s.key(' ');
+  ASSERT_TRUE(run([&] { utilities::frun(s.rt()); })) << s.dump();
+  EXPECT_EQ(read("AFTER.TXT"), "after\n");
+}
+
 TEST_F(TextFiles, ExitToDosShowsTheStartScreenAndTheExitLine) {
   s.rt().screen.say(3, 0, "C:\\>KOVAL");
   s.rt().vars.declare_public("FIRSTSCRN");
