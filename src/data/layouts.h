@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "services/value/field_spec.h"
+#include "services/value/field_def.h"
 
 namespace kova::data {
 

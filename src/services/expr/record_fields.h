@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "services/expr/fields.h"
-#include "services/value/field_spec.h"
+#include "services/value/field_def.h"
 
 namespace kova {
 

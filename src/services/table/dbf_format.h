@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "services/value/field_spec.h"
+#include "services/value/field_def.h"
 
 namespace kova::table {
 

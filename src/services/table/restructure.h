@@ -39,8 +39,8 @@ std::string claim_work_name(io::FileIO& io, const std::string& path, const char*
 //   3. the new table replaces the old, which is marked as moved;
 //   4. the old memo file is removed when the new table has no memo field.
 // The index moved aside is removed once the caller has built the new one (or left it
-// for good when the key no longer fits). Any failure before step 3 leaves the old
-// table as it was and removes every work file made here.
+// for good when the key no longer fits). Any failure before the new table takes the
+// old one's name leaves the old table as it was and removes every work file made here.
 RestructureOutcome restructure(io::FileIO& io, Clock& clock, Table& old, const std::vector<FieldSpec>& fields,
                                const std::string& own_index, std::string& index_aside);
 
