@@ -8,6 +8,7 @@
 #include "kovadb_commands.h"
 #include "kovadb_common.h"
 #include "kovadb_progress.h"
+#include "kovadb_station.h"
 #include "services/expr/functions.h"
 #include "services/files/clock.h"
 #include "services/files/posix_io.h"
@@ -36,19 +37,8 @@ bool only_readable(const std::string& name) {
   return false;
 }
 
-// One station's work areas with the expression services that index keys and
-// conditions need.
-struct Station {
-  std::unique_ptr<io::FileIO> io = io::make_posix_io();
-  SystemClock clock;
-  Vars vars;
-  Functions funcs;
-  ErrorSystem errors;
-  table::Workspace ws{*io, clock};
-  Station() {
-    ws.use_expressions(vars, funcs, errors);
-    table::register_table_functions(funcs, ws);
-  }
+// The station of the work-area commands, with the USE they share.
+struct Station : KovadbStation {
   // USE in area 1; prints why not and returns false when it cannot.
   // `read_only` for the commands that only read, so that they work on a read-only
   // share or CD; otherwise a table this user may only read is opened for reading.
