@@ -62,11 +62,16 @@ void Viewer::show(const std::string& block) {
   status_line();
 }
 
-void Viewer::show_while_above(int row) {
-  while (rt_.screen.row() < row) {
+void Viewer::move(int64_t pos, int row, bool one_more) {
+  seek(pos);
+  clear_all();
+  bool full = true;
+  for (int looked_at = rt_.screen.row(); full && looked_at < row;) {
+    const int before = rt_.screen.row();
     const std::string block = read_block();
     show(block);
-    if (block.size() < doc::kBlock) break;
+    full = block.size() == doc::kBlock;
+    looked_at = one_more ? before : rt_.screen.row();
   }
 }
 
@@ -120,16 +125,9 @@ void Viewer::key_box() {
 }
 
 void Viewer::run() {
-  seek(0);
-  std::string block = read_block();
-  while (block.size() == doc::kBlock && rt_.screen.row() < 7) {
-    show(block);
-    block = read_block();
-  }
-  show(block);
-
+  move(0, 7, true);
   for (;;) {
-    block = read_block();
+    const std::string block = read_block();
     if (block.size() < doc::kBlock) {
       show_end();
     } else {
@@ -138,17 +136,13 @@ void Viewer::run() {
     const int key = rt_.keys.inkey(kIdleSeconds);
     if (key == key::kEsc || key == 0) return;
     if (key == key::kHome) {
-      seek(0);
-      clear_all();
-      show_while_above(8);
+      move(0, 8);
     } else if (key == key::kEnd) {
-      seek(rt_.handles.fseek(handle_, 0, 2) - static_cast<int64_t>(doc::kBlock));
-      clear_all();
+      // Nothing shown here: the Enter makes the loop show the last block and the notice.
+      move(rt_.handles.fseek(handle_, 0, 2) - static_cast<int64_t>(doc::kBlock), 0);
       rt_.keys.keyboard(std::string(1, static_cast<char>(key::kEnter)));
     } else if (key == key::kPgUp) {
-      seek(position() - kPageBack);
-      clear_all();
-      show_while_above(7);
+      move(position() - kPageBack, 7);
     } else if (key == key::kF1) {
       key_box();
     } else if (key == key::kF5) {

@@ -26,8 +26,11 @@ class Viewer {
   // The block at the cursor, tabs as 8 blanks, with the status line on row 0.
   void show(const std::string& block);
   void status_line();
-  // Reads and shows blocks while the cursor row is above `row` and the reads are full.
-  void show_while_above(int row);
+  // A move in the manual: to `pos` (not before the start) on a cleared screen, then
+  // blocks read and shown while the reads are full and the cursor row is above `row`.
+  // `one_more` looks at the row from before the last block shown, so the block that
+  // took the cursor to `row` is followed by one more (the opening page's way).
+  void move(int64_t pos, int row, bool one_more = false);
   // A short read: the last 512 bytes up to the end of the file, from row 0, and the
   // end notice after them.
   void show_end();
