@@ -10,6 +10,7 @@
 #include <set>
 
 #include "fault_fixture.h"
+#include "support/fault_rounds.h"
 
 namespace kova::faults {
 namespace {
@@ -180,9 +181,8 @@ TEST_P(Injected, EveryCallOfEveryChangeOnceAndFromThenOn) {
   LogFiles files;
   for (const Change& c : changes()) {
     for (bool persistent : {false, true}) {
-      bool finished = false;
-      uint64_t n = 1;
-      for (; n <= 400 && !finished; ++n) {
+      SCOPED_TRACE(c.name);
+      const uint64_t rounds = test::at_every_call_until_done(400, [&](uint64_t n, bool& finished) {
         const std::string when = std::string(c.name) + (persistent ? ", from call " : ", at call ") +
                                  std::to_string(n) + " " + std::strerror(err);
         files.restore();
@@ -228,11 +228,10 @@ TEST_P(Injected, EveryCallOfEveryChangeOnceAndFromThenOn) {
           EXPECT_EQ(after.index_faults, std::vector<std::string>{}) << when;
           expect_memo_header_covers_the_file(files.path("LOG.DBT"), when);
         }
-        if (::testing::Test::HasFailure()) return;
-      }
-      EXPECT_TRUE(finished) << c.name << ": still failing after " << n << " calls";
+      });
+      if (::testing::Test::HasFailure()) return;
       ::testing::Test::RecordProperty(std::string(c.name) + (persistent ? " persistent" : " once"),
-                                      std::to_string(n - 1) + " rounds");
+                                      std::to_string(rounds) + " rounds");
     }
   }
 }

@@ -10,6 +10,7 @@
 #include "fault_fixture.h"
 #include "services/table/restructure.h"
 #include "services/value/text.h"
+#include "support/fault_rounds.h"
 
 namespace kova::faults {
 namespace {
@@ -81,7 +82,7 @@ TEST(KilledModify, AtEveryCallTheOldTableOrTheNewOneIsWhole) {
   const int passes = soak() ? 20 : 1;
   int died = 0;
   for (int pass = 0; pass < passes; ++pass) {
-    for (uint64_t at = 1; at <= calls; ++at) {
+    test::at_each_call(1, calls, [&](uint64_t at) {
       files.restore();
       const size_t keep = std::uniform_int_distribution<size_t>(0, 700)(random);
       const std::string when = "killed at call " + std::to_string(at) + " of " + std::to_string(calls) + " keeping " +
@@ -100,8 +101,8 @@ TEST(KilledModify, AtEveryCallTheOldTableOrTheNewOneIsWhole) {
       ASSERT_EQ(code, 137) << when;
       ++died;
       expect_old_or_new(files, when);
-      if (::testing::Test::HasFailure()) return;
-    }
+    });
+    if (::testing::Test::HasFailure()) return;
   }
   std::printf("modify: %d rebuilds killed over %llu calls\n", died, static_cast<unsigned long long>(calls));
 }
@@ -111,7 +112,7 @@ TEST(KilledModify, AtEveryCallTheOldTableOrTheNewOneIsWhole) {
 TEST(KilledModify, AFailureAtAnyCallLeavesTheOldTableAndNoWorkFile) {
   LogFiles files;
   const uint64_t calls = calls_of(files);
-  for (uint64_t at = 1; at <= calls; ++at) {
+  test::at_each_call(1, calls, [&](uint64_t at) {
     files.restore();
     const std::string when = "failing at call " + std::to_string(at);
     bool failed = false;
@@ -138,8 +139,7 @@ TEST(KilledModify, AFailureAtAnyCallLeavesTheOldTableAndNoWorkFile) {
       EXPECT_TRUE(std::filesystem::exists(files.path("LNAME.NTX"))) << when;
       EXPECT_EQ(work_files, std::vector<std::string>{}) << when;
     }
-    if (::testing::Test::HasFailure()) return;
-  }
+  });
 }
 
 // A memo file cut short: the rebuild into a character field still copies every

@@ -2,6 +2,7 @@
 // says that a rebuild did not finish, whatever the moment, instead of a bare "index
 // file corrupted", and REINDEX mends it.
 #include "fault_fixture.h"
+#include "support/fault_rounds.h"
 
 namespace kova::faults {
 namespace {
@@ -19,7 +20,7 @@ TEST(KilledRebuild, AnUnfinishedRebuildSaysSo) {
     writes = counting.calls();
   }
   ASSERT_GE(writes, 3u);  // the truncation, the header saying so, pages, the last header
-  for (uint64_t at = 2; at <= writes; ++at) {
+  test::at_each_call(2, writes, [&](uint64_t at) {
     files.restore();
     {
       io::FaultIO dying(*files.io);
@@ -42,7 +43,7 @@ TEST(KilledRebuild, AnUnfinishedRebuildSaysSo) {
     ASSERT_TRUE(fresh.ws.use(files.path("LOG.DBF"), table::UseOptions{{}, "", true}));
     fresh.ws.current().index_on("NAME", files.path("LNAME.NTX"), false);
     EXPECT_EQ(table::check_index(fresh.ws, fresh.ws.selected(), files.path("LNAME.NTX")), std::vector<std::string>{});
-  }
+  });
 }
 
 }  // namespace

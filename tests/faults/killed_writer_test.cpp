@@ -13,6 +13,7 @@
 #include <random>
 
 #include "fault_fixture.h"
+#include "support/fault_rounds.h"
 
 namespace kova::faults {
 namespace {
@@ -206,7 +207,7 @@ TEST(KilledWriter, InTheMiddleOfTheRebuildOfAStaleIndex) {
   const uint64_t calls = calls_of(files, reindex);
   ASSERT_GT(calls, 0u);
   int died = 0;
-  for (uint64_t at = 1; at <= calls + 1; ++at) {
+  test::at_each_call(1, calls + 1, [&](uint64_t at) {
     for (size_t keep : {size_t{0}, size_t{4096 * 3 + 100}}) {
       files.restore();
       const std::string when = "reindex killed at call " + std::to_string(at) + " of " + std::to_string(calls) +
@@ -223,7 +224,8 @@ TEST(KilledWriter, InTheMiddleOfTheRebuildOfAStaleIndex) {
           << when << ": " << ::testing::PrintToString(after.index_faults);
       if (::testing::Test::HasFailure()) return;
     }
-  }
+  });
+  if (::testing::Test::HasFailure()) return;
   EXPECT_EQ(died, static_cast<int>(2 * calls));
 }
 

@@ -89,7 +89,7 @@ TEST_F(FileBytesTest, ACrashAtAnyCallLeavesOldOrNew) {
 // The same with a real process killed at each call of the seam.
 TEST_F(FileBytesTest, AKilledWriterProcessLeavesOldOrNew) {
   const std::string path = dir.write("A.CFG", "old contents");
-  for (uint64_t n = 1; n <= 8; ++n) {
+  test::at_every_call_until_done(8, [&](uint64_t n, bool& done) {
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -104,14 +104,15 @@ TEST_F(FileBytesTest, AKilledWriterProcessLeavesOldOrNew) {
     std::string now = test::TempDir::read(path);
     if (WEXITSTATUS(status) == 0) {
       EXPECT_EQ(now, "the new contents") << "finished before call " << n;
-      break;
+      done = true;
+      return;
     }
     EXPECT_EQ(WEXITSTATUS(status), 137);
     EXPECT_TRUE(now == "old contents" || now == "the new contents") << "killed at call " << n;
     if (n == 2) {  // open, write
       EXPECT_EQ(now, "old contents") << "killed in the torn write";
     }
-  }
+  });
 }
 
 }  // namespace

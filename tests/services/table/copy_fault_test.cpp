@@ -5,6 +5,7 @@
 #include "services/files/fault_io.h"
 #include "services/table/copy.h"
 #include "services/table/copy_append.h"
+#include "support/fault_rounds.h"
 
 namespace kova::table::test {
 namespace {
@@ -34,8 +35,7 @@ class CopyFault : public CopyTest {
 
 TEST_F(CopyFault, AppendFromKeepsAllOrNothing) {
   const std::vector<std::string> before = records("DST.DBF");
-  bool finished = false;
-  for (uint64_t n = 1; !finished && n < 200; ++n) {
+  kova::test::at_every_call_until_done(199, [&](uint64_t n, bool& finished) {
     for (bool crash : {false, true}) {
       SCOPED_TRACE(std::string(crash ? "crash" : "failure") + " at write " + std::to_string(n));
       io::FaultIO faulty(*io);
@@ -91,8 +91,7 @@ TEST_F(CopyFault, AppendFromKeepsAllOrNothing) {
         s.ws.current().pack();
       }
     }
-  }
-  EXPECT_TRUE(finished);
+  });
 }
 
 TEST_F(CopyFault, CopyToLeavesTheOldTargetOrTheNewOne) {
@@ -102,8 +101,7 @@ TEST_F(CopyFault, CopyToLeavesTheOldTargetOrTheNewOne) {
   ws.close_all();
   ASSERT_TRUE(ws.use(path("DST")));
   const std::vector<std::string> listing = files();
-  bool finished = false;
-  for (uint64_t n = 1; !finished && n < 200; ++n) {
+  kova::test::at_every_call_until_done(199, [&](uint64_t n, bool& finished) {
     SCOPED_TRACE("failure at write " + std::to_string(n));
     io::FaultIO faulty(*io);
     Station s(faulty, clock);
@@ -120,8 +118,7 @@ TEST_F(CopyFault, CopyToLeavesTheOldTargetOrTheNewOne) {
     }
     s.ws.close_all();
     EXPECT_EQ(files(), listing);
-  }
-  EXPECT_TRUE(finished);
+  });
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "services/files/fault_io.h"
 #include "services/value/error.h"
 #include "support/child_process.h"
+#include "support/fault_rounds.h"
 #include "table_fixture.h"
 
 namespace kova::test {
@@ -70,8 +71,7 @@ TEST_F(TwoStations, CreatingOverATableInUseIsRefused) {
 // had locked: the next create and an exclusive open go through.
 TEST_F(TwoStations, AFailedCreateLeavesNoLock) {
   const std::vector<FieldSpec> fields = {{"ID", 'N', 6, 0}, {"NOTE", 'M', 10, 0}};
-  bool finished = false;
-  for (uint64_t n = 1; n <= 20 && !finished; ++n) {
+  kova::test::at_every_call_until_done(20, [&](uint64_t n, bool& finished) {
     io::FaultIO faults(*env.io);
     faults.count_only(io::kOpAll & ~(io::kOpClose | io::kOpUnlock));
     faults.fail_at(n, EIO);
@@ -84,8 +84,7 @@ TEST_F(TwoStations, AFailedCreateLeavesNoLock) {
     EXPECT_NO_THROW(env.create("M.DBF", fields)) << "call " << n;
     std::unique_ptr<Table> t;
     EXPECT_EQ(env.try_open("M.DBF", OpenMode::Exclusive, t), OpenStatus::Ok) << "call " << n;
-  }
-  EXPECT_TRUE(finished);
+  });
 }
 
 TEST_F(TwoStations, RecordAndFileLocksConflict) {

@@ -9,6 +9,7 @@
 #include "ntx_fixture.h"
 #include "services/files/fault_io.h"
 #include "services/value/error.h"
+#include "support/fault_rounds.h"
 
 namespace kova::table::test {
 namespace {
@@ -37,8 +38,7 @@ TEST_F(NtxFault, AFailedChangeIsUndoneAtOnceAndTheStationSeesTheFileAsItIs) {
     NtxOptions opts;
     opts.clock = &clock;
     opts.shared = shared;
-    bool finished = false;
-    for (uint64_t n = 1; n <= 20 && !finished; ++n) {
+    kova::test::at_every_call_until_done(20, [&](uint64_t n, bool& finished) {
       const std::string when = std::string(shared ? "shared" : "alone") + ", write " + std::to_string(n);
       restore();
       io::FaultIO faulty(*fx.io);
@@ -48,7 +48,7 @@ TEST_F(NtxFault, AFailedChangeIsUndoneAtOnceAndTheStationSeesTheFileAsItIs) {
       try {
         file->insert(key_of(1001, 6), 5000);
         finished = true;
-        continue;
+        return;
       } catch (const RuntimeError& e) {
         EXPECT_EQ(e.kind(), ErrorKind::OpenError) << when;
         EXPECT_EQ(e.os_error(), EIO) << when;
@@ -72,8 +72,7 @@ TEST_F(NtxFault, AFailedChangeIsUndoneAtOnceAndTheStationSeesTheFileAsItIs) {
       EXPECT_TRUE(file->insert(key_of(1003, 6), 6000)) << when;
       EXPECT_EQ(file->check(), "") << when;
       EXPECT_EQ(file->entry_count(), base.size() + 1) << when;
-    }
-    EXPECT_TRUE(finished) << "more writes than expected";
+    });
   }
 }
 
@@ -81,8 +80,7 @@ TEST_F(NtxFault, AFailedReadLeavesNoLockForOtherStations) {
   NtxOptions opts;
   opts.clock = &clock;
   opts.lock_timeout_ms = 2000;
-  bool finished = false;
-  for (uint64_t n = 1; n <= 10 && !finished; ++n) {
+  kova::test::at_every_call_until_done(10, [&](uint64_t n, bool& finished) {
     const std::string when = "read " + std::to_string(n);
     restore();
     io::FaultIO faulty(*fx.io);
@@ -109,8 +107,7 @@ TEST_F(NtxFault, AFailedReadLeavesNoLockForOtherStations) {
     }
     EXPECT_LT(clock.ticks_ms() - start, 100) << when;
     EXPECT_TRUE(cursor.seek(key_of(1001, 6))) << when;
-  }
-  EXPECT_TRUE(finished) << "more reads than expected";
+  });
 }
 
 // A rebuild over an index another station has open gives the file a new change

@@ -13,6 +13,7 @@
 #include "services/table/internal/ntx_format.h"
 #include "services/value/error.h"
 #include "support/child_process.h"
+#include "support/fault_rounds.h"
 
 namespace kova::table::test {
 namespace {
@@ -117,7 +118,7 @@ TEST_F(Shared, FailedOrCutWritesLeaveAUsableFile) {
     return scan(*f);
   }();
   for (int mode = 0; mode < 3; ++mode) {
-    for (uint64_t n = 1; n <= 12; ++n) {
+    kova::test::at_each_call(1, 12, [&](uint64_t n) {
       std::ofstream(fx.path, std::ios::binary | std::ios::trunc)
           .write(good.data(), static_cast<std::streamsize>(good.size()));
       io::FaultIO faulty(*fx.io);
@@ -153,7 +154,7 @@ TEST_F(Shared, FailedOrCutWritesLeaveAUsableFile) {
       EXPECT_TRUE(all == before || all == after) << "mode " << mode << " write " << n;
       EXPECT_TRUE(again->insert(key_of(1003, 6), 1));  // and it takes changes
       EXPECT_EQ(again->check(), "");
-    }
+    });
   }
 }
 
