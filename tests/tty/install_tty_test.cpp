@@ -43,25 +43,22 @@ TEST(Install, TheInstalledProgramRunsAFirstRunAndKovadbReadsItsTables) {
   std::fputs(manual.c_str(), doc);
   std::fclose(doc);
 
-  const std::string socket = "kova-install-" + std::to_string(getpid());
-  const std::string tmux = "tmux -L " + socket;
-  const std::string conf = data.write("tmux.conf", "set -sg escape-time 10\n");
-  run(tmux + " -f " + quoted(conf) + " new-session -d -s kova -x 80 -y 25 -c " + quoted(data.path()) + " " +
-      quoted("env TERM=tmux-256color " + root + "/bin/kovalog; echo EXIT=$?; exec sleep 60"));
-  auto pane = [&] { return run(tmux + " capture-pane -p -t kova 2>/dev/null"); };
-  const bool menu = within(20, [&] {
-    const std::string p = pane();
-    return p.find("Enter Your Name:") != std::string::npos || p.find("5  EXIT") != std::string::npos;
-  });
-  EXPECT_TRUE(menu) << pane();
-  // The sign-in of a first run (when it came) is left with Esc; then 5 and Y leave.
-  if (pane().find("Enter Your Name:") != std::string::npos) run(tmux + " send-keys -t kova Escape");
-  within(3, [&] { return pane().find("Enter Your Name:") == std::string::npos; });
-  run(tmux + " send-keys -t kova 5");
-  EXPECT_TRUE(within(5, [&] { return pane().find("QUIT? (Y/N)") != std::string::npos; })) << pane();
-  run(tmux + " send-keys -t kova Y");
-  EXPECT_EQ(shown_exit_code(pane, 10), 0) << pane();
-  run(tmux + " kill-server 2>/dev/null");
+  {
+    ProgramPane t("install");
+    t.start(data, root + "/bin/kovalog");
+    const bool menu = within(20, [&] {
+      const std::string p = t.pane();
+      return p.find("Enter Your Name:") != std::string::npos || p.find("5  EXIT") != std::string::npos;
+    });
+    EXPECT_TRUE(menu) << t.pane();
+    // The sign-in of a first run (when it came) is left with Esc; then 5 and Y leave.
+    if (t.pane().find("Enter Your Name:") != std::string::npos) t.send("Escape");
+    within(3, [&] { return t.pane().find("Enter Your Name:") == std::string::npos; });
+    t.send("5");
+    EXPECT_TRUE(within(5, [&] { return t.pane().find("QUIT? (Y/N)") != std::string::npos; })) << t.pane();
+    t.send("Y");
+    EXPECT_EQ(t.exit_code(10), 0) << t.pane();
+  }
 
   EXPECT_EQ(test::TempDir::read(data.file("KOVALOG.DOC")), manual);
   EXPECT_EQ(test::TempDir::read(data.file("LOGHEAD.FRM")), test::TempDir::read(root + "/share/kovalog/LOGHEAD.FRM"));

@@ -5,10 +5,7 @@
 // where tmux is missing.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <ctime>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,58 +14,6 @@
 
 namespace kova {
 namespace {
-
-constexpr const char* kStartScript =
-    "\"$1\"\n"
-    "echo \"EXIT=$?\"\n"
-    "exec sleep 120\n";
-
-// One tmux server of our own, one session in it.
-class Pane {
- public:
-  Pane()
-      : socket_("kova-help-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
-  ~Pane() { run(tmux() + " kill-server 2>/dev/null"); }
-  Pane(const Pane&) = delete;
-  Pane& operator=(const Pane&) = delete;
-
-  void start(const test::TempDir& dir) const {
-    const std::string conf = dir.write("tmux.conf", "set -g default-terminal tmux-256color\nset -sg escape-time 10\n");
-    const std::string script = dir.write("start.sh", kStartScript);
-    const std::string command = "env TERM=tmux-256color sh " + quoted(script) + " " + quoted(KOVA_LOG_PROGRAM);
-    run(tmux() + " -f " + conf + " new-session -d -s kova -x 80 -y 25 -c " + quoted(dir.path()) + " " +
-        quoted(command));
-  }
-  std::string pane() const { return run(tmux() + " capture-pane -p -t kova 2>/dev/null"); }
-  std::vector<std::string> rows() const {
-    std::vector<std::string> out;
-    std::istringstream in(pane());
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    out.resize(25);
-    return out;
-  }
-  std::string text_at(int r, int c, size_t len) const {
-    const std::vector<std::string> all = cells(rows()[r]);
-    std::string out;
-    for (size_t i = c; i < c + len && i < all.size(); ++i) out += all[i];
-    return out;
-  }
-  bool shows_at(int r, int c, const std::string& text, double seconds = 8) const {
-    return within(seconds, [&] { return text_at(r, c, cells(text).size()) == text; });
-  }
-  bool shows(const std::string& text, double seconds = 8) const {
-    return within(seconds, [&] { return pane().find(text) != std::string::npos; });
-  }
-  void send(const std::string& keys) const { run(tmux() + " send-keys -t kova " + keys); }
-  int exit_code(double seconds = 8) const {
-    return shown_exit_code([this] { return pane(); }, seconds);
-  }
-
- private:
-  std::string tmux() const { return "tmux -L " + socket_; }
-  std::string socket_;
-};
 
 constexpr const char* kPrompts[] = {"1  SHIPPING LOG   ", "2  REPORTS        ", "3  CONFIGURATION  ",
                                     "4  MISC ROUTINES  ", "5  EXIT           "};
@@ -124,8 +69,8 @@ TEST(KovalogHelpTty, F1AtTheMainMenuTheManualAndAHelpTextSavedForEveryone) {
   if (system("/usr/bin/python3 -c 'import dbfread' 2>/dev/null") != 0)
     GTEST_SKIP() << "dbfread cannot be imported by /usr/bin/python3";
   test::TempDir dir;
-  Pane p;
-  p.start(dir);
+  ProgramPane p("help");
+  p.start(dir, KOVA_LOG_PROGRAM);
   sign_in_at_first_run(p, "MARTA");
 
   // The main menu waits in its own light-bar menu: no key screen, the help frame at once.

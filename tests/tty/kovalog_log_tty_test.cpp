@@ -5,19 +5,13 @@
 // tmux is missing.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <ctime>
-#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -27,86 +21,11 @@
 namespace kova {
 namespace {
 
-// The program runs from a small script that shows its exit code and then holds the
-// pane open for reading.
-constexpr const char* kStartScript =
-    "\"$1\"\n"
-    "echo \"EXIT=$?\"\n"
-    "exec sleep 120\n";
-
-// One tmux server of our own per test; each station is a session in it.
-class Tmux {
- public:
-  Tmux()
-      : socket_("kova-log-day-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
-  ~Tmux() { run(tmux() + " kill-server 2>/dev/null"); }
-  Tmux(const Tmux&) = delete;
-  Tmux& operator=(const Tmux&) = delete;
-
-  std::string tmux() const { return "tmux -L " + socket_; }
-
-  // The same keys to two sessions in one tmux command, so they arrive together.
-  void send_both(const std::string& a, const std::string& b, const std::string& keys) const {
-    run(tmux() + " send-keys -t " + a + " " + keys + " \\; send-keys -t " + b + " " + keys);
-  }
-
-  void start(const test::TempDir& dir, const std::string& session) const {
-    const std::string conf = dir.write("tmux.conf", "set -g default-terminal tmux-256color\nset -sg escape-time 10\n");
-    const std::string script = dir.write("start.sh", kStartScript);
-    const std::string command = "env TERM=tmux-256color sh " + quoted(script) + " " + quoted(KOVA_LOG_PROGRAM);
-    run(tmux() + " -f " + conf + " new-session -d -s " + session + " -x 80 -y 25 -c " + quoted(dir.path()) + " " +
-        quoted(command));
-  }
-
- private:
-  std::string socket_;
-};
-
-// One station's pane: keys in, screen out.
-class Station {
- public:
-  Station(const Tmux& tmux, std::string session) : tmux_(tmux), session_(std::move(session)) {}
-
-  std::string pane() const { return run(tmux_.tmux() + " capture-pane -p -t " + session_ + " 2>/dev/null"); }
-  std::vector<std::string> rows() const {
-    std::vector<std::string> out;
-    std::istringstream in(pane());
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    out.resize(25);
-    return out;
-  }
-  // The text of `len` screen columns of row r from column c.
-  std::string text_at(int r, int c, size_t len) const {
-    const std::vector<std::string> all = cells(rows()[r]);
-    std::string out;
-    for (size_t i = c; i < c + len && i < all.size(); ++i) out += all[i];
-    return out;
-  }
-  // Waits until row r holds `text` from column c.
-  bool shows_at(int r, int c, const std::string& text, double seconds = 8) const {
-    return within(seconds, [&] { return text_at(r, c, cells(text).size()) == text; });
-  }
-  bool shows(const std::string& text, double seconds = 8) const {
-    return within(seconds, [&] { return pane().find(text) != std::string::npos; });
-  }
-  void send(const std::string& keys) const { run(tmux_.tmux() + " send-keys -t " + session_ + " " + keys); }
-  std::string cursor() const { return run(tmux_.tmux() + " display -p -t " + session_ + " '#{cursor_y},#{cursor_x}'"); }
-  int exit_code(double seconds = 8) const {
-    return shown_exit_code([this] { return pane(); }, seconds);
-  }
-  const std::string& session() const { return session_; }
-
- private:
-  const Tmux& tmux_;
-  std::string session_;
-};
-
 constexpr const char* kPrompts[] = {"1  SHIPPING LOG   ", "2  REPORTS        ", "3  CONFIGURATION  ",
                                     "4  MISC ROUTINES  ", "5  EXIT           "};
 
 // The main menu stands with its five prompts and no box over it.
-bool menu_standing(const Station& s, double seconds = 15) {
+bool menu_standing(const Pane& s, double seconds = 15) {
   return within(seconds, [&] {
     const std::vector<std::string> r = s.rows();
     for (int i = 0; i < 5; ++i)
@@ -117,9 +36,9 @@ bool menu_standing(const Station& s, double seconds = 15) {
   });
 }
 
-bool sign_in_shown(const Station& s) { return s.pane().find("Enter Your Name:") != std::string::npos; }
+bool sign_in_shown(const Pane& s) { return s.pane().find("Enter Your Name:") != std::string::npos; }
 
-void sign_in(const Station& s, const std::string& name) {
+void sign_in(const Pane& s, const std::string& name) {
   ASSERT_TRUE(s.shows_at(14, 5, "Enter Your Name: ")) << s.pane();
   s.send(name + " Enter");
 }
@@ -127,7 +46,7 @@ void sign_in(const Station& s, const std::string& name) {
 // From the start to the header browse of the log, signed in as `name`. A first run
 // stuffs "3", which may ask for the name at once (and then run the third choice);
 // otherwise choice 1 asks for it first.
-void open_log(const Station& s, const std::string& name) {
+void open_log(const Pane& s, const std::string& name) {
   bool truck = false;
   ASSERT_TRUE(within(25, [&] {
     const std::string p = s.pane();
@@ -148,7 +67,7 @@ void open_log(const Station& s, const std::string& name) {
   ASSERT_TRUE(s.shows_at(21, 2, "Esc (Exit)   F1 (Help)   F2 (Edit)   F3 (Detail)")) << s.pane();
 }
 
-void leave_log_and_quit(const Station& s) {
+void leave_log_and_quit(const Pane& s) {
   s.send("Escape");
   ASSERT_TRUE(menu_standing(s)) << s.pane();
   s.send("5");
@@ -263,7 +182,7 @@ class KovalogLogTty : public ::testing::Test {
 
 // In the item chooser, picks the item under the bar and enters its price (empty
 // keeps the item's) and quantity; the chooser comes back.
-void add_item(const Station& s, const std::string& price, const std::string& qty) {
+void add_item(const Pane& s, const std::string& price, const std::string& qty) {
   ASSERT_TRUE(s.shows_at(11, 28, "[ ADD INVENTORY ITEMS ]")) << s.pane();
   s.send("Enter");
   ASSERT_TRUE(s.shows_at(11, 26, "[ ENTER COST, PRICE & QTY ]")) << s.pane();
@@ -279,9 +198,9 @@ void add_item(const Station& s, const std::string& price, const std::string& qty
 }
 
 TEST_F(KovalogLogTty, AClerkAddsALogWithTwoItemsAndDeletesOneLine) {
-  Tmux tmux;
-  tmux.start(dir, "clerk");
-  const Station s(tmux, "clerk");
+  Tmux tmux("log-day");
+  tmux.start(dir, "clerk", KOVA_LOG_PROGRAM);
+  const Pane s(tmux, "clerk");
   open_log(s, "CLERK");
   EXPECT_EQ(s.text_at(2, 3, 18), "Log: 123456789    ") << s.pane();
   EXPECT_EQ(s.text_at(24, 58, 3), "1/1") << s.pane();
@@ -381,25 +300,25 @@ TEST_F(KovalogLogTty, AClerkAddsALogWithTwoItemsAndDeletesOneLine) {
 }
 
 // The log number shown on a new header's form.
-std::string form_log_number(const Station& s) {
+std::string form_log_number(const Pane& s) {
   std::smatch m;
   const std::string row = s.rows()[2];
   return std::regex_search(row, m, std::regex("LOG: +(\\d+) ")) ? m[1].str() : "";
 }
 
 TEST_F(KovalogLogTty, TwoStationsAddingLogsAtOnceGetTheirOwnNumbersAndLines) {
-  Tmux tmux;
-  tmux.start(dir, "anna");
-  const Station a(tmux, "anna");
+  Tmux tmux("log-day");
+  tmux.start(dir, "anna", KOVA_LOG_PROGRAM);
+  const Pane a(tmux, "anna");
   open_log(a, "ANNA");  // the first run has made the tables
-  tmux.start(dir, "boris");
-  const Station b(tmux, "boris");
+  tmux.start(dir, "boris", KOVA_LOG_PROGRAM);
+  const Pane b(tmux, "boris");
   open_log(b, "BORIS");
 
   tmux.send_both("anna", "boris", "C-n");
-  for (const Station* s : {&a, &b}) ASSERT_TRUE(s->shows_at(1, 27, "[ SELECT CUSTOMER/CLIENT ]")) << s->pane();
+  for (const Pane* s : {&a, &b}) ASSERT_TRUE(s->shows_at(1, 27, "[ SELECT CUSTOMER/CLIENT ]")) << s->pane();
   tmux.send_both("anna", "boris", "Enter");
-  for (const Station* s : {&a, &b}) {
+  for (const Pane* s : {&a, &b}) {
     ASSERT_TRUE(s->shows_at(1, 30, "[ FULL SCREEN EDIT ]")) << s->pane();
     ASSERT_TRUE(within(3, [&] { return !form_log_number(*s).empty(); })) << s->pane();
   }
@@ -414,7 +333,7 @@ TEST_F(KovalogLogTty, TwoStationsAddingLogsAtOnceGetTheirOwnNumbersAndLines) {
   add_item(a, "", "2");
   add_item(b, "", "3");
   tmux.send_both("anna", "boris", "Escape");
-  for (const Station* s : {&a, &b}) ASSERT_TRUE(s->shows_at(11, 24, " SHIPPING LOG - HEADER RECORDS ")) << s->pane();
+  for (const Pane* s : {&a, &b}) ASSERT_TRUE(s->shows_at(11, 24, " SHIPPING LOG - HEADER RECORDS ")) << s->pane();
   EXPECT_TRUE(a.shows_at(8, 3, "Subtotal:     299.98")) << a.pane();
   EXPECT_TRUE(b.shows_at(8, 3, "Subtotal:     449.97")) << b.pane();
   leave_log_and_quit(a);
@@ -449,12 +368,12 @@ for name in ("LOGHEAD", "LOGDET"):
 )";
 
 TEST_F(KovalogLogTty, AStationWhoseTerminalClosesMidLogLeavesTheOtherWhole) {
-  Tmux tmux;
-  tmux.start(dir, "anna");
-  const Station a(tmux, "anna");
+  Tmux tmux("log-day");
+  tmux.start(dir, "anna", KOVA_LOG_PROGRAM);
+  const Pane a(tmux, "anna");
   open_log(a, "ANNA");
-  tmux.start(dir, "boris");
-  const Station b(tmux, "boris");
+  tmux.start(dir, "boris", KOVA_LOG_PROGRAM);
+  const Pane b(tmux, "boris");
   open_log(b, "BORIS");
 
   // Anna's new log has one line and she is back in the item chooser when her

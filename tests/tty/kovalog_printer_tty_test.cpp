@@ -5,12 +5,8 @@
 // after leaving and starting again. Skipped where tmux is missing.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <map>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "pane_fixture.h"
 #include "services/vars/savefile.h"
@@ -19,60 +15,7 @@
 namespace kova {
 namespace {
 
-constexpr const char* kStartScript =
-    "\"$1\"\n"
-    "echo \"EXIT=$?\"\n"
-    "exec sleep 120\n";
-
-class Terminal {
- public:
-  explicit Terminal(const test::TempDir& dir)
-      : dir_(dir),
-        socket_("kova-printer-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
-  ~Terminal() { run(tmux() + " kill-server 2>/dev/null"); }
-  Terminal(const Terminal&) = delete;
-  Terminal& operator=(const Terminal&) = delete;
-
-  void start(const std::string& session) {
-    run(tmux() + " kill-session -t " + session + " 2>/dev/null");
-    session_ = session;
-    const std::string conf = dir_.write("tmux.conf", "set -g default-terminal tmux-256color\nset -sg escape-time 10\n");
-    const std::string script = dir_.write("start.sh", kStartScript);
-    const std::string command = "env TERM=tmux-256color sh " + quoted(script) + " " + quoted(KOVA_LOG_PROGRAM);
-    run(tmux() + " -f " + conf + " new-session -d -s " + session + " -x 80 -y 25 -c " + quoted(dir_.path()) + " " +
-        quoted(command));
-  }
-  std::string pane() const { return run(tmux() + " capture-pane -p -t " + session_ + " 2>/dev/null"); }
-  std::string text_at(int r, int c, size_t len) const {
-    std::vector<std::string> rows;
-    std::istringstream in(pane());
-    for (std::string line; std::getline(in, line);) rows.push_back(line);
-    rows.resize(25);
-    const std::vector<std::string> all = cells(rows[static_cast<size_t>(r)]);
-    std::string out;
-    for (size_t i = static_cast<size_t>(c); i < static_cast<size_t>(c) + len && i < all.size(); ++i) out += all[i];
-    return out;
-  }
-  bool shows(const std::string& text, double seconds = 8) const {
-    return within(seconds, [&] { return pane().find(text) != std::string::npos; });
-  }
-  bool shows_at(int r, int c, const std::string& text, double seconds = 8) const {
-    return within(seconds, [&] { return text_at(r, c, cells(text).size()) == text; });
-  }
-  void send(const std::string& keys) const { run(tmux() + " send-keys -t " + session_ + " " + keys); }
-  int exit_code() const {
-    return shown_exit_code([this] { return pane(); }, 8);
-  }
-
- private:
-  std::string tmux() const { return "tmux -L " + socket_; }
-  const test::TempDir& dir_;
-  std::string socket_;
-  std::string session_;
-};
-
-bool menu_standing(const Terminal& t, double seconds = 8) {
+bool menu_standing(const Pane& t, double seconds = 8) {
   return within(seconds, [&] {
     const std::string p = t.pane();
     return p.find("2  REPORTS") != std::string::npos && p.find("5  EXIT") != std::string::npos &&
@@ -83,7 +26,7 @@ bool menu_standing(const Terminal& t, double seconds = 8) {
 
 // A main-menu choice, signing in first when the program asks (a first run's truck
 // may have taken the choice it stuffs, so nobody is signed in yet).
-void choose(const Terminal& t, const std::string& key, const std::string& shown) {
+void choose(const Pane& t, const std::string& key, const std::string& shown) {
   t.send(key);
   ASSERT_TRUE(within(8, [&] {
     const std::string p = t.pane();
@@ -104,8 +47,9 @@ std::map<std::string, std::string> save_file(const test::TempDir& dir, const std
 TEST(KovalogPrinterTty, DriverBrowserOnAFirstRunACodeInTheSpoolFileAndTheCompanyNameKept) {
   if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
   test::TempDir dir;
-  Terminal t(dir);
-  t.start("first");
+  Tmux server("printer");
+  server.start(dir, "first", KOVA_LOG_PROGRAM);
+  Pane t(server, "first");
 
   // A first run signs in at once and opens the third choice, CONFIGURATION.
   ASSERT_TRUE(within(15, [&] { return t.pane().find("Enter Your Name:") != std::string::npos || menu_standing(t, 0); }))
@@ -159,7 +103,8 @@ TEST(KovalogPrinterTty, DriverBrowserOnAFirstRunACodeInTheSpoolFileAndTheCompany
   EXPECT_EQ(save_file(dir, "KOVALOG.CFG").at("D_NAME"), "Tty Freight Co");
 
   // Started again, the name is the one on the Company Name screen and in the file.
-  t.start("second");
+  server.start(dir, "second", KOVA_LOG_PROGRAM);
+  t = Pane(server, "second");
   ASSERT_TRUE(menu_standing(t, 15)) << t.pane();
   ASSERT_NO_FATAL_FAILURE(choose(t, "3", "     CONFIGURATION      "));
   t.send("Enter");

@@ -4,10 +4,7 @@
 // is missing.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,43 +13,6 @@
 
 namespace kova {
 namespace {
-
-constexpr const char* kStartScript =
-    "\"$1\"\n"
-    "echo \"EXIT=$?\"\n"
-    "exec sleep 120\n";
-
-// kovalog in a tmux server of its own, at 80 x 25, in the test's folder.
-class Pane {
- public:
-  explicit Pane(const test::TempDir& dir) : socket_("kova-reports-" + std::to_string(getpid())) {
-    const std::string conf = dir.write("tmux.conf", "set -g default-terminal tmux-256color\nset -sg escape-time 10\n");
-    const std::string script = dir.write("start.sh", kStartScript);
-    const std::string command = "env TERM=tmux-256color sh " + quoted(script) + " " + quoted(KOVA_LOG_PROGRAM);
-    run(tmux() + " -f " + conf + " new-session -d -s clerk -x 80 -y 25 -c " + quoted(dir.path()) + " " +
-        quoted(command));
-  }
-  ~Pane() { run(tmux() + " kill-server 2>/dev/null"); }
-
-  std::string pane() const { return run(tmux() + " capture-pane -p -t clerk 2>/dev/null"); }
-  std::string row(int r) const {
-    std::istringstream in(pane());
-    std::string line;
-    for (int i = 0; i <= r && std::getline(in, line); ++i) {}
-    return line;
-  }
-  bool shows(const std::string& text, double seconds = 20) const {
-    return within(seconds, [&] { return pane().find(text) != std::string::npos; });
-  }
-  void send(const std::string& keys) const { run(tmux() + " send-keys -t clerk " + keys); }
-  int exit_code() const {
-    return shown_exit_code([this] { return pane(); }, 20);
-  }
-
- private:
-  std::string tmux() const { return "tmux -L " + socket_; }
-  std::string socket_;
-};
 
 // The main menu stands with its five prompts and nothing over it.
 bool menu_standing(const Pane& p) {
@@ -83,7 +43,8 @@ std::vector<std::string> spool_lines(const std::string& text) {
 TEST(KovalogReportsTty, TodaysLogPrintedViewedAndFoundThenALabelOnThePort) {
   if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
   test::TempDir dir;
-  Pane p(dir);
+  ProgramPane p("reports", "clerk");
+  p.start(dir, KOVA_LOG_PROGRAM);
 
   // A first run stuffs the configuration choice, which asks for the name first when
   // nobody is signed in; out of it to the main menu.
@@ -91,16 +52,16 @@ TEST(KovalogReportsTty, TodaysLogPrintedViewedAndFoundThenALabelOnThePort) {
       << p.pane();
   if (p.pane().find("Enter Your Name:") != std::string::npos) {
     p.send("CLERK Enter");
-    ASSERT_TRUE(within(20, [&] {
+    ASSERT_TRUE(within(kScreenWait, [&] {
       return p.pane().find("     Select Option      ") != std::string::npos || menu_standing(p);
     })) << p.pane();
     if (p.pane().find("     Select Option      ") != std::string::npos) p.send("Escape");
   }
-  ASSERT_TRUE(within(20, [&] { return menu_standing(p); })) << p.pane();
+  ASSERT_TRUE(within(kScreenWait, [&] { return menu_standing(p); })) << p.pane();
 
   // A new log for the sample customer, dated today, with no lines.
   p.send("1");
-  ASSERT_TRUE(within(20, [&] {
+  ASSERT_TRUE(within(kScreenWait, [&] {
     const std::string pane = p.pane();
     return pane.find("Enter Your Name:") != std::string::npos ||
            pane.find(" SHIPPING LOG - HEADER RECORDS ") != std::string::npos;
@@ -116,7 +77,7 @@ TEST(KovalogReportsTty, TodaysLogPrintedViewedAndFoundThenALabelOnThePort) {
   p.send("Escape");
   ASSERT_TRUE(p.shows("Log: 123456790")) << p.pane();
   p.send("Escape");
-  ASSERT_TRUE(within(20, [&] { return menu_standing(p); })) << p.pane();
+  ASSERT_TRUE(within(kScreenWait, [&] { return menu_standing(p); })) << p.pane();
 
   // REPORTS, Shipping Log Header Reports: log order, today, to LOGHEAD.TXT.
   p.send("2");
@@ -132,7 +93,7 @@ TEST(KovalogReportsTty, TodaysLogPrintedViewedAndFoundThenALabelOnThePort) {
   p.send("Enter");
   ASSERT_TRUE(p.shows("Enter Report Title:")) << p.pane();
   p.send("Enter");
-  ASSERT_TRUE(within(20, [&] {
+  ASSERT_TRUE(within(kScreenWait, [&] {
     return std::filesystem::exists(dir.file("LOGHEAD.TXT")) &&
            p.pane().find("Enter Report Title:") == std::string::npos;
   })) << p.pane();
@@ -147,7 +108,7 @@ TEST(KovalogReportsTty, TodaysLogPrintedViewedAndFoundThenALabelOnThePort) {
   p.send("M-f");
   ASSERT_TRUE(p.shows("Enter Search String:")) << p.pane();
   p.send("123456790 Enter");
-  ASSERT_TRUE(within(20, [&] { return p.row(1).find("123456790") != std::string::npos; })) << p.pane();
+  ASSERT_TRUE(within(kScreenWait, [&] { return p.row(1).find("123456790") != std::string::npos; })) << p.pane();
   p.send("Escape");
   ASSERT_TRUE(p.shows("KOVA SHIPPING LOG REPORTS")) << p.pane();
 
@@ -155,13 +116,13 @@ TEST(KovalogReportsTty, TodaysLogPrintedViewedAndFoundThenALabelOnThePort) {
   p.send("Up Up Enter");
   ASSERT_TRUE(p.shows("Select Customer ->")) << p.pane();
   p.send("Enter");
-  ASSERT_TRUE(within(20, [&] {
+  ASSERT_TRUE(within(kScreenWait, [&] {
     return std::filesystem::exists(dir.file("LPT1.PRN")) && !test::TempDir::read(dir.file("LPT1.PRN")).empty();
   }));
   p.send("Escape");
   ASSERT_TRUE(p.shows("KOVA SHIPPING LOG REPORTS")) << p.pane();
   p.send("Escape");
-  ASSERT_TRUE(within(20, [&] { return menu_standing(p); })) << p.pane();
+  ASSERT_TRUE(within(kScreenWait, [&] { return menu_standing(p); })) << p.pane();
   p.send("5");
   ASSERT_TRUE(p.shows("QUIT? (Y/N)")) << p.pane();
   p.send("Y");

@@ -6,93 +6,14 @@
 
 #include <unistd.h>
 
-#include <sstream>
 #include <string>
-#include <vector>
 
+#include "misc_menu_fixture.h"
 #include "pane_fixture.h"
 #include "support/temp_dir.h"
 
 namespace kova {
 namespace {
-
-constexpr const char* kStartScript =
-    "\"$1\"\n"
-    "echo \"EXIT=$?\"\n"
-    "exec sleep 120\n";
-
-class Pane {
- public:
-  explicit Pane(const test::TempDir& dir)
-      : tmux_("tmux -L kova-struct-" + std::to_string(getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name()) {
-    const std::string conf = dir.write("tmux.conf", "set -g default-terminal tmux-256color\nset -sg escape-time 10\n");
-    const std::string script = dir.write("start.sh", kStartScript);
-    const std::string command = "env TERM=tmux-256color sh " + quoted(script) + " " + quoted(KOVA_LOG_PROGRAM);
-    run(tmux_ + " -f " + conf + " new-session -d -s admin -x 80 -y 25 -c " + quoted(dir.path()) + " " +
-        quoted(command));
-  }
-  ~Pane() { run(tmux_ + " kill-server 2>/dev/null"); }
-  Pane(const Pane&) = delete;
-  Pane& operator=(const Pane&) = delete;
-
-  std::string text() const { return run(tmux_ + " capture-pane -p -t admin 2>/dev/null"); }
-  std::string row(int r) const {
-    std::istringstream in(text());
-    std::string line;
-    for (int i = 0; i <= r && std::getline(in, line); ++i) {}
-    return line;
-  }
-  bool shows(const std::string& what, double seconds = 8) const {
-    return within(seconds, [&] { return text().find(what) != std::string::npos; });
-  }
-  void send(const std::string& keys) const { run(tmux_ + " send-keys -t admin " + keys); }
-  int exit_code() const {
-    return shown_exit_code([this] { return text(); }, 8);
-  }
-
- private:
-  std::string tmux_;
-};
-
-bool menu_standing(const Pane& p, double seconds = 8) {
-  return within(seconds, [&] {
-    const std::string t = p.text();
-    return t.find("4  MISC ROUTINES") != std::string::npos && t.find("Enter Your Name:") == std::string::npos &&
-           t.find("ooo") == std::string::npos;
-  });
-}
-
-// Signs in (a first run may ask at once) and opens the Utilities menu.
-void open_utilities(const Pane& p) {
-  ASSERT_TRUE(within(15, [&] { return p.text().find("Enter Your Name:") != std::string::npos || menu_standing(p, 0); }))
-      << p.text();
-  if (p.text().find("Enter Your Name:") != std::string::npos) {
-    p.send("ADMIN Enter");
-    if (!menu_standing(p, 4)) p.send("Escape");
-    ASSERT_TRUE(menu_standing(p)) << p.text();
-  }
-  p.send("4");
-  ASSERT_TRUE(within(8, [&] {
-    return p.text().find("Enter Your Name:") != std::string::npos ||
-           p.text().find("MISC ROUTINES    ") != std::string::npos;
-  })) << p.text();
-  if (p.text().find("Enter Your Name:") != std::string::npos) p.send("ADMIN Enter");
-  ASSERT_TRUE(p.shows("   MISC ROUTINES    ")) << p.text();
-}
-
-// Back on the menu: its frame shows and no utility box is left over it.
-bool on_utilities_menu(const Pane& p) {
-  return within(8, [&] {
-    const std::string t = p.text();
-    return t.find("Select Option") != std::string::npos && t.find("KELDWIN") == std::string::npos;
-  });
-}
-
-void table_name(const Pane& p, const std::string& name) {
-  ASSERT_TRUE(p.shows("Enter Database Name")) << p.text();
-  p.send(name + " Enter");
-}
 
 // One step of the structure editor, given time to settle: the editor queues moves of
 // its own, and keys that arrive meanwhile would take their place.
@@ -109,14 +30,15 @@ void cell(const Pane& p, const std::string& typed, bool fills = false) {
 TEST(KovalogStructureTty, CreateAppendModifyListAndRun) {
   if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
   test::TempDir dir;
-  Pane p(dir);
+  ProgramPane p("struct", "admin");
+  p.start(dir, KOVA_LOG_PROGRAM);
   open_utilities(p);
 
   // CREATE DATABASE (two entries below BROWSE): four fields.
   p.send("Down Down Enter");
-  ASSERT_TRUE(p.shows("ENTER THE NAME OF THE DATABASE:")) << p.text();
+  ASSERT_TRUE(p.shows("ENTER THE NAME OF THE DATABASE:")) << p.pane();
   p.send("parts Enter");
-  ASSERT_TRUE(p.shows("[ CREATE A NEW DATABASE: PARTS.DBF ]")) << p.text();
+  ASSERT_TRUE(p.shows("[ CREATE A NEW DATABASE: PARTS.DBF ]")) << p.pane();
   cell(p, "CODE");
   cell(p, "N", true);
   cell(p, "5");
@@ -128,27 +50,27 @@ TEST(KovalogStructureTty, CreateAppendModifyListAndRun) {
   cell(p, "D", true);
   cell(p, "OK");
   cell(p, "L", true);
-  ASSERT_TRUE(p.shows("OK")) << p.text();
+  ASSERT_TRUE(p.shows("OK")) << p.pane();
   step(p, "C-w");
-  ASSERT_TRUE(on_utilities_menu(p)) << p.text();
+  ASSERT_TRUE(on_utilities_menu(p)) << p.pane();
 
   // BROWSE DATABASES: a record added with Ctrl-N in the full-screen form.
   p.send("Up Up Enter");
   table_name(p, "parts");
-  ASSERT_TRUE(p.shows("[ BROWSE PARTS ]")) << p.text();
+  ASSERT_TRUE(p.shows("[ BROWSE PARTS ]")) << p.pane();
   p.send("C-n");
-  ASSERT_TRUE(p.shows("FULL SCREEN EDIT")) << p.text();
+  ASSERT_TRUE(p.shows("FULL SCREEN EDIT")) << p.pane();
   step(p, "7 Enter");
   step(p, "WIDGET Enter");
   step(p, "PgDn");
-  ASSERT_TRUE(p.shows("WIDGET")) << p.text();
+  ASSERT_TRUE(p.shows("WIDGET")) << p.pane();
   p.send("Escape");
-  ASSERT_TRUE(on_utilities_menu(p)) << p.text();
+  ASSERT_TRUE(on_utilities_menu(p)) << p.pane();
 
   // MODIFY DATABASE (nine entries below BROWSE): NAME widened, EXTRA added.
   p.send("Down Down Down Down Down Down Down Down Down Enter");
   table_name(p, "parts");
-  ASSERT_TRUE(p.shows("[ MODIFY STRUCTURE: PARTS.DBF ]")) << p.text();
+  ASSERT_TRUE(p.shows("[ MODIFY STRUCTURE: PARTS.DBF ]")) << p.pane();
   step(p, "Down");
   step(p, "Right");
   step(p, "Right");
@@ -158,40 +80,40 @@ TEST(KovalogStructureTty, CreateAppendModifyListAndRun) {
   cell(p, "EXTRA");
   cell(p, "C", true);
   cell(p, "4");
-  ASSERT_TRUE(p.shows("EXTRA")) << p.text();
+  ASSERT_TRUE(p.shows("EXTRA")) << p.pane();
   step(p, "C-w");
-  ASSERT_TRUE(on_utilities_menu(p)) << p.text();
+  ASSERT_TRUE(on_utilities_menu(p)) << p.pane();
 
   // LIST FIELDS (two entries above MODIFY): NAME then CODE to a file.
   p.send("Up Up Enter");
   table_name(p, "parts");
-  ASSERT_TRUE(p.shows("Enter Filter:")) << p.text();
+  ASSERT_TRUE(p.shows("Enter Filter:")) << p.pane();
   p.send("Enter");
-  ASSERT_TRUE(p.shows("PICK THE FIELDS")) << p.text();
+  ASSERT_TRUE(p.shows("PICK THE FIELDS")) << p.pane();
   step(p, "Down Down Down Enter");
   step(p, "Up Enter");
   step(p, "Escape");
-  ASSERT_TRUE(p.shows("SCREEN or PAPER or FILE")) << p.text();
+  ASSERT_TRUE(p.shows("SCREEN or PAPER or FILE")) << p.pane();
   p.send("Right Right Enter");
-  ASSERT_TRUE(p.shows("Enter File Name:")) << p.text();
+  ASSERT_TRUE(p.shows("Enter File Name:")) << p.pane();
   p.send("plist Enter");
-  ASSERT_TRUE(on_utilities_menu(p)) << p.text();
+  ASSERT_TRUE(on_utilities_menu(p)) << p.pane();
 
   // RUN (DOS COMMAND) (five entries below LIST FIELDS): the output, then the pause.
   p.send("Down Down Down Down Down Enter");
-  ASSERT_TRUE(p.shows("RUN ")) << p.text();
+  ASSERT_TRUE(p.shows("RUN ")) << p.pane();
   p.send("'echo hello-from-run' Enter");
-  ASSERT_TRUE(p.shows("hello-from-run")) << p.text();
-  ASSERT_TRUE(p.shows("PRESS ANY KEY TO CONTINUE")) << p.text();
+  ASSERT_TRUE(p.shows("hello-from-run")) << p.pane();
+  ASSERT_TRUE(p.shows("PRESS ANY KEY TO CONTINUE")) << p.pane();
   p.send("Space");
-  ASSERT_TRUE(on_utilities_menu(p)) << p.text();
+  ASSERT_TRUE(on_utilities_menu(p)) << p.pane();
 
   p.send("Escape");
-  ASSERT_TRUE(menu_standing(p)) << p.text();
+  ASSERT_TRUE(menu_standing(p)) << p.pane();
   p.send("5");
-  ASSERT_TRUE(p.shows("QUIT? (Y/N)")) << p.text();
+  ASSERT_TRUE(p.shows("QUIT? (Y/N)")) << p.pane();
   p.send("Y");
-  ASSERT_EQ(p.exit_code(), 0) << p.text();
+  ASSERT_EQ(p.exit_code(), 0) << p.pane();
 
   const std::string list = run("cat " + quoted(dir.file("PLIST.TXT")));
   EXPECT_NE(list.find("NAME"), std::string::npos) << list;

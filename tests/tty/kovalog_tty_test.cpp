@@ -6,17 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "pane_fixture.h"
@@ -37,60 +33,12 @@ constexpr const char* kStartScript =
     "echo \"EXIT=$code\"\n"
     "exec sleep 120\n";
 
-// One tmux server of our own (its own socket per test and start), one session in it.
-class Tmux {
- public:
-  explicit Tmux(const std::string& name)
-      : socket_("kova-log-tty-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + name) {}
-  ~Tmux() { run(tmux() + " kill-server 2>/dev/null"); }
-  Tmux(const Tmux&) = delete;
-  Tmux& operator=(const Tmux&) = delete;
-
-  std::string tmux() const { return "tmux -L " + socket_; }
-
-  void start(const test::TempDir& dir, const char* start_script = kStartScript) const {
-    const std::string conf = dir.write("tmux.conf", "set -g default-terminal tmux-256color\nset -sg escape-time 10\n");
-    const std::string script = dir.write("start.sh", start_script);
-    const std::string command = "env TERM=tmux-256color sh " + quoted(script) + " " + quoted(KOVA_LOG_PROGRAM);
-    run(tmux() + " -f " + conf + " new-session -d -s kova -x 80 -y 25 -c " + quoted(dir.path()) + " " +
-        quoted(command));
-  }
-  std::string pane() const { return run(tmux() + " capture-pane -p -t kova 2>/dev/null"); }
-  std::vector<std::string> rows() const {
-    std::vector<std::string> out;
-    std::istringstream in(pane());
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    out.resize(25);
-    return out;
-  }
-  std::string row(int r) const { return rows()[r]; }
-  // The text of `len` screen columns of row r from column c.
-  std::string text_at(int r, int c, size_t len) const {
-    const std::vector<std::string> all = cells(row(r));
-    std::string out;
-    for (size_t i = c; i < c + len && i < all.size(); ++i) out += all[i];
-    return out;
-  }
-  bool shows(const std::string& text, double seconds = 8) const {
-    return within(seconds, [&] { return pane().find(text) != std::string::npos; });
-  }
-  void send(const std::string& keys) const { run(tmux() + " send-keys -t kova " + keys); }
-  // Waits for the script's closing line; returns the exit code it shows, -1 if none.
-  int exit_code(double seconds = 8) const {
-    return shown_exit_code([this] { return pane(); }, seconds);
-  }
-
- private:
-  std::string socket_;
-};
-
 constexpr const char* kPrompts[] = {"1  SHIPPING LOG   ", "2  REPORTS        ", "3  CONFIGURATION  ",
                                     "4  MISC ROUTINES  ", "5  EXIT           "};
 
 // The main menu is waiting: its five prompts stand in the panel and the message of
 // the lit choice on row 24 (both are drawn only once the truck has gone by).
-bool menu_waiting(const Tmux& t, const std::string& message) {
+bool menu_waiting(const ProgramPane& t, const std::string& message) {
   return within(20, [&] {
     const std::vector<std::string> r = t.rows();
     for (int i = 0; i < 5; ++i)
@@ -106,7 +54,7 @@ enum class FirstMenu { SignIn, PlainMenu };
 // for the sign-in; when the truck crosses the screen its key reads eat the "3" and
 // the plain menu waits instead. Either way the menu is left waiting, the sign-in
 // refused with Esc.
-FirstMenu first_run_to_menu(const Tmux& t) {
+FirstMenu first_run_to_menu(const ProgramPane& t) {
   bool truck = false;
   bool sign_in = false;
   const bool settled = within(25, [&] {
@@ -127,7 +75,7 @@ FirstMenu first_run_to_menu(const Tmux& t) {
   return FirstMenu::PlainMenu;
 }
 
-void quit_with_5_y(const Tmux& t) {
+void quit_with_5_y(const ProgramPane& t) {
   t.send("5");
   ASSERT_TRUE(t.shows("QUIT? (Y/N)")) << t.pane();
   t.send("Y");
@@ -142,8 +90,8 @@ class KovalogTty : public ::testing::Test {
 };
 
 TEST_F(KovalogTty, FirstRunShowsTitleMainScreenAndSignInAndMakesEveryFile) {
-  Tmux t("first");
-  t.start(dir);
+  ProgramPane t("log-tty-first");
+  t.start(dir, KOVA_LOG_PROGRAM, kStartScript);
   ASSERT_TRUE(t.shows("KOVA LOG - shipping log for the KOVA point-of-sale suite")) << t.pane();
   EXPECT_EQ(t.text_at(4, 1, 3), "╔══") << t.pane();
 
@@ -338,8 +286,8 @@ TEST_F(KovalogTty, FirstRunTablesReadBackInAnIndependentReader) {
   if (system("/usr/bin/python3 -c 'import dbfread' 2>/dev/null") != 0)
     GTEST_SKIP() << "dbfread cannot be imported by /usr/bin/python3";
   {
-    Tmux t("tables");
-    t.start(dir);
+    ProgramPane t("log-tty-tables");
+    t.start(dir, KOVA_LOG_PROGRAM, kStartScript);
     first_run_to_menu(t);
     quit_with_5_y(t);
     ASSERT_EQ(t.exit_code(), 0) << t.pane();
@@ -402,8 +350,8 @@ std::map<std::string, FileState> table_files(const test::TempDir& dir) {
 
 TEST_F(KovalogTty, SecondStartTheSameDayRebuildsNothing) {
   {
-    Tmux t("first");
-    t.start(dir);
+    ProgramPane t("log-tty-first");
+    t.start(dir, KOVA_LOG_PROGRAM, kStartScript);
     first_run_to_menu(t);
     quit_with_5_y(t);
     ASSERT_EQ(t.exit_code(), 0) << t.pane();
@@ -411,8 +359,8 @@ TEST_F(KovalogTty, SecondStartTheSameDayRebuildsNothing) {
   const auto before = table_files(dir);
   ASSERT_EQ(before.size(), 29u) << "seven tables (the help table too) and 22 indexes";
   {
-    Tmux t("second");
-    t.start(dir);
+    ProgramPane t("log-tty-second");
+    t.start(dir, KOVA_LOG_PROGRAM, kStartScript);
     ASSERT_TRUE(menu_waiting(t, "Browse, View, Edit, and Maintain the Shipping Log")) << t.pane();
     EXPECT_EQ(t.pane().find("Enter Your Name:"), std::string::npos) << "only the first run asks at once";
     EXPECT_EQ(t.text_at(11, 41, 1), "1") << t.pane();
@@ -429,8 +377,8 @@ TEST_F(KovalogTty, SecondStartTheSameDayRebuildsNothing) {
 }
 
 TEST_F(KovalogTty, LeavingWith5YEndsWithCodeZeroAndGivesTheTerminalBack) {
-  Tmux t("leave");
-  t.start(dir);
+  ProgramPane t("log-tty-leave");
+  t.start(dir, KOVA_LOG_PROGRAM, kStartScript);
   first_run_to_menu(t);
   quit_with_5_y(t);
   ASSERT_EQ(t.exit_code(), 0) << t.pane();
@@ -450,8 +398,8 @@ TEST_F(KovalogTty, LeavingWith5YEndsWithCodeZeroAndGivesTheTerminalBack) {
 // terminal goes away: the closed input ends the program, which leaves normally with
 // code 0 instead of spinning on the dead terminal or aborting.
 TEST_F(KovalogTty, AClosedTerminalEndsTheProgramEvenWithHangupsIgnored) {
-  Tmux t("hangup");
-  t.start(dir, "trap '' HUP\n\"$1\"\necho \"$?\" > EXIT.CODE\n");
+  ProgramPane t("log-tty-hangup");
+  t.start(dir, KOVA_LOG_PROGRAM, "trap '' HUP\n\"$1\"\necho \"$?\" > EXIT.CODE\n");
   first_run_to_menu(t);
   std::string shell = run(t.tmux() + " display -p -t kova '#{pane_pid}'");
   shell.erase(shell.find_last_not_of("\n") + 1);
@@ -466,8 +414,8 @@ TEST_F(KovalogTty, AClosedTerminalEndsTheProgramEvenWithHangupsIgnored) {
 }
 
 TEST_F(KovalogTty, EscAtTheQuitQuestionReturnsToTheMainMenu) {
-  Tmux t("esc");
-  t.start(dir);
+  ProgramPane t("log-tty-esc");
+  t.start(dir, KOVA_LOG_PROGRAM, kStartScript);
   first_run_to_menu(t);
   const std::vector<std::string> menu = t.rows();
   t.send("5");

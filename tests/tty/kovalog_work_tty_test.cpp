@@ -14,7 +14,6 @@
 #include <functional>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,58 +25,10 @@
 namespace kova {
 namespace {
 
-// The program's exit code is shown after it ends, and the pane stays open for reading.
-constexpr const char* kStartScript =
-    "\"$1\"\n"
-    "echo \"EXIT=$?\"\n"
-    "exec sleep 120\n";
-
 // For a program that is stopped and resumed from outside: its process number first.
 constexpr const char* kPidScript =
     "echo $$ > KOVA.PID\n"
     "exec \"$1\"\n";
-
-class Tmux {
- public:
-  Tmux()
-      : socket_("kova-work-tty-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
-  ~Tmux() { run(tmux() + " kill-server 2>/dev/null"); }
-  Tmux(const Tmux&) = delete;
-  Tmux& operator=(const Tmux&) = delete;
-
-  std::string tmux() const { return "tmux -L " + socket_; }
-  void start(const test::TempDir& dir, const char* start_script = kStartScript) const {
-    const std::string conf = dir.write("tmux.conf", "set -g default-terminal tmux-256color\nset -sg escape-time 10\n");
-    const std::string script = dir.write("start.sh", start_script);
-    const std::string command = "env TERM=tmux-256color sh " + quoted(script) + " " + quoted(KOVA_LOG_PROGRAM);
-    run(tmux() + " -f " + conf + " new-session -d -s kova -x 80 -y 25 -c " + quoted(dir.path()) + " " +
-        quoted(command));
-  }
-  std::string pane() const { return run(tmux() + " capture-pane -p -t kova 2>/dev/null"); }
-  std::vector<std::string> rows() const {
-    std::vector<std::string> out;
-    std::istringstream in(pane());
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    out.resize(25);
-    return out;
-  }
-  bool shows(const std::string& text, double seconds) const {
-    return within(seconds, [&] { return pane().find(text) != std::string::npos; });
-  }
-  void send(const std::string& keys) const { run(tmux() + " send-keys -t kova " + keys); }
-
- private:
-  std::string socket_;
-};
-
-// The screen columns [c, c + len) of a captured row.
-std::string columns(const std::string& row, size_t c, size_t len) {
-  const std::vector<std::string> all = cells(row);
-  std::string out;
-  for (size_t i = c; i < c + len && i < all.size(); ++i) out += all[i];
-  return out;
-}
 
 // A detail table of `count` lines in the layout the program creates, laid out by hand.
 std::string logdet_bytes(uint32_t count) {
@@ -143,8 +94,8 @@ void run_slowly(pid_t pid, double seconds, const std::function<bool()>& done) {
 TEST_F(KovalogWorkTty, LargeDetailTableShowsMessageBoxAndBarWhileItsIndexesAreBuilt) {
   constexpr uint32_t kLines = 400000;
   dir.write("LOGDET.DBF", logdet_bytes(kLines));
-  Tmux t;
-  t.start(dir, kPidScript);
+  ProgramPane t("work-tty");
+  t.start(dir, KOVA_LOG_PROGRAM, kPidScript);
   pid_t pid = 0;
   ASSERT_TRUE(within(5, [&] {
     pid = static_cast<pid_t>(std::atoi(test::TempDir::read(dir.file("KOVA.PID")).c_str()));
@@ -194,8 +145,8 @@ TEST_F(KovalogWorkTty, LargeDetailTableShowsMessageBoxAndBarWhileItsIndexesAreBu
 // lines in the error file and a failing exit code, instead of going round for ever.
 TEST_F(KovalogWorkTty, StartThatCannotSucceedEndsWithTheErrorOnTheTerminal) {
   dir.write("LOGHEAD.DBF", "");
-  Tmux t;
-  t.start(dir);
+  ProgramPane t("work-tty");
+  t.start(dir, KOVA_LOG_PROGRAM);
   bool recovered = false;
   int code = -1;
   ASSERT_TRUE(within(60, [&] {

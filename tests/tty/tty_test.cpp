@@ -4,13 +4,8 @@
 // Skipped where tmux is missing.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "pane_fixture.h"
@@ -18,63 +13,6 @@
 
 namespace kova {
 namespace {
-
-// One tmux server of our own (its own socket), one session "demo" in it.
-class Tmux {
- public:
-  explicit Tmux(const std::string& name) : socket_("kova-tty-" + std::to_string(getpid()) + "-" + name) {}
-  ~Tmux() { run(tmux() + " kill-server 2>/dev/null"); }
-  std::string tmux() const { return "tmux -L " + socket_; }
-
-  void start(const test::TempDir& dir, const std::string& term, const std::string& program) const {
-    const std::string conf = dir.write("tmux.conf", "set -g default-terminal tmux-256color\nset -sg escape-time 10\n");
-    const std::string command = "env TERM=" + term + " " + program + "; echo $? > EXITCODE";
-    run(tmux() + " -f " + conf + " new-session -d -s demo -x 80 -y 25 -c " + quoted(dir.path()) + " " +
-        quoted(command));
-  }
-  std::string pane(bool colours = false) const {
-    return run(tmux() + " capture-pane -p" + (colours ? " -e" : "") + " -t demo 2>/dev/null");
-  }
-  // Row r of the pane as a person reads it.
-  std::string row(int r) const {
-    const std::string all = pane();
-    size_t at = 0;
-    for (int i = 0; i < r && at != std::string::npos; ++i) {
-      at = all.find('\n', at);
-      if (at != std::string::npos) ++at;
-    }
-    if (at == std::string::npos) return {};
-    return all.substr(at, all.find('\n', at) - at);
-  }
-  // Waits up to five seconds for the pane to show the text.
-  bool shows(const std::string& text) const {
-    for (int i = 0; i < 250; ++i) {
-      if (pane().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
-  // Waits up to five seconds for the cursor to stand at row, col.
-  bool cursor_at(int row, int col) const {
-    const std::string want = std::to_string(row) + "," + std::to_string(col) + "\n";
-    for (int i = 0; i < 250; ++i) {
-      if (run(tmux() + " display -p -t demo '#{cursor_y},#{cursor_x}'") == want) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
-  void send(const std::string& keys) const { run(tmux() + " send-keys -t demo " + keys); }
-  bool ended() const {
-    for (int i = 0; i < 250; ++i) {
-      if (run(tmux() + " has-session -t demo 2>/dev/null && echo running").empty()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
-
- private:
-  std::string socket_;
-};
 
 // The colours in force where `text` first appears in a colour capture: tmux writes
 // only the changes of colour, so the SGR sequences are followed from the start.
@@ -123,14 +61,29 @@ Colours colours_at(const std::string& colour_pane, const std::string& text) {
   return c;
 }
 
+// The demo ends its session when it ends, leaving its exit code in EXITCODE.
+constexpr const char* kDemoScript =
+    "\"$1\"\n"
+    "echo $? > EXITCODE\n";
+
+bool cursor_at(const Pane& t, int row, int col) {
+  const std::string want = std::to_string(row) + "," + std::to_string(col) + "\n";
+  return within(kScreenWait, [&] { return t.cursor() == want; });
+}
+
+bool ended(const ProgramPane& t) {
+  return within(kScreenWait,
+                [&] { return run(t.tmux() + " has-session -t demo 2>/dev/null && echo running").empty(); });
+}
+
 class TtyDemo : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(TtyDemo, FormMenuListAndBrowseAsAPersonSeesThem) {
   if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
   const std::string term = GetParam();
   test::TempDir dir;
-  Tmux t(term);
-  t.start(dir, term, KOVA_TTY_DEMO);
+  ProgramPane t("tty-" + term, "demo");
+  t.start(dir, KOVA_TTY_DEMO, kDemoScript, term);
 
   // The form: the frame, the title, two fields, the cursor in the first.
   // (ncurses draws from the top down: once a row shows, the rows above it are drawn.)
@@ -140,7 +93,7 @@ TEST_P(TtyDemo, FormMenuListAndBrowseAsAPersonSeesThem) {
   EXPECT_EQ(t.row(3).rfind("║    Customer:            ", 0), 0u) << t.pane();
   EXPECT_EQ(colours_at(t.pane(true), "Customer:").bg, 44) << "W+/B: blue background";
   EXPECT_TRUE(colours_at(t.pane(true), "Customer:").bright_white()) << "W+/B: bright white";
-  EXPECT_TRUE(t.cursor_at(3, 15));
+  EXPECT_TRUE(cursor_at(t, 3, 15));
   t.send("-l acme");
   ASSERT_TRUE(t.shows("Customer: ACME      ")) << t.pane();
   t.send("F1");  // bound: shows who waits and for which field
@@ -178,7 +131,7 @@ TEST_P(TtyDemo, FormMenuListAndBrowseAsAPersonSeesThem) {
   t.send("Down");
   t.send("Escape");
 
-  ASSERT_TRUE(t.ended()) << t.pane();
+  ASSERT_TRUE(ended(t)) << t.pane();
   EXPECT_EQ(test::TempDir::read(dir.file("EXITCODE")), "0\n");
   EXPECT_EQ(test::TempDir::read(dir.file("TTYDEMO.TXT")),
             "NAME=ACME      \nCASES=12\nMENU=2\nACHOICE=3\nDBEDIT=2\nLASTKEY=27\n");
