@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kovalog_fixture.h"
 #include "pane_fixture.h"
 #include "support/temp_dir.h"
 
@@ -18,9 +19,11 @@ namespace {
 bool menu_standing(const Pane& p) {
   static const char* prompts[] = {"1  SHIPPING LOG   ", "2  REPORTS        ", "3  CONFIGURATION  ",
                                   "4  MISC ROUTINES  ", "5  EXIT           "};
+  const std::vector<std::string> r = p.rows();
   for (int i = 0; i < 5; ++i)
-    if (p.row(3 + 2 * i).find(prompts[i]) == std::string::npos) return false;
-  return p.pane().find("Enter Your Name:") == std::string::npos;
+    if (r[3 + 2 * i].find(prompts[i]) == std::string::npos) return false;
+  const std::string all = p.pane();
+  return all.find("Enter Your Name:") == std::string::npos && all.find("     Select Option      ") == std::string::npos;
 }
 
 std::vector<std::string> spool_lines(const std::string& text) {
@@ -47,15 +50,14 @@ TEST(KovalogReportsTty, TodaysLogPrintedViewedAndFoundThenALabelOnThePort) {
   p.start(dir, KOVA_LOG_PROGRAM);
 
   // A first run stuffs the configuration choice, which asks for the name first when
-  // nobody is signed in; out of it to the main menu.
-  ASSERT_TRUE(within(60, [&] { return p.pane().find("Enter Your Name:") != std::string::npos || menu_standing(p); }))
-      << p.pane();
-  if (p.pane().find("Enter Your Name:") != std::string::npos) {
+  // nobody is signed in; signed in, the configuration's menu opens, and Esc leaves it
+  // for the main menu. When the truck ate the choice, the main menu already waits.
+  const FirstRun start = first_run_settles(p);
+  ASSERT_NE(start, FirstRun::Unsettled) << p.pane();
+  if (start == FirstRun::SignIn) {
     p.send("CLERK Enter");
-    ASSERT_TRUE(within(kScreenWait, [&] {
-      return p.pane().find("     Select Option      ") != std::string::npos || menu_standing(p);
-    })) << p.pane();
-    if (p.pane().find("     Select Option      ") != std::string::npos) p.send("Escape");
+    ASSERT_TRUE(p.shows("     Select Option      ")) << p.pane();
+    p.send("Escape");
   }
   ASSERT_TRUE(within(kScreenWait, [&] { return menu_standing(p); })) << p.pane();
 
