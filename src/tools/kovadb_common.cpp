@@ -1,6 +1,11 @@
 // The pieces every kovadb command shares.
 #include "kovadb_common.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <iostream>
 #include <ostream>
 
 #include "services/files/io.h"
@@ -26,6 +31,12 @@ std::string explain(const RuntimeError& e) {
   }
   if (e.os_error() != 0) text += ": " + io::Status{e.os_error()}.message();
   return text;
+}
+
+void widen_output_pipe(const std::ostream& out) {
+  struct stat st {};
+  if (&out != &std::cout || ::fstat(STDOUT_FILENO, &st) != 0 || !S_ISFIFO(st.st_mode)) return;
+  ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
 }
 
 }  // namespace kova::tools

@@ -20,4 +20,11 @@ int usage(std::ostream& err, const char* text);
 // The error's text, then the host's words for its error code when it has one.
 std::string explain(const RuntimeError& e);
 
+// Commands that write a large text to standard output in blocks of a megabyte (dump,
+// export): when `out` is standard output and that is a pipe, the pipe is made to hold
+// a whole block, so that the reader reads one while the next is formatted (the usual
+// 64 KiB pipe makes the writer wait on the reader sixteen times a block). Where the
+// system refuses, the pipe stays as it is.
+void widen_output_pipe(const std::ostream& out);
+
 }  // namespace kova::tools

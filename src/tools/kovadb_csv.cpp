@@ -151,6 +151,7 @@ int cmd_export(const Args& args, std::istream&, std::ostream& out, std::ostream&
   if (deleted) buf.append(",").append(kDeletedColumn);
   buf += "\r\n";
   constexpr size_t kFlushAt = 1u << 20;
+  widen_output_pipe(out);
   ProgressLine progress(err, progress_wanted(err), "exporting " + name, "records");
   const uint64_t total = t.record_count();
   table::scan_area(s.ws, s.ws.selected(), cond, {}, [&](table::Table& rec) {

@@ -122,6 +122,7 @@ int cmd_dump(const Args& args, std::istream&, std::ostream& out, std::ostream& e
   Session s;
   auto t = open_table(s, name, false, err);
   if (!t) return kFaults;
+  widen_output_pipe(out);
   write_dump(*t, sdf, out);
   return 0;
 }

@@ -94,6 +94,44 @@ TEST(KovadbTable, DumpAsCsvAndSdf) {
                        std::string(8, ' ') + "F\r\n\x1a");
 }
 
+// More records than one block of reading and one block of writing holds: every
+// record once, in order; NULs read as blanks (trailing ones cut); a record the file
+// cuts short is left out.
+TEST(KovadbTable, DumpOfALargeTableCrossesBlocks) {
+  TempDir dir;
+  constexpr int kRecords = 100000;
+  std::string t = std::string("\x03\x7c\x03\x0f", 4) + le(kRecords, 4) + le(97, 2) + le(18, 2) + std::string(20, '\0');
+  t += descriptor("NAME", 'C', 12, 0) + descriptor("QTY", 'N', 5, 0) + "\x0d";
+  std::string csv = "NAME,QTY,*\n", sdf;
+  for (int i = 1; i < kRecords; ++i) {
+    std::string name = "N" + std::to_string(i), shown = name;
+    if (i % 7 == 0) {
+      name += std::string("\0x", 2);  // a NUL inside
+      shown += " x";
+    }
+    if (i % 11 == 0) {
+      name += ",";
+      shown = "\"" + shown + ",\"";
+    }
+    std::string field = name + std::string(12 - name.size(), i % 5 == 0 ? '\0' : ' ');
+    std::string qty = std::to_string(i % 1000);
+    t += " " + field + std::string(5 - qty.size(), ' ') + qty;
+    csv += shown + "," + qty + ",\n";
+    std::string sdf_name = field;
+    for (char& c : sdf_name)
+      if (c == '\0') c = ' ';
+    sdf += sdf_name + std::string(5 - qty.size(), ' ') + qty + "\r\n";
+  }
+  t += " N100000";  // the last record, cut short
+  dir.write("BIG.DBF", t);
+  Outcome r = kovadb({"dump", dir.file("BIG.DBF")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(r.out == csv) << r.out.size() << " bytes, " << csv.size() << " expected";
+  r = kovadb({"dump", dir.file("BIG.DBF"), "--sdf"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(r.out == sdf + "\x1a") << r.out.size() << " bytes, " << sdf.size() + 1 << " expected";
+}
+
 TEST(KovadbTable, CheckAndPack) {
   TempDir dir;
   write_example(dir);

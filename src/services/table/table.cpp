@@ -217,6 +217,17 @@ void Table::reread() {
   if (!phantom_) go(recno_);
 }
 
+uint32_t Table::read_records(uint32_t recno, uint32_t n, char* out) {
+  if (recno == 0 || n == 0) return 0;
+  if (!count_settled() && (recno > count_ || n > count_ - recno + 1)) read_count();
+  if (recno > count_) return 0;
+  n = std::min(n, count_ - recno + 1);
+  size_t got = 0;
+  io::Status st = io_.read_at(h_, out, static_cast<size_t>(n) * hdr_.record_len, hdr_.record_offset(recno), got);
+  if (!st.ok()) fail("read", st);
+  return static_cast<uint32_t>(got / hdr_.record_len);
+}
+
 void Table::set_read_ahead(bool on) {
   read_ahead_ = on;
   drop_read_ahead();

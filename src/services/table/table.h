@@ -65,6 +65,12 @@ class Table {
   void go(uint32_t recno);
   // Reads the current record again from the file (after a lock).
   void reread();
+  // Copies up to `n` counted records from record `recno` on (R bytes each, deletion
+  // flag first) into `out`, leaving the record buffer and the read-ahead block alone:
+  // a pass that only reads the bytes (a dump). Returns how many whole records it
+  // copied, fewer when the count or the file ends first; a shared table reads its
+  // count again when the range passes the count as last read.
+  uint32_t read_records(uint32_t recno, uint32_t n, char* out);
   // Moves in record order (SKIP, scans, a pass in an index that follows entry order)
   // read the records ahead in blocks that grow while the moves stay in order; a
   // jump reads one record. For a pass known to cover many records (index builds,

@@ -281,6 +281,31 @@ TEST(Table, ReadAheadServesTheSameRecordsAndDropsAtChangesAndLocks) {
   a->set_read_ahead(false);
 }
 
+TEST(Table, ReadRecordsCopiesCountedRecordsAndSeesAnotherStationsAppend) {
+  TableEnv env;
+  fill_example(env, "RR.DBF");
+  auto a = env.open("RR.DBF");
+  auto b = env.open("RR.DBF");
+  ASSERT_TRUE(a && b);
+  const size_t len = a->header().record_len;
+  a->go(2);
+  std::string out(8 * len, '?');
+  ASSERT_EQ(a->read_records(2, 8, out.data()), 4u);  // records 2 to 5, the count ends it
+  EXPECT_EQ(out.substr(0, 1), "*");
+  EXPECT_EQ(out.substr(1, 5), "R2   ");
+  EXPECT_EQ(out.substr(3 * len + 1, 5), "R5   ");
+  EXPECT_EQ(out.substr(4 * len), std::string(4 * len, '?'));
+  EXPECT_EQ(a->recno(), 2u);  // the record buffer stays
+  EXPECT_EQ(a->get(0).text(), "R2   ");
+  ASSERT_TRUE(b->append_blank());
+  b->put(0, Value::chr("R6"));
+  b->unlock();
+  EXPECT_EQ(a->read_records(5, 8, out.data()), 2u);
+  EXPECT_EQ(out.substr(len + 1, 5), "R6   ");
+  EXPECT_EQ(a->read_records(7, 1, out.data()), 0u);
+  EXPECT_EQ(a->read_records(0, 1, out.data()), 0u);
+}
+
 TEST(Table, AFileReplacedByAPackIsOpenedAgainByName) {
   TableEnv env;
   fill_example(env, "M.DBF");
