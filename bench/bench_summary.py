@@ -59,6 +59,17 @@ for name, title in log_rows:
     rows.append(["  " + title, "<= 5" if "Ctrl-N" in title or "highest" in title else "< 100"] + cells)
 rss = [log.get(("BM_LogOpenAndFinderLogNumber", n), {}).get("max_rss_mb") for n in sizes]
 rows.append(["  bench_log peak memory, MB", ""] + [f"{v:.0f}" if v else "-" for v in rss])
+memory = {}  # size -> figures of log_memory.py
+try:
+    for line in open(f"{work}/memory.txt"):
+        figures = dict(w.split("=") for w in line.split()[1:])
+        memory[int(figures["records"])] = figures
+except FileNotFoundError:
+    pass
+rows.append(["  kovalog, log open: VmRSS / VmHWM MB", "< 64"] +
+            [f"{memory[n]['paged_rss_mb']} / {memory[n]['peak_mb']}" if n in memory else "-" for n in sizes])
+rows.append(["  kovalog's first run (index rebuild), VmHWM MB", ""] +
+            [memory[n]["first_run_peak_mb"] if n in memory else "-" for n in sizes])
 
 widths = [max(len(str(r[i])) for r in rows + [head]) for i in range(len(head))]
 print()

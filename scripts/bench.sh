@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # make bench: the micro benchmarks, then at each table size the side-by-side comparison
-# (bench/compare_sqlite.sh) and the shipping log's figures (bench_log), and last one
-# table of every size side by side. KOVA_BENCH_SIZES="100000 1000000 4000000" by default.
+# (bench/compare_sqlite.sh), the shipping log's figures (bench_log) and kovalog's memory
+# with the log open (bench/log_memory.py), and last one table of every size side by
+# side. KOVA_BENCH_SIZES="100000 1000000 4000000" by default.
 set -euo pipefail
 build=${1:-build}
 sizes=${KOVA_BENCH_SIZES:-100000 1000000 4000000}
@@ -20,6 +21,8 @@ for n in $sizes; do
   KOVA_BENCH_RECORDS=$n KOVA_BENCH_RESULTS=$out/results.txt bench/compare_sqlite.sh "$build" || status=1
   echo "== $n records: the shipping log"
   KOVA_BENCH_RECORDS=$n "$build/bench/bench_log" --benchmark_out="$out/log.$n.json" --benchmark_out_format=json
+  echo "== $n records: kovalog's memory with the log open (tmux)"
+  python3 bench/log_memory.py "$build" "$n" "$out/memory.txt" || status=1
 done
 echo "== CSV import and export side by side"
 KOVA_BENCH_RECORDS=${KOVA_BENCH_CSV_RECORDS:-1000000} bench/compare_csv.sh "$build" || status=1
