@@ -38,6 +38,19 @@ inline std::string plain_lines(std::string_view printed) {
   return out;
 }
 
+// The form most cases print over ITEMS, as source: a page 40 wide, `lines_per_page`
+// long, without margins, then `settings`; the item name 8 wide under `name_heading`
+// and the quantity 6 wide under "Qty", totalled.
+inline std::string items_form(int lines_per_page, std::string_view name_heading, std::string_view settings = "") {
+  std::string source = "\npage width = 40\n";
+  source += "lines per page = " + std::to_string(lines_per_page) + "\n";
+  source += "left margin = 0\nright margin = 0\n";
+  source += settings;
+  source += "column\n  contents = NAME\n  heading = " + std::string(name_heading) + "\n  width = 8\n";
+  source += "column\n  contents = QTY\n  heading = Qty\n  width = 6\n  total = yes\n";
+  return source;
+}
+
 class ReportFixture {
  public:
   using Row = Session::Row;

@@ -12,21 +12,7 @@ using report::ReportRequest;
 
 // NAME 8 wide, QTY 6 wide and totalled; no title, one-line headings: the page header
 // is six lines (page number, date, blank, headings, two blanks).
-constexpr const char* kShortForm = R"(
-page width = 40
-lines per page = 8
-left margin = 0
-right margin = 0
-column
-  contents = NAME
-  heading = Item
-  width = 8
-column
-  contents = QTY
-  heading = Qty
-  width = 6
-  total = yes
-)";
+const std::string kShortForm = items_form(8, "Item");
 
 class ReportLayout : public ::testing::Test, public ReportFixture {
  protected:

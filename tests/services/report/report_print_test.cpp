@@ -8,35 +8,24 @@ namespace kova::test {
 namespace {
 
 // Item name 8 wide, quantity 6 wide and totalled, on a page 40 wide without margins.
-constexpr const char* kItemsForm = R"(
-page width = 40
-lines per page = 60
-left margin = 0
-right margin = 0
-title = ITEMS
-column
-  contents = NAME
-  heading = Item;Name
-  width = 8
-column
-  contents = QTY
-  heading = Qty
-  width = 6
-  total = yes
-)";
+const std::string kItemsForm = items_form(60, "Item;Name", "title = ITEMS\n");
 
-// Page start (a line end, the form feed) and the page header of kItemsForm with the
-// heading "KOVA": F = 40 - 32 = 8, so the heading follows after (8 - 4) / 2 + 1 blanks.
-constexpr const char* kItemsHead =
-    "\n<FF>\n"
-    "Page No.     1   KOVA\n"
-    "03/15/24\n"
-    "                 ITEMS\n"
-    "\n"
-    "Item        Qty\n"
-    "Name\n"
-    "\n"
-    "\n";
+// The page header of kItemsForm with the heading "KOVA": F = 40 - 32 = 8, so the
+// heading follows after (8 - 4) / 2 + 1 blanks.
+std::string items_page_header(int page) {
+  return "Page No.     " + std::to_string(page) +
+         "   KOVA\n"
+         "03/15/24\n"
+         "                 ITEMS\n"
+         "\n"
+         "Item        Qty\n"
+         "Name\n"
+         "\n"
+         "\n";
+}
+
+// Page start (a line end, the form feed) and the first page's header.
+const std::string kItemsHead = "\n<FF>\n" + items_page_header(1);
 
 struct PrintCase {
   const char* name;
@@ -145,44 +134,30 @@ INSTANTIATE_TEST_SUITE_P(
                                                           "*** Total ***\n"
                                                           "              8\n"},
                       PrintCase{"NoEjectBeforeAndEjectAfter", "no eject before = yes\neject after = yes\n", nullptr,
-                                "\n"
-                                "Page No.     1   KOVA\n"
-                                "03/15/24\n"
-                                "                 ITEMS\n"
-                                "\n"
-                                "Item        Qty\n"
-                                "Name\n"
-                                "\n"
-                                "\n"
-                                "BOLT          3\n"
-                                "WASHER       12\n"
-                                "NUT           5\n"
-                                "*** Total ***\n"
-                                "             20\n"
-                                "<FF>\n"},
+                                "\n" + items_page_header(1) +
+                                    "BOLT          3\n"
+                                    "WASHER       12\n"
+                                    "NUT           5\n"
+                                    "*** Total ***\n"
+                                    "             20\n"
+                                    "<FF>\n"},
                       PrintCase{"NewPagePerGroup", "group = GRP\ngroup heading = Group\nnew page per group = yes\n",
                                 nullptr,
-                                std::string(kItemsHead) + "** Group A\n"
-                                                          "BOLT          3\n"
-                                                          "WASHER       12\n"
-                                                          "** Subtotal **\n"
-                                                          "             15\n"
-                                                          "<FF>\n"
-                                                          "Page No.     2   KOVA\n"
-                                                          "03/15/24\n"
-                                                          "                 ITEMS\n"
-                                                          "\n"
-                                                          "Item        Qty\n"
-                                                          "Name\n"
-                                                          "\n"
-                                                          "\n"
-                                                          "\n"
-                                                          "** Group B\n"
-                                                          "NUT           5\n"
-                                                          "** Subtotal **\n"
-                                                          "              5\n"
-                                                          "*** Total ***\n"
-                                                          "             20\n"}),
+                                std::string(kItemsHead) +
+                                    "** Group A\n"
+                                    "BOLT          3\n"
+                                    "WASHER       12\n"
+                                    "** Subtotal **\n"
+                                    "             15\n"
+                                    "<FF>\n" +
+                                    items_page_header(2) +
+                                    "\n"
+                                    "** Group B\n"
+                                    "NUT           5\n"
+                                    "** Subtotal **\n"
+                                    "              5\n"
+                                    "*** Total ***\n"
+                                    "             20\n"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
