@@ -92,7 +92,7 @@ void BM_FirstCtrlNColdIndex(benchmark::State& state) {
     rt.db.close_current();
     rt.db.use(dbf, o);
     state.ResumeTiming();
-    const bool appended = f_append_numbered(rt, "LOG");
+    const bool appended = shiplog::f_append_numbered(rt, "LOG");
     benchmark::DoNotOptimize(appended);
   }
   state.counters["headers"] = static_cast<double>(rt.db.current().lastrec());
@@ -104,7 +104,7 @@ BENCHMARK(BM_FirstCtrlNColdIndex)->Unit(benchmark::kMillisecond)->Iterations(20)
 void BM_CtrlNNumberedAppend(benchmark::State& state) {
   Station st;
   for (auto _ : state) {
-    const bool appended = f_append_numbered(st.session.rt(), "LOG");
+    const bool appended = shiplog::f_append_numbered(st.session.rt(), "LOG");
     benchmark::DoNotOptimize(appended);
   }
   state.counters["headers"] = static_cast<double>(st.area->lastrec());
@@ -169,7 +169,8 @@ struct LogSession {
   bool run_log(std::initializer_list<int> keys) {
     s.keys(keys);
     return !s.run([&] {
-      logger_with(s.rt(), [](Runtime& rt, int mode, int column) { return flog_with(rt, mode, column, {}); });
+      shiplog::logger_with(s.rt(),
+                           [](Runtime& rt, int mode, int column) { return shiplog::flog_with(rt, mode, column, {}); });
     });
   }
 };

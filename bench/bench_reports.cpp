@@ -77,7 +77,7 @@ double scan_seconds(ReportSession& rs, const report::Form& form, uint64_t& passe
   const auto t0 = Clock::now();
   const CpuSeconds c0 = cpu_seconds();
   for (a.go_top(); !a.eof(); a.skip(1)) {
-    if (!kill_frm(rt)) break;
+    if (!shiplog::kill_frm(rt)) break;
     const Value ok = filter.eval(rt.expr());
     if (!ok.is_logic() || !ok.truth()) continue;
     ++passed;
@@ -100,7 +100,7 @@ double report_seconds(ReportSession& rs, uint64_t& bytes, CpuSeconds& cpu) {
     const Value v = filter.eval(rt.expr());
     return v.is_logic() && v.truth();
   };
-  req.while_condition = [&] { return kill_frm(rt); };
+  req.while_condition = [&] { return shiplog::kill_frm(rt); };
   req.to_print = true;
   const auto t0 = Clock::now();
   const CpuSeconds c0 = cpu_seconds();

@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     kova::Platform platform{*fs, clock, terminal, kova::files::host_env, cwd};
     kova::Runtime rt(platform);
     kova::MainMenuEntries entries;
-    entries.logger = kova::logger;
+    entries.logger = kova::shiplog::logger;
     entries.reports = kova::reports;
     entries.config = kova::config;
     entries.misc = [](kova::Runtime& r) { kova::utilities::misc(r); };

@@ -14,7 +14,7 @@
 #include "shell/helpers_keys.h"
 #include "shell/helpers_screen.h"
 
-namespace kova {
+namespace kova::shiplog {
 
 namespace {
 
@@ -104,4 +104,4 @@ int dbchosez(Runtime& rt, int mode, int column) {
   return 2;
 }
 
-}  // namespace kova
+}  // namespace kova::shiplog

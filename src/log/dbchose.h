@@ -4,6 +4,9 @@
 
 namespace kova {
 class Runtime;
+}  // namespace kova
+
+namespace kova::shiplog {
 
 // DBEDIT protocol: 0 ends the chooser (Esc or Enter; the caller reads LASTKEY()),
 // 1 continues, 2 repaints. F5 to F9 search an index, a typed character the current one.
@@ -20,4 +23,4 @@ enum class CustomerAdded { Added, NotLocked, NoNumberLeft };
 // customer number is in use.
 CustomerAdded add_customer(Runtime& rt);
 
-}  // namespace kova
+}  // namespace kova::shiplog

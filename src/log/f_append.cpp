@@ -7,7 +7,7 @@
 
 #include "services/runtime/runtime.h"
 
-namespace kova {
+namespace kova::shiplog {
 
 namespace {
 
@@ -91,4 +91,4 @@ bool f_append_numbered(Runtime& rt, std::string_view field) {
       [field, &next](table::Area& area) { next = next_number(area, field); });
 }
 
-}  // namespace kova
+}  // namespace kova::shiplog

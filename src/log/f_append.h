@@ -10,6 +10,9 @@ class Runtime;
 namespace table {
 class Area;
 }
+}  // namespace kova
+
+namespace kova::shiplog {
 
 // Runs while the file lock is still held, with the new blank record current.
 using WhileAppendLocked = std::function<void(table::Area&)>;
@@ -38,4 +41,4 @@ double next_free_number(table::Area& area, std::string_view field);
 // left. Two stations appending at once never receive the same number.
 bool f_append_numbered(Runtime& rt, std::string_view field);
 
-}  // namespace kova
+}  // namespace kova::shiplog

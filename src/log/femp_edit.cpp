@@ -9,7 +9,7 @@
 #include "services/runtime/runtime.h"
 #include "shell/helpers.h"
 
-namespace kova {
+namespace kova::shiplog {
 
 namespace {
 
@@ -80,4 +80,4 @@ std::string fempedit(Runtime& rt) {
   return {};
 }
 
-}  // namespace kova
+}  // namespace kova::shiplog

@@ -9,6 +9,9 @@ class Runtime;
 namespace table {
 class Area;
 }
+}  // namespace kova
+
+namespace kova::shiplog {
 
 // The most fields the form shows (two columns of 21 rows).
 inline constexpr int kFormFields = 42;
@@ -24,4 +27,4 @@ std::string fempedit(Runtime& rt);
 // looked at between tries (nothing is taken from it) and the clock waits a little.
 void lock_record_retrying(Runtime& rt, table::Area& area);
 
-}  // namespace kova
+}  // namespace kova::shiplog

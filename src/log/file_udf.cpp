@@ -6,11 +6,11 @@
 #include "services/runtime/runtime.h"
 #include "shell/helpers.h"
 
-namespace kova {
+namespace kova::shiplog {
 
 Value file_udf(Runtime& rt, int /*mode*/, int line, int column) {
   rt.screen.say(24, 65, shell::pad(std::to_string(line) + "/" + std::to_string(column), 11));
   return Value::chr("");
 }
 
-}  // namespace kova
+}  // namespace kova::shiplog

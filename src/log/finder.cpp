@@ -11,7 +11,7 @@
 #include "shell/colorset.h"
 #include "shell/helpers.h"
 
-namespace kova {
+namespace kova::shiplog {
 
 namespace {
 
@@ -129,4 +129,4 @@ int finderx(Runtime& rt) {
   return 2;
 }
 
-}  // namespace kova
+}  // namespace kova::shiplog

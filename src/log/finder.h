@@ -4,6 +4,9 @@
 
 namespace kova {
 class Runtime;
+}  // namespace kova
+
+namespace kova::shiplog {
 
 // FINDER(offset): index |LASTKEY()| - offset of the current area becomes the order
 // and its key is asked for and sought. 1 when there is no such index (a short beep),
@@ -13,4 +16,4 @@ int finder(Runtime& rt, int offset);
 // the value. 1 when no index controls, else 2.
 int finderx(Runtime& rt);
 
-}  // namespace kova
+}  // namespace kova::shiplog

@@ -16,7 +16,7 @@
 #include "shell/helpers_keys.h"
 #include "shell/helpers_screen.h"
 
-namespace kova {
+namespace kova::shiplog {
 
 namespace {
 
@@ -79,4 +79,4 @@ int flog_with(Runtime& rt, int mode, int /*column*/, const LogDetailBrowse& deta
   return dbedit_result::kContinue;
 }
 
-}  // namespace kova
+}  // namespace kova::shiplog

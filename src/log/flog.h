@@ -6,6 +6,9 @@
 
 namespace kova {
 class Runtime;
+}  // namespace kova
+
+namespace kova::shiplog {
 
 // What F3 opens: the detail browse of the current header (log_details of FLOGDET).
 using LogDetailBrowse = std::function<void(Runtime&)>;
@@ -25,4 +28,4 @@ int flog_delete_recall(Runtime& rt);  // Ctrl-U: the log and all its lines toggl
 // Area 2 current, its relations cleared and related to A on customer again.
 void relate_log_to_customers(Runtime& rt);
 
-}  // namespace kova
+}  // namespace kova::shiplog

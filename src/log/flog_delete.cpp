@@ -9,7 +9,7 @@
 #include "services/runtime/runtime.h"
 #include "shell/helpers.h"
 
-namespace kova {
+namespace kova::shiplog {
 
 namespace {
 
@@ -91,4 +91,4 @@ int flog_delete_recall(Runtime& rt) {
   return 1;
 }
 
-}  // namespace kova
+}  // namespace kova::shiplog

@@ -2,8 +2,8 @@
 #include "log/flog.h"
 #include "log/flogdet.h"
 
-namespace kova {
+namespace kova::shiplog {
 
 int flog(Runtime& rt, int mode, int column) { return flog_with(rt, mode, column, log_details); }
 
-}  // namespace kova
+}  // namespace kova::shiplog

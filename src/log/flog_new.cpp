@@ -17,7 +17,7 @@
 #include "shell/colorset.h"
 #include "shell/helpers.h"
 
-namespace kova {
+namespace kova::shiplog {
 
 namespace {
 
@@ -137,4 +137,4 @@ int flog_new_log(Runtime& rt) {
   return 1;
 }
 
-}  // namespace kova
+}  // namespace kova::shiplog

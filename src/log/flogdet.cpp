@@ -23,7 +23,7 @@
 #include "shell/helpers_keys.h"
 #include "shell/helpers_screen.h"
 
-namespace kova {
+namespace kova::shiplog {
 
 namespace {
 
@@ -257,4 +257,4 @@ void log_details(Runtime& rt) {
   f_sholog(rt);
 }
 
-}  // namespace kova
+}  // namespace kova::shiplog

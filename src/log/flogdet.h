@@ -4,6 +4,9 @@
 
 namespace kova {
 class Runtime;
+}  // namespace kova
+
+namespace kova::shiplog {
 
 // The detail browse of the current header, as F3 of the header browse runs it: the
 // detail table related to B on log and A on customer, positioned on the header's first
@@ -22,4 +25,4 @@ struct LogHeaderRef;
 // log's lines, or on none): the lines added belong to `lines_for`, the log chosen.
 int flogdet(Runtime& rt, int mode, int column, const LogHeaderRef* lines_for);
 
-}  // namespace kova
+}  // namespace kova::shiplog

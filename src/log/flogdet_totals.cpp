@@ -7,7 +7,7 @@
 #include "log/fopendb.h"
 #include "services/runtime/runtime.h"
 
-namespace kova {
+namespace kova::shiplog {
 
 namespace {
 
@@ -87,4 +87,4 @@ void add_to_log_totals(Runtime& rt, const std::string& log, const LogTotals& cha
   headers.commit();
 }
 
-}  // namespace kova
+}  // namespace kova::shiplog

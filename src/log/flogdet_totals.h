@@ -6,6 +6,9 @@
 
 namespace kova {
 class Runtime;
+}  // namespace kova
+
+namespace kova::shiplog {
 
 struct LogTotals {
   double subtotal = 0;  // added to SUBTOTAL
@@ -20,4 +23,4 @@ struct LogTotals {
 // log number is empty or has no header.
 void add_to_log_totals(Runtime& rt, const std::string& log, const LogTotals& change);
 
-}  // namespace kova
+}  // namespace kova::shiplog

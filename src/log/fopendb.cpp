@@ -10,7 +10,7 @@
 #include "shell/helpers.h"
 #include "shell/use_net.h"
 
-namespace kova {
+namespace kova::shiplog {
 
 namespace {
 
@@ -134,4 +134,4 @@ bool fopendb(Runtime& rt) {
   return true;
 }
 
-}  // namespace kova
+}  // namespace kova::shiplog

@@ -3,8 +3,10 @@
 #pragma once
 
 namespace kova {
-
 class Runtime;
+}  // namespace kova
+
+namespace kova::shiplog {
 
 // The work areas the log procedures name by letter.
 inline constexpr int kCustomerArea = 1;    // A: D_CUSLOC CUSTOMER
@@ -21,4 +23,4 @@ inline constexpr int kShippersArea = 6;    // F: D_DBLOC SHIPPERS
 // that failed stay open. Errors of the index files go to the installed handler.
 bool fopendb(Runtime& rt);
 
-}  // namespace kova
+}  // namespace kova::shiplog

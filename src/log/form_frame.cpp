@@ -5,7 +5,7 @@
 #include "shell/colorset.h"
 #include "shell/helpers_screen.h"
 
-namespace kova {
+namespace kova::shiplog {
 
 std::string block_frame() { return std::string(8, static_cast<char>(219)); }
 
@@ -40,4 +40,4 @@ void draw_chooser_frame(Runtime& rt, const ChooserFrame& frame) {
   if (enter != std::string_view::npos) rt.screen.say(22, static_cast<int>(enter), "Enter/Return");
 }
 
-}  // namespace kova
+}  // namespace kova::shiplog

@@ -7,6 +7,9 @@
 
 namespace kova {
 class Runtime;
+}  // namespace kova
+
+namespace kova::shiplog {
 
 // The frame string of eight full blocks (character 219).
 std::string block_frame();
@@ -37,4 +40,4 @@ struct ChooserFrame {
 // colour INVERSE current.
 void draw_chooser_frame(Runtime& rt, const ChooserFrame& frame);
 
-}  // namespace kova
+}  // namespace kova::shiplog

@@ -7,7 +7,7 @@
 #include "services/value/number.h"
 #include "shell/helpers.h"
 
-namespace kova {
+namespace kova::shiplog {
 
 namespace {
 
@@ -41,4 +41,4 @@ std::string picture_for(std::string_view name, const Value& value) {
 
 std::string get_pic1(Runtime& rt, std::string_view name) { return picture_for(name, rt.eval(name)); }
 
-}  // namespace kova
+}  // namespace kova::shiplog

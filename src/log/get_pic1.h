@@ -9,6 +9,9 @@
 
 namespace kova {
 class Runtime;
+}  // namespace kova
+
+namespace kova::shiplog {
 
 // The picture for a value named `name`: "@KS<width>" for short texts ("XXXXX-XXXXXX"
 // for GL_ENTRY, CREDIT and DEBIT), "@S20" for texts of 21 or more, nines with the
@@ -17,4 +20,4 @@ std::string picture_for(std::string_view name, const Value& value);
 // GET_PIC1(name): evaluates the name in the current work area first.
 std::string get_pic1(Runtime& rt, std::string_view name);
 
-}  // namespace kova
+}  // namespace kova::shiplog

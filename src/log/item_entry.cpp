@@ -19,7 +19,7 @@
 #include "shell/helpers.h"
 #include "shell/helpers_screen.h"
 
-namespace kova {
+namespace kova::shiplog {
 
 namespace {
 
@@ -189,4 +189,4 @@ ItemSums item_entry(Runtime& rt, const LogHeaderRef& header, const ItemSums& add
   return sums;
 }
 
-}  // namespace kova
+}  // namespace kova::shiplog

@@ -8,6 +8,9 @@
 
 namespace kova {
 class Runtime;
+}  // namespace kova
+
+namespace kova::shiplog {
 
 // What a new line takes from its log's header.
 struct LogHeaderRef {
@@ -39,4 +42,4 @@ struct ItemSums {
 // whose totals become the sums): a line they could not hold is refused, not stored.
 ItemSums item_entry(Runtime& rt, const LogHeaderRef& header, const ItemSums& added_to = {});
 
-}  // namespace kova
+}  // namespace kova::shiplog

@@ -4,8 +4,8 @@
 #include "services/keys/key_codes.h"
 #include "services/runtime/runtime.h"
 
-namespace kova {
+namespace kova::shiplog {
 
 bool kill_frm(Runtime& rt) { return rt.keys.inkey() != key::kEsc; }
 
-}  // namespace kova
+}  // namespace kova::shiplog

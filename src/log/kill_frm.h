@@ -3,8 +3,11 @@
 
 namespace kova {
 class Runtime;
+}  // namespace kova
+
+namespace kova::shiplog {
 
 // False when the key waiting is Esc (it is taken), true otherwise and when none waits.
 bool kill_frm(Runtime& rt);
 
-}  // namespace kova
+}  // namespace kova::shiplog

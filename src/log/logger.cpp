@@ -12,7 +12,7 @@
 #include "shell/colorset.h"
 #include "shell/helpers.h"
 
-namespace kova {
+namespace kova::shiplog {
 
 namespace {
 
@@ -69,4 +69,4 @@ void logger_with(Runtime& rt, const LogKeyHandler& flog) {
   rt.db.close_all();
 }
 
-}  // namespace kova
+}  // namespace kova::shiplog

@@ -6,8 +6,10 @@
 #include <string_view>
 
 namespace kova {
-
 class Runtime;
+}  // namespace kova
+
+namespace kova::shiplog {
 
 // The browse's window below the header panel and the rules that separate its headings
 // (upper half, full, upper half block) and columns (blank, full block, blank).
@@ -32,4 +34,4 @@ void logger(Runtime& rt);
 // `logger` stays one function the main menu can take by name).
 void logger_with(Runtime& rt, const LogKeyHandler& flog);
 
-}  // namespace kova
+}  // namespace kova::shiplog

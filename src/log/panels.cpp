@@ -10,7 +10,7 @@
 #include "shell/colorset.h"
 #include "shell/helpers_screen.h"
 
-namespace kova {
+namespace kova::shiplog {
 
 namespace {
 
@@ -105,4 +105,4 @@ void f_shodet(Runtime& rt, bool frame) {
   draw_log_panel_values(rt, LogPanel::Detail);
 }
 
-}  // namespace kova
+}  // namespace kova::shiplog

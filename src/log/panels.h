@@ -3,8 +3,10 @@
 #pragma once
 
 namespace kova {
-
 class Runtime;
+}  // namespace kova
+
+namespace kova::shiplog {
 
 // Which panel to paint: the header browse's or the detail browse's.
 enum class LogPanel { Header, Detail };
@@ -19,4 +21,4 @@ void f_shodet(Runtime& rt, bool frame = false);
 void draw_log_panel_frame(Runtime& rt, LogPanel panel);
 void draw_log_panel_values(Runtime& rt, LogPanel panel);
 
-}  // namespace kova
+}  // namespace kova::shiplog

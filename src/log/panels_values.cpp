@@ -12,7 +12,7 @@
 #include "shell/colorset.h"
 #include "shell/helpers.h"
 
-namespace kova {
+namespace kova::shiplog {
 
 namespace {
 
@@ -147,4 +147,4 @@ void draw_log_panel_values(Runtime& rt, LogPanel panel) {
     for (const PanelValue& p : kDetailRow10) draw_value(rt, p);
 }
 
-}  // namespace kova
+}  // namespace kova::shiplog

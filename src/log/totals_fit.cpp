@@ -9,7 +9,7 @@
 #include "shell/colorset.h"
 #include "shell/helpers.h"
 
-namespace kova {
+namespace kova::shiplog {
 
 namespace {
 
@@ -75,4 +75,4 @@ void refuse_oversized_line(Runtime& rt) {
   rt.screen.clear_to_end_of_row(24, 0);
 }
 
-}  // namespace kova
+}  // namespace kova::shiplog

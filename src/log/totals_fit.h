@@ -8,6 +8,9 @@
 
 namespace kova {
 class Runtime;
+}  // namespace kova
+
+namespace kova::shiplog {
 
 // The SUBTOTAL, TAXES and WEIGHT of the header of `log` (LOGHEAD, area 2, found by log
 // number); zero when it has none. The header area's pointer and order stay.
@@ -24,4 +27,4 @@ bool totals_fit(Runtime& rt, const ItemSums& totals);
 // tones and a wait of up to 4 seconds for a key; row 24 is cleared afterwards.
 void refuse_oversized_line(Runtime& rt);
 
-}  // namespace kova
+}  // namespace kova::shiplog

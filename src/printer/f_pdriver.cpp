@@ -64,7 +64,7 @@ void make_default(Runtime& rt) {
 
 void toggle_deleted(Runtime& rt) {
   table::Area& area = rt.db.current();
-  lock_record_retrying(rt, area);
+  shiplog::lock_record_retrying(rt, area);
   if (area.deleted())
     area.recall();
   else

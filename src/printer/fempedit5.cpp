@@ -43,7 +43,7 @@ std::string fempedit5(Runtime& rt) {
     g.name = f.name;
     g.row = n <= kRowsPerColumn ? n + 1 : n - kRowsPerColumn + 1;
     g.col = n <= kRowsPerColumn ? 5 : 45;
-    g.picture = picture_for(f.name, f.copy);
+    g.picture = shiplog::picture_for(f.name, f.copy);
     g.get = [fields, k] { return (*fields)[k].copy; };
     g.set = [fields, k](const Value& v) { (*fields)[k].copy = v; };
     rt.gets.add_after_say(rt.screen, shell::pad(f.name + ": ", kLabelWidth), std::move(g));
@@ -51,7 +51,7 @@ std::string fempedit5(Runtime& rt) {
 
   const ReadResult result = rt.read();
   if (result.escaped || result.last_key == 27 || area.eof() || fields->empty()) return {};
-  lock_record_retrying(rt, area);
+  shiplog::lock_record_retrying(rt, area);
   struct Unlock {
     table::Area& a;
     ~Unlock() { a.unlock(); }

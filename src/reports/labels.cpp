@@ -156,14 +156,14 @@ int dbchose2(Runtime& rt, int mode, int column) {
     return dbedit_result::kContinue;
   }
   if (k <= key::function_key(5) && k >= key::function_key(10)) {
-    finder(rt, 3);
+    shiplog::finder(rt, 3);
     shell::statline2(rt);
     return dbedit_result::kRepaint;
   }
   if (k == key::kEsc || k == key::kEnter) return dbedit_result::kQuit;
   const table::Area& a = rt.db.current();
   if (shell::isdata(k) && !a.eof() && a.lastrec() > 0) {
-    finderx(rt);
+    shiplog::finderx(rt);
     shell::statline2(rt);
     return dbedit_result::kRepaint;
   }

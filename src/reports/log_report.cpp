@@ -125,7 +125,7 @@ void print_through_form(Runtime& rt, const LogReportScreen& sc) {
     const Value v = in_range.eval(rt.expr());
     return v.is_logic() && v.truth();
   };
-  req.while_condition = [&rt] { return kill_frm(rt); };
+  req.while_condition = [&rt] { return shiplog::kill_frm(rt); };
   req.to_print = true;
   report::report_form(rt, req);
 }

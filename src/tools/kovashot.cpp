@@ -60,7 +60,7 @@ class ShotRun {
   }
   const std::vector<Shot>& run() {
     MainMenuEntries entries;
-    entries.logger = logger;
+    entries.logger = shiplog::logger;
     entries.reports = reports;
     entries.config = config;
     entries.misc = [](Runtime& r) { utilities::misc(r); };

@@ -31,7 +31,7 @@ struct UnlockAfter {
 
 void store_locked(Runtime& rt, const std::string& field, const Value& v) {
   table::Area& area = rt.db.current();
-  lock_record_retrying(rt, area);
+  shiplog::lock_record_retrying(rt, area);
   UnlockAfter unlock{area};
   area.replace(field, v);
 }
@@ -50,7 +50,7 @@ void full_screen_edit(Runtime& rt, const std::string& title, const char* title_c
   use_colour(rt, title_colour);
   center1(rt, title, 1);
   use_colour(rt, "WHITE");
-  fempedit(rt);
+  shiplog::fempedit(rt);
   rt.screen.restore(screen);
   shell::statline2(rt);
 }
@@ -76,7 +76,7 @@ void edit_memo(Runtime& rt, const std::string& field) {
   rt.keys.set_key(kF2, help::fimport_key(rt));
   const Value old = rt.eval(field);
   MemoeditOptions opts;
-  opts.user_function = [&rt](int mode, int line, int column) { return file_udf(rt, mode, line, column); };
+  opts.user_function = [&rt](int mode, int line, int column) { return shiplog::file_udf(rt, mode, line, column); };
   opts.line_length = 254;
   opts.tab_size = 3;
   const MemoeditResult r = rt.memoedit(old.is_text() ? old.text() : std::string(), 12, 1, 20, 78, opts);
@@ -96,7 +96,7 @@ void edit_cell(Runtime& rt, const std::string& field) {
   const Value before = rt.eval(field);
   rt.vars.set("GET_DATA", before);
   GetOptions opts;
-  opts.picture = get_pic1(rt, field);
+  opts.picture = shiplog::get_pic1(rt, field);
   rt.at_get(row, col, "M->GET_DATA", opts);
   rt.read();
   rt.gets.clear_gets();
@@ -197,17 +197,17 @@ int dbfunct(Runtime& rt, int column, int mode) {
     return dbedit_result::kRepaint;
   }
   if (key_in <= kF5 && key_in >= kF9) {
-    finder(rt, 3);
+    shiplog::finder(rt, 3);
     shell::statline2(rt);
     return dbedit_result::kRepaint;
   }
   if (key_in == kCtrlN) {
-    if (f_append(rt)) full_screen_edit(rt, "[ ADD A NEW RECORD - FULL SCREEN EDIT ]", "INVERSE2");
+    if (shiplog::f_append(rt)) full_screen_edit(rt, "[ ADD A NEW RECORD - FULL SCREEN EDIT ]", "INVERSE2");
     return dbedit_result::kRepaint;
   }
   if (key_in == key::kEsc) return dbedit_result::kQuit;
   if (key_in == kCtrlU && !area.eof()) {
-    lock_record_retrying(rt, area);
+    shiplog::lock_record_retrying(rt, area);
     {
       UnlockAfter unlock{area};
       if (area.deleted())

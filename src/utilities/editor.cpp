@@ -99,7 +99,7 @@ void editor(Runtime& rt) {
   draw_editor(rt, name, size);
   rt.keys.set_key(key::kF2, help::fimport_key(rt));
   MemoeditOptions opts;
-  opts.user_function = [&rt](int mode, int line, int column) { return file_udf(rt, mode, line, column); };
+  opts.user_function = [&rt](int mode, int line, int column) { return shiplog::file_udf(rt, mode, line, column); };
   opts.line_length = 254;
   opts.tab_size = 3;
   const MemoeditResult r = rt.memoedit(before, 2, 1, 22, 78, opts);

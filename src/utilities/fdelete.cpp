@@ -44,7 +44,7 @@ void change_marks(Runtime& rt, const MarkTexts& texts) {
   for (; !area.eof(); area.skip(1)) {
     if (area.deleted() == texts.marking) continue;
     ++x;
-    lock_record_retrying(rt, area);
+    shiplog::lock_record_retrying(rt, area);
     {
       struct Unlock {
         table::Area& a;

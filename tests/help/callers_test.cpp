@@ -19,7 +19,7 @@ class Callers : public HelpTest {};
 
 TEST_F(Callers, EachPromptOfTheProgramHasItsOwnHelpRecord) {
   MainMenuEntries entries;
-  entries.logger = logger;
+  entries.logger = shiplog::logger;
   entries.help = help::kovahelp_key(s.rt());
   // F1, past the key screen when one comes, past the empty-help box, out of the editor.
   auto help_here = [&](bool key_screen) {

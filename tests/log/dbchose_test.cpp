@@ -25,12 +25,12 @@ TEST_F(Choosers, EnterChoosesTheRecordUnderThePointerAndEscNothing) {
   area().go_top();
   s.key(kDown);
   s.key(kEnter);
-  EXPECT_FALSE(browse(dbchose));
+  EXPECT_FALSE(browse(shiplog::dbchose));
   EXPECT_EQ(s.rt().keys.lastkey(), kEnter);
   EXPECT_EQ(number("CUSTOMER"), 2);
 
   s.key(kEsc);
-  EXPECT_FALSE(browse(dbchosez));
+  EXPECT_FALSE(browse(shiplog::dbchosez));
   EXPECT_EQ(s.rt().keys.lastkey(), kEsc);
 }
 
@@ -39,7 +39,7 @@ TEST_F(Choosers, IdleModeUnbindsUpAndDownAndShowsTheStatusLine) {
   s.rt().keys.set_key(kDown, [](const std::string&, int, const std::string&) {});
   s.rt().keys.set_key(5, [](const std::string&, int, const std::string&) {});
   area().go_to(3);
-  EXPECT_EQ(dbchose(s.rt(), 0, 1), 1);
+  EXPECT_EQ(shiplog::dbchose(s.rt(), 0, 1), 1);
   EXPECT_FALSE(s.rt().keys.is_bound(kDown));
   EXPECT_FALSE(s.rt().keys.is_bound(5));
   EXPECT_EQ(s.rt().screen.text(24, 58, 3), "3/4");
@@ -55,14 +55,14 @@ TEST_F(Choosers, TypedCharacterAndFKeysSearchInsideTheChooser) {
   s.at_wait([&] { EXPECT_EQ(s.text(15, 12, 14), "Enter NAME:  S") << s.dump(); });
   s.key(kEnter);
   s.key(kEnter);
-  EXPECT_FALSE(browse(dbchose));
+  EXPECT_FALSE(browse(shiplog::dbchose));
   EXPECT_EQ(number("CUSTOMER"), 2);
 
   s.key(kF7);
   s.keys("4321");
   s.key(kEnter);
   s.key(kEnter);
-  EXPECT_FALSE(browse(dbchosez));
+  EXPECT_FALSE(browse(shiplog::dbchosez));
   EXPECT_EQ(area().index_order(), 3);
   EXPECT_EQ(number("CUSTOMER"), 3);
 }
@@ -82,7 +82,7 @@ TEST_F(Choosers, CtrlNInAnEmptyCustomerTableAddsCustomerOne) {
   s.keys("Acme Freight");
   s.key(kPgDn);
   s.key(kEnter);
-  EXPECT_FALSE(browse(dbchosez));
+  EXPECT_FALSE(browse(shiplog::dbchosez));
   EXPECT_EQ(area().lastrec(), 1u);
   EXPECT_EQ(number("CUSTOMER"), 1);
   EXPECT_EQ(field("NAME"), "Acme Freight        ");
@@ -97,7 +97,7 @@ TEST_F(Choosers, NewCustomerLeftWithEscKeepsNumberAndDateOnly) {
   s.keys("Half Typed");
   s.key(kEsc);
   s.key(kEnter);
-  EXPECT_FALSE(browse(dbchosez));
+  EXPECT_FALSE(browse(shiplog::dbchosez));
   // Numbered above the highest (10), whatever the order in use was; chosen by Enter.
   EXPECT_EQ(number("CUSTOMER"), 11);
   EXPECT_EQ(field("NAME"), std::string(20, ' '));
@@ -122,7 +122,7 @@ TEST_F(Choosers, CtrlNAboveTheLastNumberTakesTheLowestFreeOne) {
   s.keys("Third");
   s.key(kPgDn);
   s.key(kEnter);
-  EXPECT_FALSE(browse(dbchosez)) << s.dump();
+  EXPECT_FALSE(browse(shiplog::dbchosez)) << s.dump();
   EXPECT_EQ(area().lastrec(), 5u);
   EXPECT_EQ(number("CUSTOMER"), 3);
   EXPECT_EQ(field("NAME"), "Third               ");
@@ -151,7 +151,7 @@ TEST_F(Choosers, CtrlNWithNoNumberLeftSaysSoAndStaysInTheChooser) {
   });
   s.keys(" ");  // ends the message early
   s.key(kEnter);
-  EXPECT_FALSE(browse(dbchosez)) << s.dump();
+  EXPECT_FALSE(browse(shiplog::dbchosez)) << s.dump();
   EXPECT_EQ(s.rt().keys.lastkey(), kEnter);
   EXPECT_EQ(area().lastrec(), 9u);
   EXPECT_EQ(number("CUSTOMER"), 5);
@@ -175,7 +175,7 @@ TEST_F(Choosers, TwoStationsAddingCustomersGetDifferentNumbers) {
   s.script().pause_ms(1001);  // the wait between two attempts takes no key of ours
   s.key(kPgDn);
   s.key(kEnter);
-  EXPECT_FALSE(s.run([&] { add_customer(s.rt()); })) << s.dump();
+  EXPECT_FALSE(s.run([&] { shiplog::add_customer(s.rt()); })) << s.dump();
   EXPECT_EQ(number("CUSTOMER"), 12);
 }
 

@@ -42,7 +42,7 @@ class FAppend : public ::testing::Test {
 };
 
 TEST_F(FAppend, AppendsABlankRecordAndKeepsNoLock) {
-  ASSERT_TRUE(f_append(s.rt()));
+  ASSERT_TRUE(shiplog::f_append(s.rt()));
   EXPECT_EQ(mine().recno(), 4u);
   EXPECT_EQ(mine().lastrec(), 4u);
   EXPECT_EQ(log_of_current(), std::string(12, ' '));
@@ -58,7 +58,7 @@ TEST_F(FAppend, FiveAttemptsUnderAnotherStationsFileLockThenFalse) {
   });
   const int64_t start = s.clock().ticks_ms();
   bool appended = true;
-  EXPECT_FALSE(s.run([&] { appended = f_append(s.rt()); }));
+  EXPECT_FALSE(s.run([&] { appended = shiplog::f_append(s.rt()); }));
   EXPECT_FALSE(appended);
   EXPECT_EQ(mine().lastrec(), 3u);
   // Four waits of up to a second, each ended by its tone.
@@ -80,14 +80,14 @@ TEST_F(FAppend, SucceedsOnALaterAttemptOnceTheLockIsFree) {
   s.at_wait([&] {});
   s.at_wait([&] { other.ws.current().unlock(); });
   bool appended = false;
-  EXPECT_FALSE(s.run([&] { appended = f_append(s.rt()); }));
+  EXPECT_FALSE(s.run([&] { appended = shiplog::f_append(s.rt()); }));
   EXPECT_TRUE(appended);
   EXPECT_EQ(mine().lastrec(), 4u);
 }
 
 TEST_F(FAppend, HighestNumberIsByValueNotByTextOrder) {
   EXPECT_EQ(mine().highest_number("LOG"), 10);
-  ASSERT_TRUE(f_append_numbered(s.rt(), "LOG"));
+  ASSERT_TRUE(shiplog::f_append_numbered(s.rt(), "LOG"));
   EXPECT_EQ(log_of_current(), "11          ");
   // The same from every record when no index is on the number.
   s.rt().db.close_current();
@@ -102,7 +102,7 @@ TEST_F(FAppend, EmptyTableStartsAtOne) {
   s.make_table("EMPTY.DBF", {{"LOG", 'C', 12, 0}}, {});
   s.use("EMPTY.DBF");
   s.rt().db.current().index_on("LOG", s.dir().file("EMPTY.NTX"), false);
-  ASSERT_TRUE(f_append_numbered(s.rt(), "LOG"));
+  ASSERT_TRUE(shiplog::f_append_numbered(s.rt(), "LOG"));
   EXPECT_EQ(log_of_current(), "1           ");
 }
 
@@ -115,7 +115,7 @@ TEST_F(FAppend, ANumberTooWideForItsFieldAddsNoRecord) {
     mine().replace(field, std::string(field) == "LOG" ? Value::chr("999999999999") : Value::num(999999));
     mine().unlock();
     try {
-      f_append_numbered(s.rt(), field);
+      shiplog::f_append_numbered(s.rt(), field);
       ADD_FAILURE() << "a number wider than the field was given";
     } catch (const RuntimeError& e) {
       EXPECT_EQ(e.kind(), ErrorKind::FieldNumericOverflow);
@@ -138,7 +138,7 @@ TEST_F(FAppend, TwoStationsAddingAtOnceNeverShareANumber) {
     theirs.unlock();
   });
   bool appended = false;
-  EXPECT_FALSE(s.run([&] { appended = f_append_numbered(s.rt(), "LOG"); }));
+  EXPECT_FALSE(s.run([&] { appended = shiplog::f_append_numbered(s.rt(), "LOG"); }));
   ASSERT_TRUE(appended);
   EXPECT_EQ(log_of_current(), "12          ");
   // And the other station, next, sees ours.

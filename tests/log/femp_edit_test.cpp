@@ -30,7 +30,7 @@ class Fempedit : public ::testing::Test {
   std::string text_of(const char* name) { return s.rt().eval(name).text(); }
   double number_of(const char* name) { return s.rt().eval(name).number(); }
   bool run_form() {
-    return s.run([&] { fempedit(s.rt()); });
+    return s.run([&] { shiplog::fempedit(s.rt()); });
   }
 
   Session s;
@@ -140,7 +140,7 @@ TEST(FempeditWide, QueuedDownKeysPickTheStartField) {
       EXPECT_EQ(s.cursor_col(), c.col);
     });
     s.key(kEsc);
-    EXPECT_FALSE(s.run([&] { fempedit(s.rt()); }));
+    EXPECT_FALSE(s.run([&] { shiplog::fempedit(s.rt()); }));
   }
 }
 
@@ -154,7 +154,7 @@ TEST(FempeditWide, FortyFiveFieldsShowFortyTwoAndKeepTheRest) {
     EXPECT_EQ(s.dump().find("F43"), std::string::npos);
   });
   s.key(kPgDn);
-  EXPECT_FALSE(s.run([&] { fempedit(s.rt()); }));
+  EXPECT_FALSE(s.run([&] { shiplog::fempedit(s.rt()); }));
   // Another station changes field 44 while nothing of ours holds a lock; field 44 is
   // not the form's, so a second PgDn leaves the change in place.
   OtherStation other(s);
@@ -164,7 +164,7 @@ TEST(FempeditWide, FortyFiveFieldsShowFortyTwoAndKeepTheRest) {
   other.ws.current().replace("F44", Value::chr("new"));
   other.ws.current().unlock();
   s.key(kPgDn);
-  EXPECT_FALSE(s.run([&] { fempedit(s.rt()); }));
+  EXPECT_FALSE(s.run([&] { shiplog::fempedit(s.rt()); }));
   s.rt().db.current().go_to(1);
   EXPECT_EQ(s.rt().eval("F44").text(), "new ");
   EXPECT_EQ(s.rt().eval("F45").text(), "v45 ");

@@ -18,7 +18,7 @@ class Finder : public CustomerTable {
   int search_with(int fkey) {
     s.rt().keys.set_lastkey(fkey);
     int result = -1;
-    EXPECT_FALSE(s.run([&] { result = finder(s.rt(), 3); })) << s.dump();
+    EXPECT_FALSE(s.run([&] { result = shiplog::finder(s.rt(), 3); })) << s.dump();
     return result;
   }
 };
@@ -122,7 +122,7 @@ TEST_F(Finder, FinderxStartsWithTheTypedKeyInTheCurrentOrder) {
   s.at_wait([&] { EXPECT_EQ(s.text(15, 25, 1), "S") << s.dump(); });
   s.key(kEnter);
   int result = -1;
-  EXPECT_FALSE(s.run([&] { result = finderx(s.rt()); }));
+  EXPECT_FALSE(s.run([&] { result = shiplog::finderx(s.rt()); }));
   EXPECT_EQ(result, 2);
   EXPECT_EQ(area().index_order(), 2);
   EXPECT_EQ(field("NAME"), "Smith & Co          ");
@@ -131,7 +131,7 @@ TEST_F(Finder, FinderxStartsWithTheTypedKeyInTheCurrentOrder) {
 TEST_F(Finder, FinderxWithoutAControllingIndexBeeps) {
   area().set_order(0);
   s.rt().keys.set_lastkey('S');
-  EXPECT_EQ(finderx(s.rt()), 1);
+  EXPECT_EQ(shiplog::finderx(s.rt()), 1);
   EXPECT_EQ(s.rt().keys.waiting_in_type_ahead(), 0u);
 }
 
@@ -154,7 +154,7 @@ TEST(FinderDate, DateKeyStartsOnToday) {
   s.key(13);
   s.rt().keys.set_lastkey(-4);
   int result = -1;
-  EXPECT_FALSE(s.run([&] { result = finder(s.rt(), 3); }));
+  EXPECT_FALSE(s.run([&] { result = shiplog::finder(s.rt(), 3); }));
   EXPECT_EQ(result, 2);
   EXPECT_EQ(s.rt().db.current().recno(), 2u);
 }

@@ -22,7 +22,8 @@ class FlogTest : public LogTest {
   // The log run until it returns; false when the key script ran out while it waited.
   bool run_log() {
     return !s.run([&] {
-      logger_with(s.rt(), [this](Runtime& rt, int mode, int column) { return flog_with(rt, mode, column, details); });
+      shiplog::logger_with(
+          s.rt(), [this](Runtime& rt, int mode, int column) { return shiplog::flog_with(rt, mode, column, details); });
     });
   }
 
@@ -62,7 +63,7 @@ class FlogTest : public LogTest {
   }
 
   // What F3 runs; the tests of other keys leave it empty.
-  LogDetailBrowse details;
+  shiplog::LogDetailBrowse details;
 };
 
 }  // namespace kova::test

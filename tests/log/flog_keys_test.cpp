@@ -108,7 +108,7 @@ TEST_F(FlogKeys, F3OnAHeaderWithoutLinesSaysSoAndOpensTheDetailAtTheFirstLine) {
     EXPECT_EQ(s.rt().db.selected(), 2);
   });
   s.key(kEsc);
-  EXPECT_FALSE(s.run([&] { logger(s.rt()); })) << s.dump();
+  EXPECT_FALSE(s.run([&] { shiplog::logger(s.rt()); })) << s.dump();
   EXPECT_TRUE(s.script().exhausted());
 }
 

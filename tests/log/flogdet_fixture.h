@@ -62,12 +62,12 @@ class DetailBrowse : public LogTest {
   // browse handles them. False when the script ran out inside.
   bool run_log() {
     const bool ran_out = s.run([&] {
-      logger_with(s.rt(), [](Runtime& rt, int mode, int column) {
+      shiplog::logger_with(s.rt(), [](Runtime& rt, int mode, int column) {
         if (mode == dbedit_mode::kException && rt.keys.lastkey() == kF3) {
-          log_details(rt);
+          shiplog::log_details(rt);
           return dbedit_result::kRepaint;
         }
-        return log_idle_keys(rt, mode, column);
+        return shiplog::log_idle_keys(rt, mode, column);
       });
     });
     return !ran_out;
@@ -127,7 +127,7 @@ class DetailBrowse : public LogTest {
   }
   // The detail line the browse stands on, read while the program waits.
   std::string current_item() {
-    table::Table& t = s.rt().db.area(kLogDetArea).table();
+    table::Table& t = s.rt().db.area(shiplog::kLogDetArea).table();
     return trim(t.get(t.field_index("ITEM")).text());
   }
 };

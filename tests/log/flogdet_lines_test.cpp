@@ -9,7 +9,7 @@ namespace {
 TEST_F(DetailBrowse, F3OpensOnTheSelectedLogsFirstLine) {
   s.key(kF3);
   s.at_wait([&] {
-    EXPECT_EQ(s.rt().db.selected(), kLogDetArea);
+    EXPECT_EQ(s.rt().db.selected(), shiplog::kLogDetArea);
     EXPECT_EQ(current_item(), "WIDGET");
   });
   s.keys({kEsc, kEsc});

@@ -9,7 +9,7 @@ TEST_F(DetailBrowse, F9OnlyBeepsForTheDetailTableHasFourIndexes) {
   s.keys({kF3, kDown, kF9});
   s.at_wait([&] {
     EXPECT_EQ(s.tones().recent().back().frequency, 4333);
-    EXPECT_EQ(s.rt().db.area(kLogDetArea).index_order(), 1);
+    EXPECT_EQ(s.rt().db.area(shiplog::kLogDetArea).index_order(), 1);
     EXPECT_EQ(current_item(), "NUT");
     // No search box was opened over the browse.
     EXPECT_NE(text(16, 62, 7), "KELDWIN");
@@ -26,7 +26,7 @@ TEST_F(DetailBrowse, SearchesMoveTheBrowseAndThePanelFollows) {
   s.key(kEnter);
   s.at_wait([&] {
     EXPECT_EQ(current_item(), "BOLT");
-    EXPECT_EQ(s.rt().db.area(kLogDetArea).index_order(), 2);
+    EXPECT_EQ(s.rt().db.area(shiplog::kLogDetArea).index_order(), 2);
     // The header panel shows the line's own log.
     EXPECT_EQ(text(2, 8, 4), "1002") << s.dump();
   });
@@ -45,11 +45,11 @@ TEST_F(DetailBrowse, SearchesMoveTheBrowseAndThePanelFollows) {
 TEST_F(DetailBrowse, HeaderBrowseComesBackOnTheHeaderOfTheLastLine) {
   s.keys({kF3, kDown, kDown, kEsc});
   s.at_wait([&] {
-    EXPECT_EQ(s.rt().db.selected(), kLogHeadArea);
+    EXPECT_EQ(s.rt().db.selected(), shiplog::kLogHeadArea);
     EXPECT_EQ(text(11, 24, 31), " SHIPPING LOG - HEADER RECORDS ") << s.dump();
     EXPECT_EQ(text(2, 8, 4), "1002");
-    EXPECT_EQ(s.rt().db.area(kLogDetArea).relation_count(), 0u);
-    EXPECT_EQ(s.rt().db.area(kLogHeadArea).relation_count(), 1u);
+    EXPECT_EQ(s.rt().db.area(shiplog::kLogDetArea).relation_count(), 0u);
+    EXPECT_EQ(s.rt().db.area(shiplog::kLogHeadArea).relation_count(), 1u);
   });
   s.key(kEsc);
   ASSERT_TRUE(run_log()) << s.dump();

@@ -43,7 +43,7 @@ using Fopendb = LogTest;
 
 TEST_F(Fopendb, OpensTheSixTablesInAreasAToFWithTheirIndexesAtTheTop) {
   make_all();
-  ASSERT_TRUE(fopendb(s.rt()));
+  ASSERT_TRUE(shiplog::fopendb(s.rt()));
   expect_all_open(s.rt());
   // At the top by index 1, and the letters name the areas.
   EXPECT_EQ(s.rt().eval("B->LOG").text(), "1001        ");
@@ -66,7 +66,7 @@ TEST_F(Fopendb, EachTableComesFromItsOwnDirectorySetting) {
   set_var("D_INVLOC", Value::chr("INVDIR\\"));
   set_var("D_POSLOC", Value::chr("POS\\"));
   set_var("D_DBLOC", Value::chr("LOGS\\"));
-  ASSERT_TRUE(fopendb(s.rt()));
+  ASSERT_TRUE(shiplog::fopendb(s.rt()));
   expect_all_open(s.rt());
 }
 
@@ -92,7 +92,7 @@ TEST_P(FopendbFailure, MissingTableIsReportedAsTheLogAsks) {
     if (shown.empty()) shown = s.row_text(24);
   });
   const int64_t start = s.clock().ticks_ms();
-  EXPECT_EQ(fopendb(s.rt()), c.opens);
+  EXPECT_EQ(shiplog::fopendb(s.rt()), c.opens);
   EXPECT_EQ(row(24), c.message);
   EXPECT_EQ(shown, c.message);
   // Held only when the log cannot open; the optional point-of-sale table may be missing.
@@ -149,7 +149,7 @@ TEST_P(FopendbHeld, TableHeldElsewhereCountsDownItsAttemptsThenGivesUp) {
   std::string held;
   s.script().pause_ms(2001);
   s.at_wait([&] { held = s.row_text(24); });
-  EXPECT_EQ(fopendb(s.rt()), c.opens);
+  EXPECT_EQ(shiplog::fopendb(s.rt()), c.opens);
   EXPECT_EQ(counts, c.counts);
   EXPECT_EQ(row(24), c.message);
   EXPECT_EQ(held, c.message);
@@ -186,7 +186,7 @@ TEST_F(Fopendb, MissingIndexGoesToTheHandlerAndKeepsTheLogClosed) {
     EXPECT_EQ(e.kind(), ErrorKind::OpenError);
     return ErrorOutcome::substitute(Value::logic(false));
   });
-  EXPECT_FALSE(fopendb(s.rt()));
+  EXPECT_FALSE(shiplog::fopendb(s.rt()));
   EXPECT_EQ(seen, std::vector<std::string>{"FOPENDB"});
   EXPECT_EQ(row(24), "Cannot OPEN LOGDET.DBF!  Being Used Exclusively or Missing!");
   EXPECT_FALSE(s.rt().db.used(3));

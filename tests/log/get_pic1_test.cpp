@@ -39,12 +39,12 @@ TEST(GetPic1, PictureFollowsTypeAndWidth) {
       {"COMMENT", ""},
       {"'ab'+'c'", "@KS3"},
   };
-  for (const auto& [name, picture] : cases) EXPECT_EQ(get_pic1(s.rt(), name), picture) << name;
+  for (const auto& [name, picture] : cases) EXPECT_EQ(shiplog::get_pic1(s.rt(), name), picture) << name;
 }
 
 TEST(GetPic1, AVeryLongTextCountsAs78Columns) {
-  EXPECT_EQ(picture_for("X", Value::chr(std::string(200, 'a'))), "@S20");
-  EXPECT_EQ(picture_for("", Value::chr("abc")), "@KS3");
+  EXPECT_EQ(shiplog::picture_for("X", Value::chr(std::string(200, 'a'))), "@S20");
+  EXPECT_EQ(shiplog::picture_for("", Value::chr("abc")), "@KS3");
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST_F(Logger, HeaderBrowseRunsUnderThePanelAndEscClosesEveryTable) {
   });
   s.key(kEsc);
   // Taken by name, as the main menu's entry takes it.
-  const std::function<void(Runtime&)> entry = logger;
+  const std::function<void(Runtime&)> entry = shiplog::logger;
   EXPECT_FALSE(s.run([&] { entry(s.rt()); })) << s.dump();
   EXPECT_TRUE(s.script().exhausted());
   expect_all_closed();
@@ -68,7 +68,7 @@ TEST_F(Logger, EmptyHeaderTableStillOpensTheBrowse) {
     EXPECT_EQ(attr(7, 69), colour_of("WBLINK"));
   });
   s.key(kEsc);
-  EXPECT_FALSE(s.run([&] { logger(s.rt()); }));
+  EXPECT_FALSE(s.run([&] { shiplog::logger(s.rt()); }));
   EXPECT_TRUE(waited);
   expect_all_closed();
 }
@@ -87,7 +87,7 @@ TEST_F(Logger, MissingPointOfSaleShippersShowTheMessageAndTheBrowseStillOpens) {
     EXPECT_TRUE(s.rt().db.used(6));
   });
   s.key(kEsc);
-  EXPECT_FALSE(s.run([&] { logger(s.rt()); }));
+  EXPECT_FALSE(s.run([&] { shiplog::logger(s.rt()); }));
   EXPECT_TRUE(waited);
   EXPECT_TRUE(shown);
   // The frame cleared row 24 after the message; the tone marks the refusal.
@@ -100,7 +100,7 @@ TEST_F(Logger, LogThatCannotOpenReturnsAtOnceAndHoldsNoTable) {
   make_all();
   remove_file("SHIPPERS.DBF");
   s.key(kEsc);  // cuts the message's moment short and stays unread: no browse runs
-  EXPECT_FALSE(s.run([&] { logger(s.rt()); }));
+  EXPECT_FALSE(s.run([&] { shiplog::logger(s.rt()); }));
   EXPECT_EQ(s.rt().keys.nextkey(), kEsc);
   EXPECT_EQ(row(24), "Cannot OPEN SHIPPERS.DBF!  Being Used Exclusively or Missing!");
   EXPECT_NE(text(11, 24, 31), " SHIPPING LOG - HEADER RECORDS ");
@@ -117,7 +117,7 @@ TEST_F(Logger, GivenKeyHandlerDrivesTheBrowse) {
   s.key('x');
   s.at_wait([] {});
   EXPECT_FALSE(s.run([&] {
-    logger_with(s.rt(), [&](Runtime& rt, int mode, int) {
+    shiplog::logger_with(s.rt(), [&](Runtime& rt, int mode, int) {
       modes.push_back(mode);
       EXPECT_EQ(rt.db.selected(), 2);
       customers.push_back(rt.eval("A->NAME").text().substr(0, 4));
@@ -134,23 +134,23 @@ TEST_F(Logger, GivenKeyHandlerDrivesTheBrowse) {
 
 TEST_F(Logger, IdleHandlerRepaintsInIdleModesAndEndsOnlyOnEsc) {
   make_all();
-  ASSERT_TRUE(fopendb(s.rt()));
+  ASSERT_TRUE(shiplog::fopendb(s.rt()));
   s.rt().db.select(2);
   s.rt().screen.say(2, 8, "stale       ");
   s.rt().screen.set_cursor(true);
-  EXPECT_EQ(log_idle_keys(s.rt(), dbedit_mode::kIdle, 1), dbedit_result::kContinue);
+  EXPECT_EQ(shiplog::log_idle_keys(s.rt(), dbedit_mode::kIdle, 1), dbedit_result::kContinue);
   EXPECT_EQ(text(2, 8, 12), "1001        ");
   EXPECT_EQ(row(24).substr(58), "2/3");
   EXPECT_FALSE(s.rt().screen.cursor_on());
   for (int mode : {dbedit_mode::kTop, dbedit_mode::kBottom, dbedit_mode::kEmpty}) {
     s.rt().screen.say(2, 8, "stale       ");
-    EXPECT_EQ(log_idle_keys(s.rt(), mode, 1), dbedit_result::kContinue) << mode;
+    EXPECT_EQ(shiplog::log_idle_keys(s.rt(), mode, 1), dbedit_result::kContinue) << mode;
     EXPECT_EQ(text(2, 8, 4), "1001") << mode;
   }
   s.rt().keys.set_lastkey('a');
-  EXPECT_EQ(log_idle_keys(s.rt(), dbedit_mode::kException, 1), dbedit_result::kContinue);
+  EXPECT_EQ(shiplog::log_idle_keys(s.rt(), dbedit_mode::kException, 1), dbedit_result::kContinue);
   s.rt().keys.set_lastkey(kEsc);
-  EXPECT_EQ(log_idle_keys(s.rt(), dbedit_mode::kException, 1), dbedit_result::kQuit);
+  EXPECT_EQ(shiplog::log_idle_keys(s.rt(), dbedit_mode::kException, 1), dbedit_result::kQuit);
 }
 
 // With the program's handlers installed, a broken index inside FOPENDB is shown and
@@ -160,7 +160,7 @@ TEST_F(Logger, IndexErrorWhileOpeningIsLoggedUnderFopendbAndBreaksOut) {
   make_all();
   remove_file("LOGNAME.NTX");
   install_error_handlers(s.rt());
-  EXPECT_THROW(s.run([&] { logger(s.rt()); }), Break);
+  EXPECT_THROW(s.run([&] { shiplog::logger(s.rt()); }), Break);
   const std::string log = TempDir::read(s.dir().file("KOVAERR.TXT"));
   EXPECT_NE(log.find("** Error: Proc FOPENDB line 0, open error"), std::string::npos) << log;
   EXPECT_NE(log.find("open error LOGNAME.NTX ("), std::string::npos) << log;

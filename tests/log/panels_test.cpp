@@ -23,7 +23,7 @@ class Panels : public LogTest {
  protected:
   // The log open with the header browse's relation, on the header with this number.
   void open_on(const std::string& log) {
-    ASSERT_TRUE(fopendb(s.rt()));
+    ASSERT_TRUE(shiplog::fopendb(s.rt()));
     s.rt().db.select(2);
     s.rt().db.current().set_relation("customer", "A");
     go_to(log);
@@ -41,7 +41,7 @@ class Panels : public LogTest {
 TEST_F(Panels, HeaderFrameKeyHelpTitleAndLabels) {
   make_all();
   open_on("1001");
-  f_sholog(s.rt(), true);
+  shiplog::f_sholog(s.rt(), true);
   expect_cells({
       {0, 50, std::string(30, ' '), "BLUE"},
       {1, 0, block(80), "BLUE"},
@@ -98,7 +98,7 @@ TEST_F(Panels, HeaderFrameKeyHelpTitleAndLabels) {
 TEST_F(Panels, HeaderValuesInTheirFieldsAndPictures) {
   make_all();
   open_on("1001");
-  f_sholog(s.rt(), true);
+  shiplog::f_sholog(s.rt(), true);
   expect_cells({
       {2, 8, "1001        ", "WHITE"},
       {2, 30, "   501", "WHITE"},
@@ -130,7 +130,7 @@ struct AddressCase {
 TEST_F(Panels, AddressLinesSkipAnEmptySecondLineAndLeaveNothingOfTheLastHeader) {
   make_all();
   open_on("1002");
-  f_sholog(s.rt(), true);
+  shiplog::f_sholog(s.rt(), true);
   const std::vector<AddressCase> cases = {
       {"1001",
        {"Acme Tools", "1 Main St", "Springfield, IL 62701", "(217)555-0101"},
@@ -148,7 +148,7 @@ TEST_F(Panels, AddressLinesSkipAnEmptySecondLineAndLeaveNothingOfTheLastHeader) 
   };
   for (const AddressCase& c : cases) {
     go_to(c.log);
-    f_sholog(s.rt());
+    shiplog::f_sholog(s.rt());
     for (int i = 0; i < 4; ++i) {
       EXPECT_EQ(text(3 + i, 9, 30), shell::pad(c.bill[static_cast<size_t>(i)], 30)) << c.log << " row " << 3 + i;
       EXPECT_EQ(text(3 + i, 46, 30), shell::pad(c.ship[static_cast<size_t>(i)], 30)) << c.log << " row " << 3 + i;
@@ -173,10 +173,10 @@ TEST_F(Panels, PromisedDateBlinksOnceReachedAndAnEmptyDateCountsAsReached) {
   make_all();
   make(data::loghead(), headers);
   open_on("1");
-  f_sholog(s.rt(), true);
+  shiplog::f_sholog(s.rt(), true);
   for (const Promise& p : promises) {
     go_to(p.log);
-    f_sholog(s.rt());
+    shiplog::f_sholog(s.rt());
     const std::string shown = p.promised.is_nil() ? "  /  /  " : date::dtoc(p.promised.day());
     EXPECT_EQ(text(7, 69, 8), shown) << p.log;
     EXPECT_EQ(attr(7, 69), colour_of(p.colour)) << p.log;
@@ -187,11 +187,11 @@ TEST_F(Panels, PromisedDateBlinksOnceReachedAndAnEmptyDateCountsAsReached) {
 TEST_F(Panels, EmptyHeaderTableShowsBlankValuesAndABlinkingPromisedDate) {
   make_all();
   make(data::loghead(), {});
-  ASSERT_TRUE(fopendb(s.rt()));
+  ASSERT_TRUE(shiplog::fopendb(s.rt()));
   s.rt().db.select(2);
   s.rt().db.current().set_relation("customer", "A");
   ASSERT_TRUE(s.rt().db.current().eof());
-  f_sholog(s.rt(), true);
+  shiplog::f_sholog(s.rt(), true);
   EXPECT_EQ(text(2, 8, 12), std::string(12, ' '));
   EXPECT_EQ(text(7, 69, 8), "  /  /  ");
   EXPECT_EQ(attr(7, 69), colour_of("WBLINK"));
@@ -204,12 +204,12 @@ TEST_F(Panels, EmptyHeaderTableShowsBlankValuesAndABlinkingPromisedDate) {
 
 TEST_F(Panels, DetailPanelShowsTheLineOnRowTenWithItsOwnKeysAndTitle) {
   make_all();
-  ASSERT_TRUE(fopendb(s.rt()));
+  ASSERT_TRUE(shiplog::fopendb(s.rt()));
   s.rt().db.select(3);
   s.rt().db.current().set_relation("log", "B");
   s.rt().db.current().set_relation("customer", "A");
   ASSERT_TRUE(s.rt().db.current().seek(Value::chr("1002")));
-  f_shodet(s.rt(), true);
+  shiplog::f_shodet(s.rt(), true);
   expect_cells({
       {11, 28, " SHIPPING LOG - DETAIL ", "INVERSE2"},
       {10, 3, "Item:", "GREEN"},
