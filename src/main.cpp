@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     kova::MainMenuEntries entries;
     entries.logger = kova::shiplog::logger;
     entries.reports = kova::reports;
-    entries.config = kova::config;
+    entries.config = kova::printer::config;
     entries.misc = [](kova::Runtime& r) { kova::utilities::misc(r); };
     entries.help = kova::help::kovahelp_key(rt);
     entries.shipped_dir = shipped_dir();

@@ -6,7 +6,7 @@
 #include "shell/colorset.h"
 #include "shell/settings.h"
 
-namespace kova {
+namespace kova::printer {
 
 namespace {
 
@@ -63,4 +63,4 @@ void config(Runtime& rt) {
   s.restore(1, 0, 24, 25, saved);
 }
 
-}  // namespace kova
+}  // namespace kova::printer

@@ -4,6 +4,9 @@
 
 namespace kova {
 class Runtime;
+}  // namespace kova
+
+namespace kova::printer {
 
 // The configuration menu: restores the settings from D_DBLOC + "KOVALOG.cfg", then
 // lists ARRCON until Esc, running PCONFIG for the setting chosen.
@@ -15,4 +18,4 @@ void config(Runtime& rt);
 // queued, so the list reopens on the next setting.
 void pconfig(Runtime& rt, int option);
 
-}  // namespace kova
+}  // namespace kova::printer

@@ -15,7 +15,7 @@
 #include "shell/helpers_screen.h"
 #include "shell/use_net.h"
 
-namespace kova {
+namespace kova::printer {
 
 namespace {
 
@@ -168,4 +168,4 @@ bool change_default_printer(Runtime& rt) {
   return true;
 }
 
-}  // namespace kova
+}  // namespace kova::printer

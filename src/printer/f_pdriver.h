@@ -4,6 +4,9 @@
 
 namespace kova {
 class Runtime;
+}  // namespace kova
+
+namespace kova::printer {
 
 // Opens the driver table in work area 8 and browses it. False when the table could
 // not be opened (after a low tone); the caller then ends as on Exit. Work area 1 is
@@ -16,4 +19,4 @@ bool change_default_printer(Runtime& rt);
 // Enter makes the record the default printer and saves PDRIVER.CFG.
 int f_pdriver(Runtime& rt, int mode, int column);
 
-}  // namespace kova
+}  // namespace kova::printer

@@ -8,7 +8,7 @@
 #include "services/runtime/runtime.h"
 #include "shell/helpers.h"
 
-namespace kova {
+namespace kova::printer {
 
 namespace {
 
@@ -62,4 +62,4 @@ std::string fempedit5(Runtime& rt) {
   return {};
 }
 
-}  // namespace kova
+}  // namespace kova::printer

@@ -6,6 +6,9 @@
 
 namespace kova {
 class Runtime;
+}  // namespace kova
+
+namespace kova::printer {
 
 // Labels (the field name and ": ", 12 characters) at column 5 from row 2, inputs at
 // column 18; from the 22nd field on at row 2, column 45. Esc stores nothing;
@@ -13,4 +16,4 @@ class Runtime;
 // granted. Returns "".
 std::string fempedit5(Runtime& rt);
 
-}  // namespace kova
+}  // namespace kova::printer

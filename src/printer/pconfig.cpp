@@ -14,7 +14,7 @@
 #include "shell/helpers_screen.h"
 #include "shell/settings.h"
 
-namespace kova {
+namespace kova::printer {
 
 namespace {
 
@@ -183,4 +183,4 @@ void pconfig(Runtime& rt, int option) {
   s.set_cursor(false);
 }
 
-}  // namespace kova
+}  // namespace kova::printer

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace kova {
+namespace kova::printer {
 
 namespace {
 
@@ -94,4 +94,4 @@ const SettingScreen& setting_screen(int option) {
   return screens[static_cast<size_t>(option < 1 || option > 14 ? 1 : option) - 1];
 }
 
-}  // namespace kova
+}  // namespace kova::printer

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kova {
+namespace kova::printer {
 
 struct ExplanatoryLine {
   int row = 0, col = 0;
@@ -21,4 +21,4 @@ struct SettingScreen {
 // Setting 1 to 14.
 const SettingScreen& setting_screen(int option);
 
-}  // namespace kova
+}  // namespace kova::printer

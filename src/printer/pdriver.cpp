@@ -12,7 +12,7 @@
 #include "shell/colorset.h"
 #include "shell/helpers.h"
 
-namespace kova {
+namespace kova::printer {
 
 namespace {
 
@@ -171,4 +171,4 @@ void pdriver(Runtime& rt) {
   leave(rt, pdscrn);
 }
 
-}  // namespace kova
+}  // namespace kova::printer

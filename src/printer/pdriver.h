@@ -4,6 +4,9 @@
 
 namespace kova {
 class Runtime;
+}  // namespace kova
+
+namespace kova::printer {
 
 // The printer set-up screen. Alt-P calls it from any key wait once it has returned
 // the first time; while it runs Alt-P calls nothing.
@@ -13,4 +16,4 @@ void pdriver(Runtime& rt);
 // name; the colour is WHITE afterwards.
 void show_printer_name(Runtime& rt, int row, int col);
 
-}  // namespace kova
+}  // namespace kova::printer

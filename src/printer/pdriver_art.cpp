@@ -1,6 +1,6 @@
 #include "printer/pdriver_art.h"
 
-namespace kova {
+namespace kova::printer {
 
 const std::array<std::string_view, 6>& printer_driver_letters() {
   static constexpr std::array<std::string_view, 6> rows = {
@@ -21,4 +21,4 @@ const std::array<std::string_view, 6>& printer_driver_letters() {
   return rows;
 }
 
-}  // namespace kova
+}  // namespace kova::printer

@@ -8,7 +8,7 @@
 #include "services/value/error.h"
 #include "services/vars/savefile.h"
 
-namespace kova {
+namespace kova::printer {
 
 namespace {
 // Seventeen short texts; anything much larger is not a default-printer file.
@@ -73,4 +73,4 @@ std::optional<std::string> code_bytes(Runtime& rt, std::string_view code_text) {
   }
 }
 
-}  // namespace kova
+}  // namespace kova::printer

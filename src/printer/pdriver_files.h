@@ -9,6 +9,9 @@
 
 namespace kova {
 class Runtime;
+}  // namespace kova
+
+namespace kova::printer {
 
 // PD_NAME, PD_1 ... PD_16, in the order of the driver table's fields.
 const std::array<std::string_view, 17>& pd_names();
@@ -31,4 +34,4 @@ void save_default_printer(Runtime& rt);
 // one of another type or one whose evaluation fails: nothing.
 std::optional<std::string> code_bytes(Runtime& rt, std::string_view code_text);
 
-}  // namespace kova
+}  // namespace kova::printer

@@ -53,7 +53,7 @@ Value menu_items() {
 void run_item(Runtime& rt, int item) {
   if (item == 1) {
     rt.vars.set("XPSTRING", Value::chr(""));
-    pdriver(rt);
+    printer::pdriver(rt);
     return;
   }
   sendcodes(rt);

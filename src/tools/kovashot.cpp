@@ -62,7 +62,7 @@ class ShotRun {
     MainMenuEntries entries;
     entries.logger = shiplog::logger;
     entries.reports = reports;
-    entries.config = config;
+    entries.config = printer::config;
     entries.misc = [](Runtime& r) { utilities::misc(r); };
     try {
       kovalog(*rt_, {}, entries);

@@ -21,7 +21,7 @@ int confirm_names(Session& s, const std::string& station) {
     s.key(kCtrlY);
     s.keys(station + " " + std::to_string(round));
     s.key(key::kEnter);
-    if (s.run([&] { pconfig(s.rt(), 1); })) return 1;
+    if (s.run([&] { printer::pconfig(s.rt(), 1); })) return 1;
   }
   return 0;
 }

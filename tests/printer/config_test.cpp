@@ -32,7 +32,7 @@ class Config : public PrinterTest {
     s.key(key::kEnter);
     keys();
     s.key(key::kEsc);
-    EXPECT_FALSE(s.run([&] { config(s.rt()); })) << s.dump();
+    EXPECT_FALSE(s.run([&] { printer::config(s.rt()); })) << s.dump();
   }
   int highlighted_item() {
     const uint8_t plain = attr(21, 2);
@@ -60,7 +60,7 @@ TEST_F(Config, TheMenuFrameAndItsFourteenSettings) {
   });
   s.key(key::kEsc);
   const std::string before = s.rt().screen.save(1, 0, 24, 25);
-  EXPECT_FALSE(s.run([&] { config(s.rt()); }));
+  EXPECT_FALSE(s.run([&] { printer::config(s.rt()); }));
   EXPECT_EQ(s.rt().screen.save(1, 0, 24, 25), before);
   EXPECT_EQ(s.screen_text(0, 43, 6), "      ");
 }
@@ -288,7 +288,7 @@ TEST_F(Config, ASaveThatFailsIsAnOpenErrorAndLeavesTheOldFileWhole) {
   s.keys("X");
   s.key(key::kEnter);
   try {
-    s.run([&] { config(s.rt()); });
+    s.run([&] { printer::config(s.rt()); });
     ADD_FAILURE() << "no error";
   } catch (const RuntimeError& e) {
     EXPECT_EQ(e.kind(), ErrorKind::OpenError);

@@ -38,7 +38,7 @@ TEST_F(DriverBrowser, AFirstRunJumpsIntoTheBrowserAndEnterMakesTheDriverTheDefau
     EXPECT_EQ(s.text(24, 0, 11), " Esc (Exit)");
   });
   s.key(key::kEsc);
-  EXPECT_FALSE(s.run([&] { pdriver(s.rt()); }));
+  EXPECT_FALSE(s.run([&] { printer::pdriver(s.rt()); }));
   const auto saved = default_printer();
   EXPECT_EQ(saved.size(), 17u);
   EXPECT_EQ(saved.at("PD_NAME"), "Epson & Compatibles");
@@ -71,7 +71,7 @@ TEST_F(DriverBrowser, CtrlNAddsABlankDriverAndOpensItInTheEditorWhereEscKeepsItB
   s.key(key::kEsc);
   s.key(key::kEsc);
   s.key(key::kEsc);
-  EXPECT_FALSE(s.run([&] { pdriver(s.rt()); }));
+  EXPECT_FALSE(s.run([&] { printer::pdriver(s.rt()); }));
   s.use("PDRIVER.DBF");
   EXPECT_EQ(s.rt().db.current().lastrec(), 5u);
   s.rt().db.current().go_to(5);
@@ -93,7 +93,7 @@ TEST_F(DriverBrowser, F2EditsTheRecordAndPgDnStoresIt) {
   s.key(key::kEnter);
   s.key(key::kEsc);
   s.key(key::kEsc);
-  EXPECT_FALSE(s.run([&] { pdriver(s.rt()); }));
+  EXPECT_FALSE(s.run([&] { printer::pdriver(s.rt()); }));
   EXPECT_EQ(default_printer().at("PD_NAME"), "Epson FX-80");
   EXPECT_EQ(default_printer().at("PD_1"), "CHR(13)+CHR(10)");
   EXPECT_EQ(default_printer().at("PD_2"), "CHR(27)+CHR(18)");
@@ -112,7 +112,7 @@ TEST_F(DriverBrowser, CtrlUDeletesAndRecallsAndADeletedDriverCanStillBeTheDefaul
   s.key(key::kEnter);
   s.key(key::kEsc);
   s.key(key::kEsc);
-  EXPECT_FALSE(s.run([&] { pdriver(s.rt()); }));
+  EXPECT_FALSE(s.run([&] { printer::pdriver(s.rt()); }));
   EXPECT_EQ(default_printer().at("PD_NAME"), "HP Laser & Compatibles");
   EXPECT_EQ(default_printer().at("PD_8"), "CHR(27)+CHR(38)+CHR(108)+CHR(49)+CHR(79)");
   s.use("PDRIVER.DBF");
@@ -134,7 +134,7 @@ TEST_F(DriverBrowser, ATableHeldExclusivelyElsewhereSoundsTheToneAndEndsTheScree
   s.keys("C");
   s.key(key::kEnter);
   const std::string before = s.rt().screen.save();
-  EXPECT_FALSE(s.run([&] { pdriver(s.rt()); })) << s.dump();
+  EXPECT_FALSE(s.run([&] { printer::pdriver(s.rt()); })) << s.dump();
   EXPECT_EQ(s.tones().recent().back().frequency, 2323);
   EXPECT_EQ(s.rt().screen.save(), before);
   EXPECT_TRUE(s.rt().keys.is_bound(281));
@@ -160,7 +160,7 @@ TEST(Fempedit5, OnlyCharacterFieldsAndTheSecondColumnFromTheTwentySecond) {
   });
   s.keys("new1");
   s.key(key::kPgDn);
-  EXPECT_FALSE(s.run([&] { fempedit5(s.rt()); }));
+  EXPECT_FALSE(s.run([&] { printer::fempedit5(s.rt()); }));
   s.rt().db.current().go_to(1);
   EXPECT_EQ(s.rt().eval("F1").text(), "new1");
   EXPECT_EQ(s.rt().eval("QTY").number(), 7);
@@ -185,13 +185,13 @@ TEST(DriverPlaces, TheKovaDirectoryIsLookedUpFirst) {
     data::make_printer_drivers(s.rt());
   }
   ASSERT_TRUE(std::filesystem::exists(root + "/KOVA/PDRIVER.DBF"));
-  EXPECT_EQ(driver_table_name(s.rt()), "\\kova\\pdriver.dbf");
-  EXPECT_EQ(default_printer_file(s.rt()), "\\KOVA\\PDRIVER.CFG");
+  EXPECT_EQ(printer::driver_table_name(s.rt()), "\\kova\\pdriver.dbf");
+  EXPECT_EQ(printer::default_printer_file(s.rt()), "\\KOVA\\PDRIVER.CFG");
   s.key(key::kDown);  // first run: into the browser; the laser record
   s.key(key::kEnter);
   s.key(key::kEsc);
   s.key(key::kEsc);
-  EXPECT_FALSE(s.run([&] { pdriver(s.rt()); })) << s.dump();
+  EXPECT_FALSE(s.run([&] { printer::pdriver(s.rt()); })) << s.dump();
   std::map<std::string, std::string> saved;
   for (auto& [name, value] : savefile::decode(TempDir::read(root + "/KOVA/PDRIVER.CFG"), "PDRIVER.CFG"))
     saved[name] = value.text();

@@ -53,7 +53,7 @@ TEST_F(Pdriver, TheScreenShowsTheDefaultPrinterAndTheNineteenItems) {
   });
   s.key(key::kEsc);
   const std::string before = s.rt().screen.save();
-  EXPECT_FALSE(s.run([&] { pdriver(s.rt()); }));
+  EXPECT_FALSE(s.run([&] { printer::pdriver(s.rt()); }));
   EXPECT_EQ(s.rt().screen.save(), before);
 }
 
@@ -62,7 +62,7 @@ TEST_F(Pdriver, LandscapeOnTheSeededLaserSendsItsCodeToTheRoutedPort) {
   set_var("D_PORT", Value::chr("2"));
   set_var("XPSTRING", Value::chr(""));
   pick(s, {"P"});  // "Print Landscape (Laser Only)"
-  EXPECT_FALSE(s.run([&] { pdriver(s.rt()); }));
+  EXPECT_FALSE(s.run([&] { printer::pdriver(s.rt()); }));
   s.rt().out.set_printer("");
   EXPECT_EQ(file("LPT2.PRN"), bytes({27, 38, 108, 49, 79}));
   EXPECT_EQ(var_text("XPSTRING"), bytes({27, 38, 108, 49, 79}));
@@ -82,8 +82,8 @@ TEST_F(Pdriver, CodesJoinTheSetupStringInTheOrderPickedAndResetReplacesIt) {
   s.key(key::kEnter);
   s.keys({key::kHome, key::kEnter, key::kEsc});
   EXPECT_FALSE(s.run([&] {
-    pdriver(s.rt());
-    pdriver(s.rt());
+    printer::pdriver(s.rt());
+    printer::pdriver(s.rt());
   }));
   EXPECT_EQ(var_text("XPSTRING"), reset);
   s.rt().out.set_printer("");
@@ -101,7 +101,7 @@ TEST_F(Pdriver, ACodeThatIsNotACharacterExpressionSendsAndAddsNothing) {
                          {"PD_6", "CHR(27)+CHR(50)"}});  // 6 LPI: sent
   set_var("XPSTRING", Value::chr("x"));
   pick(s, {"N", "S", "B", "B", "6"});
-  EXPECT_FALSE(s.run([&] { pdriver(s.rt()); })) << s.dump();
+  EXPECT_FALSE(s.run([&] { printer::pdriver(s.rt()); })) << s.dump();
   s.rt().out.set_printer("");
   EXPECT_EQ(file("LPT1.PRN"), bytes({27, 50}));
   EXPECT_EQ(var_text("XPSTRING"), "x" + bytes({27, 50}));
@@ -111,13 +111,13 @@ TEST_F(Pdriver, TheCommandOfItemSeventeenRunsAndAnEmptyOneOnlyBeeps) {
   const std::string ran = s.dir().file("RAN.TXT");
   write_default_printer({{"PD_NAME", "Cmd"}, {"PD_16", "echo ran > '" + ran + "'"}});
   pick(s, {"R", "R"});  // the first R is Reset, the second "Run DOS Command/Program"
-  EXPECT_FALSE(s.run([&] { pdriver(s.rt()); }));
+  EXPECT_FALSE(s.run([&] { printer::pdriver(s.rt()); }));
   EXPECT_EQ(TempDir::read(ran), "ran\n");
 
   write_default_printer({{"PD_NAME", "Cmd"}});
   s.rt().tone.log().clear();
   pick(s, {"R", "R"});
-  EXPECT_FALSE(s.run([&] { pdriver(s.rt()); }));
+  EXPECT_FALSE(s.run([&] { printer::pdriver(s.rt()); }));
   ASSERT_FALSE(s.tones().recent().empty());
   EXPECT_EQ(s.tones().recent().back().frequency, 1000);
 }
@@ -127,7 +127,7 @@ TEST_F(Pdriver, AltPIsArmedOnceTheScreenHasReturnedAndDisarmedWhileItIsUp) {
   EXPECT_FALSE(s.rt().keys.is_bound(kAltP));
   s.at_wait([&] { EXPECT_FALSE(s.rt().keys.is_bound(kAltP)); });
   s.key(key::kEsc);
-  EXPECT_FALSE(s.run([&] { pdriver(s.rt()); }));
+  EXPECT_FALSE(s.run([&] { printer::pdriver(s.rt()); }));
   EXPECT_TRUE(s.rt().keys.is_bound(kAltP));
   // Leaving queued Down and Up for the menu it returns to.
   EXPECT_EQ(s.rt().keys.waiting_in_type_ahead(), 2u);
@@ -147,7 +147,7 @@ TEST_F(Pdriver, AMissingOrDamagedDefaultPrinterFileIsAnOpenError) {
     std::filesystem::remove(s.dir().file("PDRIVER.CFG"));
     if (content != nullptr) s.dir().write("PDRIVER.CFG", content);
     try {
-      s.run([&] { pdriver(s.rt()); });
+      s.run([&] { printer::pdriver(s.rt()); });
       ADD_FAILURE() << "no error";
     } catch (const RuntimeError& e) {
       EXPECT_EQ(e.kind(), ErrorKind::OpenError);
@@ -162,7 +162,7 @@ TEST_F(Pdriver, TheDefaultPrinterFileSetsNoVariableButTheDrivers) {
   set_var("D_PORT", Value::chr("1"));
   s.at_wait([&] { EXPECT_EQ(s.text(21, 5, 6), "Sneaky"); });
   s.key(key::kEsc);
-  EXPECT_FALSE(s.run([&] { pdriver(s.rt()); }));
+  EXPECT_FALSE(s.run([&] { printer::pdriver(s.rt()); }));
   EXPECT_EQ(var_text("D_PORT"), "1");
 }
 

@@ -65,7 +65,7 @@ class PrinterTest : public ::testing::Test {
   // empty), as Enter in the driver browser does.
   void write_default_printer(const std::map<std::string, std::string>& codes) {
     std::vector<savefile::Entry> entries;
-    for (std::string_view name : pd_names()) {
+    for (std::string_view name : printer::pd_names()) {
       auto it = codes.find(std::string(name));
       entries.emplace_back(std::string(name), Value::chr(it == codes.end() ? "" : it->second));
     }
@@ -78,10 +78,10 @@ class PrinterTest : public ::testing::Test {
     s.use("PDRIVER.DBF");
     ws.current().go_to(static_cast<uint32_t>(record));
     std::map<std::string, std::string> codes;
-    for (size_t i = 0; i < pd_names().size(); ++i) {
+    for (size_t i = 0; i < printer::pd_names().size(); ++i) {
       std::string v = ws.current().table().get(static_cast<int>(i)).text();
       v.erase(v.find_last_not_of(' ') + 1);
-      codes[std::string(pd_names()[i])] = v;
+      codes[std::string(printer::pd_names()[i])] = v;
     }
     ws.close_current();
     ws.select(1);
