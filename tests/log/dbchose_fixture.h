@@ -7,13 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "services/expr/functions.h"
 #include "services/keys/key_codes.h"
 #include "services/runtime/runtime.h"
-#include "services/table/workspace.h"
-#include "services/value/error_system.h"
-#include "services/vars/vars.h"
 #include "shell/colorset.h"
+#include "support/other_station_fixture.h"
 #include "support/session/session.h"
 
 namespace kova::test {
@@ -27,18 +24,6 @@ inline void set_colour_variables(Runtime& rt) {
     rt.vars.set(names[i], Value::chr(std::string(strings[i])));
   }
 }
-
-// Another station: its own work areas (and locks) over the same files.
-struct OtherStation {
-  explicit OtherStation(Session& s) : ws(s.rt().os.fs, s.clock()) {
-    ws.use_expressions(vars, funcs, errors);
-    table::register_table_functions(funcs, ws);
-  }
-  Vars vars;
-  Functions funcs;
-  ErrorSystem errors;
-  table::Workspace ws;
-};
 
 // CUSTOMER with the log's indexes by number, name and phone digits, plus one on a
 // logical field; order 1 controls after open_customers().

@@ -4,11 +4,11 @@
 
 #include <filesystem>
 
-#include "other_station.h"
 #include "printer/fempedit5.h"
 #include "printer/pdriver.h"
 #include "printer_fixture.h"
 #include "services/keys/key_codes.h"
+#include "support/other_station_fixture.h"
 
 namespace kova::test {
 namespace {

@@ -10,21 +10,12 @@
 #include "data/allhere_tables.h"
 #include "printer/pdriver_files.h"
 #include "services/runtime/runtime.h"
-#include "services/screen/color.h"
 #include "services/vars/savefile.h"
 #include "shell/settings.h"
+#include "support/colours_fixture.h"
 #include "support/session/session.h"
 
 namespace kova::test {
-
-inline const std::map<std::string, std::string>& printer_colours() {
-  static const std::map<std::string, std::string> colours = {
-      {"WHITE", "W+/N"},   {"BLUE", "B+/N"},    {"GREEN", "G+/N"},    {"CYAN", "BG/N"},
-      {"WBLINK", "W+*/R"}, {"INVERSE", "N/W"},  {"INVERSE1", "W+/B"}, {"INVERSE2", "N/BG"},
-      {"RED", "R+/N"},     {"YELLOW", "GR+/N"}, {"MAGENTA", "RB+/N"}, {"RBLINK", "GR+*/R"},
-  };
-  return colours;
-}
 
 // Seeded record numbers of the driver table.
 inline constexpr int kEpson = 1, kLaser = 2;
@@ -32,7 +23,7 @@ inline constexpr int kEpson = 1, kLaser = 2;
 class PrinterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const auto& [name, colour] : printer_colours()) set_var(name, Value::chr(colour));
+    for (const auto& [name, colour] : distinct_colours()) set_var(name, Value::chr(colour));
     public_vars(s.rt());
     setting_defaults(s.rt());
     save_settings(s.rt(), "KOVALOG.CFG");
@@ -49,9 +40,7 @@ class PrinterTest : public ::testing::Test {
     return v != nullptr && v->is_text() ? v->text() : std::string("<not text>");
   }
   std::string file(const std::string& name) const { return TempDir::read(s.dir().file(name)); }
-  uint8_t colour_of(const std::string& var) const {
-    return parse_colors(printer_colours().at(var), ColorSet{})[ColorSlot::Standard];
-  }
+  uint8_t colour_of(const std::string& var) const { return distinct_colour_attr(var); }
   uint8_t attr(int row, int col) { return s.rt().screen.cell(row, col).attr; }
 
   // The default-printer file as the program reads it back: name -> value.

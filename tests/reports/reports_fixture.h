@@ -4,31 +4,21 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 
 #include "services/runtime/runtime.h"
-#include "services/screen/color.h"
 #include "shell/settings.h"
+#include "support/colours_fixture.h"
 #include "support/session/session.h"
 
 namespace kova::test {
-
-inline const std::map<std::string, std::string>& report_colours() {
-  static const std::map<std::string, std::string> colours = {
-      {"WHITE", "W+/N"},   {"BLUE", "B+/N"},    {"GREEN", "G+/N"},    {"CYAN", "BG/N"},
-      {"WBLINK", "W+*/R"}, {"INVERSE", "N/W"},  {"INVERSE1", "W+/B"}, {"INVERSE2", "N/BG"},
-      {"RED", "R+/N"},     {"YELLOW", "GR+/N"}, {"MAGENTA", "RB+/N"}, {"RBLINK", "GR+*/R"},
-  };
-  return colours;
-}
 
 class ReportsTest : public ::testing::Test {
  protected:
   // The session's file calls go through `io` when given.
   explicit ReportsTest(io::FileIO* io = nullptr) : s(LocalTime{2024, 3, 15, 14, 5, 9, 0}, io) {}
   void SetUp() override {
-    for (const auto& [name, colour] : report_colours()) set_var(name, Value::chr(colour));
+    for (const auto& [name, colour] : distinct_colours()) set_var(name, Value::chr(colour));
     public_vars(s.rt());
     setting_defaults(s.rt());
     save_settings(s.rt(), "KOVALOG.CFG");
@@ -43,9 +33,7 @@ class ReportsTest : public ::testing::Test {
   }
   // What a file of the current directory holds ("" when missing).
   std::string file(const std::string& name) const { return TempDir::read(s.dir().file(name)); }
-  uint8_t colour_of(const std::string& var) const {
-    return parse_colors(report_colours().at(var), ColorSet{})[ColorSlot::Standard];
-  }
+  uint8_t colour_of(const std::string& var) const { return distinct_colour_attr(var); }
   uint8_t attr(int row, int col) { return s.rt().screen.cell(row, col).attr; }
 
   Session s;

@@ -4,19 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "services/screen/color.h"
 #include "services/value/date.h"
 #include "shell/settings.h"
+#include "support/colours_fixture.h"
 
 namespace kova::test {
 
 namespace {
-
-const std::map<std::string, std::string> kColours = {
-    {"WHITE", "W+/N"},    {"BLUE", "B+/N"},    {"GREEN", "G+/N"},    {"CYAN", "BG/N"},
-    {"YELLOW", "GR+/N"},  {"WBLINK", "W+*/R"}, {"INVERSE", "N/W"},   {"INVERSE1", "W+/B"},
-    {"INVERSE2", "N/BG"}, {"RED", "R+/N"},     {"RBLINK", "GR+*/R"}, {"MAGENTA", "RB+/N"},
-};
 
 std::string trimmed(std::string t) {
   t.erase(t.find_last_not_of(' ') + 1);
@@ -48,7 +42,7 @@ std::string run_command(const std::string& cmd) {
 
 void UtilTest::SetUp() {
   public_vars(s.rt());
-  for (const auto& [name, colour] : kColours) s.rt().vars.set(name, Value::chr(colour));
+  for (const auto& [name, colour] : distinct_colours()) s.rt().vars.set(name, Value::chr(colour));
   s.rt().vars.set("D_DBLOC", Value::chr(""));
   s.rt().menu_settings = {true, 24, true};
 }
@@ -110,9 +104,7 @@ std::string UtilTest::row(int r) const {
   return t;
 }
 
-uint8_t UtilTest::colour_of(const std::string& var) const {
-  return parse_colors(kColours.at(var), ColorSet{})[ColorSlot::Standard];
-}
+uint8_t UtilTest::colour_of(const std::string& var) const { return distinct_colour_attr(var); }
 
 bool UtilTest::heard(double frequency) const {
   const auto& r = s.tones().recent();

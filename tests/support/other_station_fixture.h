@@ -1,4 +1,5 @@
-// Another station on the test's directory: its own workspace, variables and functions.
+// Another station on the test's directory: its own work areas (and locks) over the same
+// files, with its own variables and functions.
 #pragma once
 
 #include "services/expr/functions.h"
