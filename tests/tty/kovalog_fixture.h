@@ -1,5 +1,5 @@
 // What the program's real-terminal tests share: the screen a first run of the
-// program settles on.
+// program settles on, and leaving from the main menu.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -37,6 +37,14 @@ inline FirstRun first_run_settles(const Pane& p, double seconds = 90) {
     return seen != FirstRun::Unsettled;
   });
   return seen;
+}
+
+// Leaves from the main menu with 5 and Y: the question, then the exit code 0.
+inline void quit_from_main_menu(const Pane& p) {
+  p.send("5");
+  ASSERT_TRUE(p.shows("QUIT? (Y/N)")) << p.pane();
+  p.send("Y");
+  ASSERT_EQ(p.exit_code(), 0) << p.pane();
 }
 
 }  // namespace kova

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kovalog_fixture.h"
 #include "pane_fixture.h"
 #include "support/temp_dir.h"
 
@@ -105,10 +106,7 @@ TEST(KovalogHelpTty, F1AtTheMainMenuTheManualAndAHelpTextSavedForEveryone) {
   EXPECT_EQ(p.pane().find("No Online Help"), std::string::npos) << p.pane();
   p.send("Escape");
   ASSERT_TRUE(menu_standing(p)) << p.pane();
-  p.send("5");
-  ASSERT_TRUE(p.shows("QUIT? (Y/N)")) << p.pane();
-  p.send("Y");
-  ASSERT_EQ(p.exit_code(), 0) << p.pane();
+  ASSERT_NO_FATAL_FAILURE(quit_from_main_menu(p));
 
   EXPECT_NE(test::TempDir::read(dir.file("KOVALOG.DOC")).find("TABLE OF CONTENTS\r\n"), std::string::npos);
   const std::string script = dir.write("read_help.py", kReader);

@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "kovalog_fixture.h"
 #include "pane_fixture.h"
 #include "support/temp_dir.h"
 
@@ -70,10 +71,7 @@ void open_log(const Pane& s, const std::string& name) {
 void leave_log_and_quit(const Pane& s) {
   s.send("Escape");
   ASSERT_TRUE(menu_standing(s)) << s.pane();
-  s.send("5");
-  ASSERT_TRUE(s.shows("QUIT? (Y/N)")) << s.pane();
-  s.send("Y");
-  ASSERT_EQ(s.exit_code(), 0) << s.pane();
+  ASSERT_NO_FATAL_FAILURE(quit_from_main_menu(s));
 }
 
 std::string date_in_days(int days) {

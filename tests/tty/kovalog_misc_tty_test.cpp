@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "kovalog_fixture.h"
 #include "misc_menu_fixture.h"
 #include "pane_fixture.h"
 #include "support/temp_dir.h"
@@ -83,10 +84,7 @@ TEST(KovalogMiscTty, AnAdministratorEditsCopiesAppendsDeletesAndPacks) {
 
   p.send("Escape");
   ASSERT_TRUE(menu_standing(p)) << p.pane();
-  p.send("5");
-  ASSERT_TRUE(p.shows("QUIT? (Y/N)")) << p.pane();
-  p.send("Y");
-  ASSERT_EQ(p.exit_code(), 0) << p.pane();
+  ASSERT_NO_FATAL_FAILURE(quit_from_main_menu(p));
 
   for (const char* table :
        {"CUSTOMER.DBF CUSTOMER.NTX CUSTNAME.NTX CUSTSHIP.NTX CUSTPHON.NTX CUSTZIP.NTX", "CUSTNEW.DBF"}) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "kovalog_fixture.h"
 #include "pane_fixture.h"
 #include "services/vars/savefile.h"
 #include "support/temp_dir.h"
@@ -96,10 +97,7 @@ TEST(KovalogPrinterTty, DriverBrowserOnAFirstRunACodeInTheSpoolFileAndTheCompany
   ASSERT_TRUE(within(8, [&] { return t.pane().find("Enter Your Company Name:") == std::string::npos; })) << t.pane();
   t.send("Escape");
   ASSERT_TRUE(menu_standing(t)) << t.pane();
-  t.send("5");
-  ASSERT_TRUE(t.shows("QUIT? (Y/N)")) << t.pane();
-  t.send("Y");
-  ASSERT_EQ(t.exit_code(), 0) << t.pane();
+  ASSERT_NO_FATAL_FAILURE(quit_from_main_menu(t));
   EXPECT_EQ(save_file(dir, "KOVALOG.CFG").at("D_NAME"), "Tty Freight Co");
 
   // Started again, the name is the one on the Company Name screen and in the file.
@@ -111,10 +109,7 @@ TEST(KovalogPrinterTty, DriverBrowserOnAFirstRunACodeInTheSpoolFileAndTheCompany
   ASSERT_TRUE(t.shows_at(11, 31, "Tty Freight Co                ")) << t.pane();
   t.send("Escape Escape");
   ASSERT_TRUE(menu_standing(t)) << t.pane();
-  t.send("5");
-  ASSERT_TRUE(t.shows("QUIT? (Y/N)")) << t.pane();
-  t.send("Y");
-  ASSERT_EQ(t.exit_code(), 0) << t.pane();
+  ASSERT_NO_FATAL_FAILURE(quit_from_main_menu(t));
   EXPECT_EQ(save_file(dir, "KOVALOG.CFG").at("D_NAME"), "Tty Freight Co");
 }
 

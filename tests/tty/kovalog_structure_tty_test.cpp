@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "kovalog_fixture.h"
 #include "misc_menu_fixture.h"
 #include "pane_fixture.h"
 #include "support/temp_dir.h"
@@ -110,10 +111,7 @@ TEST(KovalogStructureTty, CreateAppendModifyListAndRun) {
 
   p.send("Escape");
   ASSERT_TRUE(menu_standing(p)) << p.pane();
-  p.send("5");
-  ASSERT_TRUE(p.shows("QUIT? (Y/N)")) << p.pane();
-  p.send("Y");
-  ASSERT_EQ(p.exit_code(), 0) << p.pane();
+  ASSERT_NO_FATAL_FAILURE(quit_from_main_menu(p));
 
   const std::string list = run("cat " + quoted(dir.file("PLIST.TXT")));
   EXPECT_NE(list.find("NAME"), std::string::npos) << list;
