@@ -3,7 +3,6 @@
 // each type, and all-or-nothing refusals that name the line and column.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,13 +20,7 @@ void make_table(const TempDir& dir) {
 // Runs a small Python program with the directory as its argument; its output.
 std::string python(const TempDir& dir, const std::string& program) {
   const std::string script = dir.write("p.py", program);
-  std::string out;
-  if (FILE* p = ::popen(("/usr/bin/python3 " + script + " " + dir.path() + " 2>&1").c_str(), "r")) {
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
+  return run_shell("/usr/bin/python3 " + script + " " + dir.path() + " 2>&1");
 }
 
 TEST(KovadbCsv, WhatPythonsCsvWritesComesBackUnchanged) {

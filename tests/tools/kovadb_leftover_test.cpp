@@ -3,7 +3,6 @@
 // kovadb and by an outside reader (python3-dbfread).
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -21,13 +20,7 @@ std::string dbfread_names(const std::string& dbf) {
   const std::string cmd =
       "/usr/bin/python3 -c \"import dbfread,sys\nfor r in dbfread.DBF(sys.argv[1]): print(r['NAME'])\" '" + dbf +
       "' 2>&1";
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    for (size_t got; (got = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, got);
-    pclose(p);
-  }
-  return out;
+  return run_shell(cmd);
 }
 
 // NAME C 6: two counted records, then three that a bulk append staged behind them

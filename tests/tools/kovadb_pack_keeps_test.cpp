@@ -80,13 +80,7 @@ std::string read_with_python_dbf(const std::string& path) {
       "print(t.codepage.name if hasattr(t.codepage,'name') else t.codepage)\n"
       "print(' '.join(r[0].strip() for r in t))\" '" +
       path + "' 2>&1";
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    for (size_t got; (got = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, got);
-    pclose(p);
-  }
-  return out;
+  return run_shell(cmd);
 }
 
 TEST(KovadbPackKeeps, ForeignHeadersDescriptorsOwnerAndMode) {
