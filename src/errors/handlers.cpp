@@ -8,9 +8,7 @@
 #include "services/runtime/runtime.h"
 #include "services/value/error.h"
 
-namespace kova {
-
-namespace errors {
+namespace kova::errors {
 
 std::string error_text(std::string_view procedure, int line, std::string_view description) {
   std::string text = "Proc ";
@@ -19,8 +17,6 @@ std::string error_text(std::string_view procedure, int line, std::string_view de
   text.append(description);
   return text;
 }
-
-}  // namespace errors
 
 Value expr_error(Runtime& rt, std::string_view procedure, int line, std::string_view description,
                  std::string_view model, const Value& operand1, const Value&, const Value&) {
@@ -123,4 +119,4 @@ void install_error_handlers(Runtime& rt) {
   });
 }
 
-}  // namespace kova
+}  // namespace kova::errors

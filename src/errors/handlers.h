@@ -8,8 +8,10 @@
 #include "services/value/value.h"
 
 namespace kova {
-
 class Runtime;
+}  // namespace kova
+
+namespace kova::errors {
 
 // Expression errors: a "zero divide" yields operand1 for a modulus (a model with "%")
 // and 0 for a division, with nothing shown or logged; anything else goes to SHOW_ERR.
@@ -40,9 +42,7 @@ void errorsys(Runtime& rt);
 // errors". Printer errors go to PRINT_ERRO.
 void install_error_handlers(Runtime& rt);
 
-namespace errors {
 // "Proc FLOG line 0, type mismatch": the text every handler starts from.
 std::string error_text(std::string_view procedure, int line, std::string_view description);
-}  // namespace errors
 
-}  // namespace kova
+}  // namespace kova::errors

@@ -8,7 +8,7 @@
 #include "services/forms/read.h"
 #include "services/runtime/runtime.h"
 
-namespace kova {
+namespace kova::errors {
 
 namespace {
 
@@ -104,4 +104,4 @@ bool print_erro(Runtime& rt, std::string_view procedure, int line) {
   }
 }
 
-}  // namespace kova
+}  // namespace kova::errors

@@ -5,8 +5,10 @@
 #include <string_view>
 
 namespace kova {
-
 class Runtime;
+}  // namespace kova
+
+namespace kova::errors {
 
 // Asks on row 0 and waits for I, R, B, F or Q (other keys are ignored). True asks the
 // failed output to be tried again (after F on the print file named), false drops it
@@ -14,4 +16,4 @@ class Runtime;
 // console and device switches are those the printing statement had.
 bool print_erro(Runtime& rt, std::string_view procedure, int line);
 
-}  // namespace kova
+}  // namespace kova::errors

@@ -11,7 +11,7 @@
 #include "services/runtime/runtime.h"
 #include "services/value/text.h"
 
-namespace kova {
+namespace kova::errors {
 
 namespace {
 
@@ -119,8 +119,6 @@ void show_advice(Runtime& rt, const Advice& advice) {
 
 }  // namespace
 
-namespace errors {
-
 int advice_for(std::string_view text) {
   const std::string searched = text::lower(text);
   const auto& table = advice_table();
@@ -128,8 +126,6 @@ int advice_for(std::string_view text) {
     if (searched.find(table[i].word) != std::string::npos) return static_cast<int>(i);
   return -1;
 }
-
-}  // namespace errors
 
 void show_err(Runtime& rt, std::string_view text) {
   Screen& sc = rt.screen;
@@ -167,4 +163,4 @@ void show_err(Runtime& rt, std::string_view text) {
   throw Break{std::string(text)};
 }
 
-}  // namespace kova
+}  // namespace kova::errors

@@ -5,19 +5,18 @@
 #include <string_view>
 
 namespace kova {
-
 class Runtime;
+}  // namespace kova
+
+namespace kova::errors {
 
 // Shows, logs and advises; leaves by throwing Break once the operator has pressed a
 // key (or 60 seconds passed) in each window. Rows 1 to 12, the colour and the cursor
 // are put back first.
 [[noreturn]] void show_err(Runtime& rt, std::string_view text);
 
-namespace errors {
-
 // The advice window for a text: the index of the first matching entry of the advice
 // table (searched in the lower-cased text), or -1 when none matches.
 int advice_for(std::string_view text);
 
-}  // namespace errors
-}  // namespace kova
+}  // namespace kova::errors

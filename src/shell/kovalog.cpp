@@ -241,7 +241,7 @@ void recover(Runtime& rt, MouseKeys& mouse, const std::vector<std::string>& word
 
 int kovalog(Runtime& rt, const std::vector<std::string>& words, const MainMenuEntries& entries) {
   ProcFrame frame(rt, "KOVALOG");
-  install_error_handlers(rt);
+  errors::install_error_handlers(rt);
   MouseKeys mouse(rt);
   shell::register_mouse_functions(rt, mouse);
   bind_words(rt, words);

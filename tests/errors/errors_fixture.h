@@ -17,7 +17,7 @@ namespace kova::test {
 
 class ErrorsTest : public ::testing::Test {
  protected:
-  ErrorsTest() { install_error_handlers(s.rt()); }
+  ErrorsTest() { errors::install_error_handlers(s.rt()); }
 
   Runtime& rt() { return s.rt(); }
   std::string error_file() const { return TempDir::read(s.dir().file("KOVAERR.TXT")); }

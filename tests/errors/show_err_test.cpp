@@ -49,7 +49,7 @@ TEST_F(ShowErrTest, ErrorWindowThenEverythingPutBack) {
   const int64_t start = s.clock().ticks_ms();
   expect_break([&] {
     ProcFrame f(rt(), "FLOG");
-    show_err(rt(), "Proc FLOG line 0, database required");
+    errors::show_err(rt(), "Proc FLOG line 0, database required");
   });
   expect_script_done();
   EXPECT_LT(s.clock().ticks_ms() - start, 1000);  // the key ended the only wait
@@ -64,7 +64,7 @@ TEST_F(ShowErrTest, ErrorWindowThenEverythingPutBack) {
 TEST_F(ShowErrTest, WithoutAKeyEachWindowWaitsSixtySeconds) {
   const int64_t start = s.clock().ticks_ms();
   // "index" picks the bad-index advice: two windows, two waits.
-  expect_break([&] { show_err(rt(), "Proc CINDEX line 0, zero length index key"); });
+  expect_break([&] { errors::show_err(rt(), "Proc CINDEX line 0, zero length index key"); });
   const int64_t waited = s.clock().ticks_ms() - start;
   EXPECT_GE(waited, 120000);
   EXPECT_LT(waited, 121000);
@@ -74,7 +74,7 @@ TEST_F(ShowErrTest, LongTextIsCutOnTheScreenButLoggedWhole) {
   const std::string text = "Proc FLOG line 0, undefined identifier " + std::string(60, 'Q');
   s.at_wait([&] { EXPECT_EQ(s.text(3, 3, 76), ("Error: " + text).substr(0, 74) + " \xBA"); });
   s.keys("  ");
-  expect_break([&] { show_err(rt(), text); });
+  expect_break([&] { errors::show_err(rt(), text); });
   expect_script_done();
   EXPECT_EQ(error_file(), logged(text));
 }
@@ -90,7 +90,7 @@ TEST_F(ShowErrTest, ErrorFileOverTheLimitIsEmptiedFirst) {
   s.key('a');
   s.at_wait([&] { EXPECT_EQ(s.text(6, 3, 36), kPressAnyKey); });
   s.key('b');
-  expect_break([&] { show_err(rt(), "Proc FLOG line 0, type mismatch"); });
+  expect_break([&] { errors::show_err(rt(), "Proc FLOG line 0, type mismatch"); });
   expect_script_done();
   EXPECT_EQ(error_file(), logged("Proc FLOG line 0, type mismatch"));
 }
@@ -100,7 +100,7 @@ TEST_F(ShowErrTest, ErrorFileAtTheLimitGrows) {
   s.dir().write("kovaerr.txt", old);  // found whatever its case
   s.at_wait([&] { EXPECT_EQ(s.text(5, 3, 11), "           "); });
   s.key(' ');
-  expect_break([&] { show_err(rt(), "Proc FLOG line 0, type mismatch"); });
+  expect_break([&] { errors::show_err(rt(), "Proc FLOG line 0, type mismatch"); });
   expect_script_done();
   EXPECT_EQ(TempDir::read(s.dir().file("kovaerr.txt")), old + logged("Proc FLOG line 0, type mismatch"));
   EXPECT_FALSE(exists("KOVAERR.TXT"));
@@ -109,7 +109,7 @@ TEST_F(ShowErrTest, ErrorFileAtTheLimitGrows) {
 TEST_F(ShowErrTest, ErrorFileThatCannotBeWrittenIsSkipped) {
   std::filesystem::create_directory(s.dir().file("KOVAERR.TXT"));
   s.key(' ');
-  expect_break([&] { show_err(rt(), "Proc FLOG line 0, type mismatch"); });
+  expect_break([&] { errors::show_err(rt(), "Proc FLOG line 0, type mismatch"); });
   EXPECT_TRUE(std::filesystem::is_directory(s.dir().file("KOVAERR.TXT")));
 }
 

@@ -159,7 +159,7 @@ TEST_F(Logger, IdleHandlerRepaintsInIdleModesAndEndsOnlyOnEsc) {
 TEST_F(Logger, IndexErrorWhileOpeningIsLoggedUnderFopendbAndBreaksOut) {
   make_all();
   remove_file("LOGNAME.NTX");
-  install_error_handlers(s.rt());
+  errors::install_error_handlers(s.rt());
   EXPECT_THROW(s.run([&] { shiplog::logger(s.rt()); }), Break);
   const std::string log = TempDir::read(s.dir().file("KOVAERR.TXT"));
   EXPECT_NE(log.find("** Error: Proc FOPENDB line 0, open error"), std::string::npos) << log;
