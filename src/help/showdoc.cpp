@@ -20,6 +20,28 @@ constexpr double kIdleSeconds = 300;
 constexpr double kKeyBoxSeconds = 30;
 constexpr int64_t kPageBack = 2048;
 
+struct Text {
+  int row, col;
+  const char* text;
+};
+
+// The key box's lines under its first, and what stands out in them: the key names and
+// three example search texts.
+constexpr Text kKeyBoxLines[] = {
+    {8, 5, "as followed:"},
+    {10, 11, "Esc        Exit"},
+    {11, 11, "F5         Find a string. This search is not case sensitive"},
+    {12, 11, "           Examples:"},
+    {15, 11, "Home       Return to the beginning of the document"},
+    {16, 11, "End        Go to the bottom of the document"},
+    {17, 11, "PgUp       Page up "},
+    {19, 11, "Any other key moves acts like PgDn (page down)"},
+};
+constexpr Text kKeyBoxMarks[] = {
+    {10, 11, "Esc"},  {11, 11, "F5"},       {15, 11, "Home"},         {16, 11, "End"},
+    {17, 11, "PgUp"}, {12, 36, "PAGE: 50"}, {13, 36, "INTRODUCTION"}, {14, 36, "REPORTS"},
+};
+
 std::string manual_name(Runtime& rt) {
   const Value* v = rt.vars.find("D_MODULE");
   return shell::alltrim(v && v->is_text() ? v->text() : std::string()) + ".DOC";
@@ -99,23 +121,9 @@ void Viewer::key_box() {
   rt_.screen.say(7, 5,
                  "While viewing the document for " + shell::alltrim(module && module->is_text() ? module->text() : "") +
                      " the keyboard is configured");
-  rt_.screen.say(8, 5, "as followed:");
-  rt_.screen.say(10, 11, "Esc        Exit");
-  rt_.screen.say(11, 11, "F5         Find a string. This search is not case sensitive");
-  rt_.screen.say(12, 11, "           Examples:");
-  rt_.screen.say(15, 11, "Home       Return to the beginning of the document");
-  rt_.screen.say(16, 11, "End        Go to the bottom of the document");
-  rt_.screen.say(17, 11, "PgUp       Page up ");
-  rt_.screen.say(19, 11, "Any other key moves acts like PgDn (page down)");
+  for (const Text& t : kKeyBoxLines) rt_.screen.say(t.row, t.col, t.text);
   use_colour(rt_, "INVERSE");
-  rt_.screen.say(10, 11, "Esc");
-  rt_.screen.say(11, 11, "F5");
-  rt_.screen.say(15, 11, "Home");
-  rt_.screen.say(16, 11, "End");
-  rt_.screen.say(17, 11, "PgUp");
-  rt_.screen.say(12, 36, "PAGE: 50");
-  rt_.screen.say(13, 36, "INTRODUCTION");
-  rt_.screen.say(14, 36, "REPORTS");
+  for (const Text& t : kKeyBoxMarks) rt_.screen.say(t.row, t.col, t.text);
   use_colour(rt_, "BINVERSE");
   center1(rt_, "Press any key to continue...", 21);
   rt_.keys.inkey(kKeyBoxSeconds);
