@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "kovalog_fixture.h"
 #include "pane_fixture.h"
 #include "support/temp_dir.h"
 
@@ -46,10 +47,7 @@ TEST(Install, TheInstalledProgramRunsAFirstRunAndKovadbReadsItsTables) {
   {
     ProgramPane t("install");
     t.start(data, root + "/bin/kovalog");
-    const bool menu = within(20, [&] {
-      const std::string p = t.pane();
-      return p.find("Enter Your Name:") != std::string::npos || p.find("5  EXIT") != std::string::npos;
-    });
+    const bool menu = start_settles(t, true) != Settled::Neither;
     EXPECT_TRUE(menu) << t.pane();
     // The sign-in of a first run (when it came) is left with Esc; then 5 and Y leave.
     if (t.pane().find("Enter Your Name:") != std::string::npos) t.send("Escape");

@@ -27,7 +27,8 @@ bool menu_standing(const Pane& p, double seconds = 8) {
       if (r[3 + 2 * i].find(kPrompts[i]) == std::string::npos) return false;
     const std::string all = p.pane();
     return all.find("Enter Your Name:") == std::string::npos && all.find("KOVA HELP") == std::string::npos &&
-           all.find("ooo") == std::string::npos && !r[24].empty();
+           all.find("ooo") == std::string::npos && all.find("     Select Option      ") == std::string::npos &&
+           !r[24].empty();
   });
 }
 
@@ -35,16 +36,17 @@ bool sign_in_shown(const Pane& p) { return p.pane().find("Enter Your Name:") != 
 
 // From the first start to the main menu, signed in as `name`: the set-up stuffs "3",
 // which asks for the name at once unless the truck's key reads took it; then "3"
-// asks. Whatever the third choice opens is left with Esc.
+// asks. The third choice then opens the configuration's menu, left with Esc.
 void sign_in_at_first_run(const Pane& p, const std::string& name) {
-  ASSERT_TRUE(within(15, [&] { return sign_in_shown(p) || menu_standing(p, 0); })) << p.pane();
-  if (!sign_in_shown(p)) {
+  const Settled start = start_settles(p, true);
+  ASSERT_NE(start, Settled::Neither) << p.pane();
+  if (start == Settled::PlainMenu) {
     p.send("3");
     ASSERT_TRUE(within(8, [&] { return sign_in_shown(p); })) << p.pane();
   }
   ASSERT_TRUE(p.shows_at(14, 5, "Enter Your Name: ")) << p.pane();
   p.send(name + " Enter");
-  if (!menu_standing(p, 4)) p.send("Escape");
+  ASSERT_NO_FATAL_FAILURE(leave_first_configuration(p));
   ASSERT_TRUE(menu_standing(p)) << p.pane();
 }
 

@@ -33,7 +33,8 @@ bool menu_standing(const Pane& s, double seconds = 15) {
       if (r[3 + 2 * i].find(kPrompts[i]) == std::string::npos) return false;
     const std::string p = s.pane();
     return p.find("Enter Your Name:") == std::string::npos && p.find("QUIT?") == std::string::npos &&
-           p.find("ooo") == std::string::npos && !r[24].empty();
+           p.find("ooo") == std::string::npos && p.find("     Select Option      ") == std::string::npos &&
+           !r[24].empty();
   });
 }
 
@@ -47,16 +48,12 @@ void sign_in(const Pane& s, const std::string& name) {
 // From the start to the header browse of the log, signed in as `name`. A first run
 // stuffs "3", which may ask for the name at once (and then run the third choice);
 // otherwise choice 1 asks for it first.
-void open_log(const Pane& s, const std::string& name) {
-  bool truck = false;
-  ASSERT_TRUE(within(25, [&] {
-    const std::string p = s.pane();
-    if (p.find("ooo") != std::string::npos) truck = true;
-    return sign_in_shown(s) || menu_standing(s, 0);
-  })) << s.pane();
-  if (sign_in_shown(s)) {
+void open_log(const Pane& s, const std::string& name, bool first_run) {
+  const Settled start = start_settles(s, first_run);
+  ASSERT_NE(start, Settled::Neither) << s.pane();
+  if (start == Settled::SignIn) {
     sign_in(s, name);
-    if (!menu_standing(s, 4)) s.send("Escape");  // out of the third choice's menu
+    ASSERT_NO_FATAL_FAILURE(leave_first_configuration(s));
     ASSERT_TRUE(menu_standing(s)) << s.pane();
   }
   s.send("1");
@@ -199,7 +196,7 @@ TEST_F(KovalogLogTty, AClerkAddsALogWithTwoItemsAndDeletesOneLine) {
   Tmux tmux("log-day");
   tmux.start(dir, "clerk", KOVA_LOG_PROGRAM);
   const Pane s(tmux, "clerk");
-  open_log(s, "CLERK");
+  open_log(s, "CLERK", true);
   EXPECT_EQ(s.text_at(2, 3, 18), "Log: 123456789    ") << s.pane();
   EXPECT_EQ(s.text_at(24, 58, 3), "1/1") << s.pane();
 
@@ -308,10 +305,10 @@ TEST_F(KovalogLogTty, TwoStationsAddingLogsAtOnceGetTheirOwnNumbersAndLines) {
   Tmux tmux("log-day");
   tmux.start(dir, "anna", KOVA_LOG_PROGRAM);
   const Pane a(tmux, "anna");
-  open_log(a, "ANNA");  // the first run has made the tables
+  open_log(a, "ANNA", true);  // the first run has made the tables
   tmux.start(dir, "boris", KOVA_LOG_PROGRAM);
   const Pane b(tmux, "boris");
-  open_log(b, "BORIS");
+  open_log(b, "BORIS", false);
 
   tmux.send_both("anna", "boris", "C-n");
   for (const Pane* s : {&a, &b}) ASSERT_TRUE(s->shows_at(1, 27, "[ SELECT CUSTOMER/CLIENT ]")) << s->pane();
@@ -369,10 +366,10 @@ TEST_F(KovalogLogTty, AStationWhoseTerminalClosesMidLogLeavesTheOtherWhole) {
   Tmux tmux("log-day");
   tmux.start(dir, "anna", KOVA_LOG_PROGRAM);
   const Pane a(tmux, "anna");
-  open_log(a, "ANNA");
+  open_log(a, "ANNA", true);
   tmux.start(dir, "boris", KOVA_LOG_PROGRAM);
   const Pane b(tmux, "boris");
-  open_log(b, "BORIS");
+  open_log(b, "BORIS", false);
 
   // Anna's new log has one line and she is back in the item chooser when her
   // terminal goes away.

@@ -53,14 +53,11 @@ TEST(KovalogPrinterTty, DriverBrowserOnAFirstRunACodeInTheSpoolFileAndTheCompany
   Pane t(server, "first");
 
   // A first run signs in at once and opens the third choice, CONFIGURATION.
-  ASSERT_TRUE(within(15, [&] { return t.pane().find("Enter Your Name:") != std::string::npos || menu_standing(t, 0); }))
-      << t.pane();
-  if (t.pane().find("Enter Your Name:") != std::string::npos) {
+  const Settled start = start_settles(t, true);
+  ASSERT_NE(start, Settled::Neither) << t.pane();
+  if (start == Settled::SignIn) {
     t.send("CLERK Enter");
-    ASSERT_TRUE(within(10, [&] {
-      return t.pane().find("     Select Option      ") != std::string::npos || menu_standing(t, 0);
-    })) << t.pane();
-    if (t.pane().find("     Select Option      ") != std::string::npos) t.send("Escape");
+    ASSERT_NO_FATAL_FAILURE(leave_first_configuration(t));
   }
   ASSERT_TRUE(menu_standing(t)) << t.pane();
 

@@ -52,12 +52,11 @@ TEST(KovalogReportsTty, TodaysLogPrintedViewedAndFoundThenALabelOnThePort) {
   // A first run stuffs the configuration choice, which asks for the name first when
   // nobody is signed in; signed in, the configuration's menu opens, and Esc leaves it
   // for the main menu. When the truck ate the choice, the main menu already waits.
-  const FirstRun start = first_run_settles(p);
-  ASSERT_NE(start, FirstRun::Unsettled) << p.pane();
-  if (start == FirstRun::SignIn) {
+  const Settled start = start_settles(p, true);
+  ASSERT_NE(start, Settled::Neither) << p.pane();
+  if (start == Settled::SignIn) {
     p.send("CLERK Enter");
-    ASSERT_TRUE(p.shows("     Select Option      ")) << p.pane();
-    p.send("Escape");
+    ASSERT_NO_FATAL_FAILURE(leave_first_configuration(p));
   }
   ASSERT_TRUE(within(kScreenWait, [&] { return menu_standing(p); })) << p.pane();
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "kovalog_fixture.h"
 #include "pane_fixture.h"
 
 namespace kova {
@@ -14,18 +15,17 @@ inline bool menu_standing(const Pane& p, double seconds = kScreenWait) {
   return within(seconds, [&] {
     const std::string t = p.pane();
     return t.find("4  MISC ROUTINES") != std::string::npos && t.find("Enter Your Name:") == std::string::npos &&
-           t.find("ooo") == std::string::npos;
+           t.find("ooo") == std::string::npos && t.find("     Select Option      ") == std::string::npos;
   });
 }
 
 // Signs in (a first run may ask at once) and opens the Utilities menu.
 inline void open_utilities(const Pane& p) {
-  ASSERT_TRUE(within(kScreenWait, [&] {
-    return p.pane().find("Enter Your Name:") != std::string::npos || menu_standing(p, 0);
-  })) << p.pane();
-  if (p.pane().find("Enter Your Name:") != std::string::npos) {
+  const Settled start = start_settles(p, true);
+  ASSERT_NE(start, Settled::Neither) << p.pane();
+  if (start == Settled::SignIn) {
     p.send("ADMIN Enter");
-    if (!menu_standing(p, 4)) p.send("Escape");
+    ASSERT_NO_FATAL_FAILURE(leave_first_configuration(p));
     ASSERT_TRUE(menu_standing(p)) << p.pane();
   }
   p.send("4");
