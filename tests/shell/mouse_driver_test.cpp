@@ -24,6 +24,7 @@ using Kind = MouseEvent::Kind;
 // switched on while it has one.
 struct HookKeeper : KeySource {
   std::optional<int> poll_key(int64_t) override { return std::nullopt; }
+  void discard_typed() override {}
   void set_mouse_hook(MouseHook h) override {
     hook = std::move(h);
     ++switches;

@@ -29,6 +29,11 @@ class KeySource {
   // the key code of a key; nullopt when the time ran out or when the event was a mouse
   // event (already passed to the hook), so the caller looks at the BIOS buffer again.
   virtual std::optional<int> poll_key(int64_t timeout_ms) = 0;
+  // Takes in and drops every key already typed and not yet handed out, without waiting
+  // for keys to come (KEYBOARD replaces them). A mouse report among them still reaches
+  // the hook, so the driver's pointer and counters stay true; the keys its handler
+  // stuffs are type-ahead like the rest.
+  virtual void discard_typed() = 0;
   // Installs (or, with an empty hook, removes) the receiver of mouse events.
   virtual void set_mouse_hook(MouseHook hook) = 0;
 };

@@ -23,6 +23,7 @@ class HeadlessTerminal : public Terminal {
   void present() override;
   void bell() override { ++bells_; }
   std::optional<int> poll_key(int64_t timeout_ms) override;
+  void discard_typed() override { script_.discard_typed(); }
   void set_mouse_hook(MouseHook hook) override { script_.set_mouse_hook(std::move(hook)); }
 
   // What the last draw showed.

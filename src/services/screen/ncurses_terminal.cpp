@@ -310,6 +310,39 @@ void NcursesTerminal::read_input(int64_t now) {
   events_.insert(events_.end(), out.begin(), out.end());
 }
 
+void NcursesTerminal::discard_typed() {
+  // A flood that never stops (a paste of megabytes) must not hold the program here:
+  // past this many reads only a sequence begun is seen to its end.
+  constexpr int kMostReads = 4096;
+  int reads = 0;
+  while (!suspended_) {
+    // Nothing begun: only what is there already. A sequence begun: its rest too, which
+    // follows within the escape gap; a tail left unread would come later as keys.
+    const bool begun = decoder_.pending();
+    const int64_t wait = begun ? std::max<int64_t>(0, decoder_.deadline_ms() - clock_.ticks_ms()) : 0;
+    pollfd typed{in_fd_, POLLIN, 0};
+    const int ready = ::poll(&typed, reads < kMostReads ? 1 : 0, static_cast<int>(wait));
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      throw InputEnded{"the terminal cannot be polled"};
+    }
+    if (ready > 0) {
+      ++reads;
+      read_input(clock_.ticks_ms());
+      continue;
+    }
+    if (!begun) break;
+    // The whole gap passed in poll() (even with a clock that did not move): what was
+    // begun was a lone Esc or a sequence cut short.
+    std::vector<InputEvent> out;
+    decoder_.idle(std::max(clock_.ticks_ms(), decoder_.deadline_ms()), out);
+    events_.insert(events_.end(), out.begin(), out.end());
+  }
+  for (const InputEvent& e : events_)
+    if (e.kind == InputEvent::Kind::Mouse && mouse_hook_) mouse_hook_(e.mouse);
+  events_.clear();
+}
+
 std::optional<int> NcursesTerminal::poll_key(int64_t timeout_ms) {
   // A window that shrank since the last look hides the screen before any key acts on it.
   take_resize();

@@ -33,6 +33,10 @@ class NcursesTerminal : public Terminal {
   void bell() override;
   // Waits on the terminal and on resizes; throws InputEnded when the terminal closes.
   std::optional<int> poll_key(int64_t timeout_ms) override;
+  // Reads what the terminal holds without waiting for more, and the rest of a sequence
+  // begun in it (it follows within the escape gap), and drops the keys; mouse reports
+  // among them go to the hook. A resize stays pending for the next poll.
+  void discard_typed() override;
   void set_mouse_hook(MouseHook hook) override;
   void suspend() override;
   void resume() override;

@@ -254,6 +254,59 @@ TEST_F(NcursesTerminalTest, SuspendGivesTheNormalModeBackAndResumeRedraws) {
   EXPECT_NE(pty.output().find("kept", seen_before), std::string::npos);  // drawn again
 }
 
+// Waits (up to a second) until the terminal's input holds `bytes` unread bytes, so that
+// what was typed is there before the program looks.
+bool unread_is(const Pty& pty, int bytes) {
+  for (int i = 0; i < 1000; ++i) {
+    int n = -1;
+    if (ioctl(pty.slave(), FIONREAD, &n) == 0 && n == bytes) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+// Dropping what was typed ahead: keys decoded already and those still in the terminal
+// go, whole sequences with them, also one whose rest arrives while it is dropped and
+// one cut short; a mouse report among them reaches the hook; a resize signalled
+// meanwhile is handled by the next poll.
+TEST_F(NcursesTerminalTest, DiscardTypedDropsWhatWaitsAndKeepsMouseReportsAndResizes) {
+  Pty pty;
+  pty.start_reader();
+  NcursesTerminal term(clock, pty.slave(), pty.slave());
+  std::vector<MouseEvent> heard;
+  term.set_mouse_hook([&](const MouseEvent& ev) { heard.push_back(ev); });
+  pty.type("ab\x1b[5;5~");
+  EXPECT_EQ(term.poll_key(1000), 'a');                    // the rest is read and decoded with it
+  const std::string unread = "\x1b[<0;20;3Mc\x1bOP\x1b";  // a click, keys, a lone Esc
+  pty.type(unread);
+  ASSERT_TRUE(unread_is(pty, static_cast<int>(unread.size())));
+  term.discard_typed();
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0], (MouseEvent{MouseEvent::Kind::Press, 1, 2, 19}));
+  pty.type("z");
+  EXPECT_EQ(term.poll_key(1000), 'z');
+
+  pty.type("\x1b[5;5");
+  ASSERT_TRUE(unread_is(pty, 5));
+  std::thread rest([&] {
+    if (unread_is(pty, 0)) pty.type("~");  // the head was read: the rest follows at once
+  });
+  term.discard_typed();
+  rest.join();
+  pty.type("\x1b[<0;20;3");  // a report cut short
+  ASSERT_TRUE(unread_is(pty, 9));
+  term.discard_typed();
+  pty.type("y");
+  EXPECT_EQ(term.poll_key(1000), 'y');
+  EXPECT_EQ(heard.size(), 1u);
+
+  pty.resize(20, 60);
+  raise(SIGWINCH);
+  term.discard_typed();
+  EXPECT_EQ(term.poll_key(50), std::nullopt);
+  EXPECT_TRUE(term.too_small());
+}
+
 TEST_F(NcursesTerminalTest, TimedPollsEndEvenWithAClockThatDoesNotMove) {
   Pty pty;
   pty.start_reader();

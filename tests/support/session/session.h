@@ -38,10 +38,13 @@ class Session {
   // Environment the program sees (KOVA_DRIVE_C, COMSPEC, ...); set before rt() is used.
   void set_env(const std::string& name, const std::string& value) { env_[name] = value; }
 
-  // Key script.
+  // Key script: keys typed one by one as the program asks for them, and bursts typed
+  // at once ahead of the program (a KEYBOARD drops what of a burst is still unread).
   void keys(std::string_view bytes) { script().keys(bytes); }
   void keys(std::initializer_list<int> codes) { script().keys(codes); }
   void key(int code) { script().key(code); }
+  void burst(std::string_view bytes) { script().burst(bytes); }
+  void burst(std::initializer_list<int> codes) { script().burst(codes); }
   template <typename F>
   void at_wait(F check) {
     script().at_wait(std::function<void()>(check));
