@@ -68,11 +68,8 @@ std::string host_file(Runtime& rt, std::string_view name, bool& exists) {
   return hn.path;
 }
 
-// CLEAR TYPEAHEAD: the keys waiting in both buffers.
-void empty_keyboard(Runtime& rt) {
-  rt.keys.keyboard("");
-  rt.keys.bios().clear();
-}
+// CLEAR TYPEAHEAD: the keys queued, the mouse driver's and those typed ahead.
+void empty_keyboard(Runtime& rt) { rt.keys.keyboard(""); }
 
 // Printer output back to the standard printer device (closing any print file), the
 // device back to the screen, the console on. A printer that fails again while its

@@ -52,7 +52,7 @@ void no_help_box(Runtime& rt) {
   rt.screen.say(14, 17, "press  F1  to view the document for " + module_name(rt) + ".");
   use_colour(rt, "BINVERSE");
   rt.screen.say(17, 17, "          Press any key to continue...");
-  if (rt.keys.inkey(kNoHelpSeconds) == key::kF1) rt.keys.keyboard(std::string(1, static_cast<char>(key::kF1)));
+  if (rt.keys.inkey(kNoHelpSeconds) == key::kF1) rt.keys.put_back(std::string(1, static_cast<char>(key::kF1)));
 }
 
 // With the help table open on the prompt's record: the editor's frame, the box when

@@ -124,7 +124,8 @@ int finderx(Runtime& rt) {
     shell::ttone(rt, 4333, 0.1);
     return 1;
   }
-  rt.keys.keyboard(std::string(1, static_cast<char>(rt.keys.lastkey())));
+  // Handed back in front of the keys typed after it: a quick typist's whole search.
+  rt.keys.put_back(std::string(1, static_cast<char>(rt.keys.lastkey())));
   search(rt, area.index_order(), true);
   return 2;
 }

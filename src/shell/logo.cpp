@@ -11,10 +11,7 @@ namespace kova {
 namespace {
 
 // CLEAR TYPEAHEAD: the type-ahead, the mouse driver's buffer and the keys typed.
-void empty_keyboard(Runtime& rt) {
-  rt.keys.keyboard("");
-  while (rt.keys.inkey() != 0) {}
-}
+void empty_keyboard(Runtime& rt) { rt.keys.keyboard(""); }
 
 // Each line enters at the bottom of the box and pushes the others up.
 void scroll_in(Runtime& rt, const std::vector<std::string>& lines) {

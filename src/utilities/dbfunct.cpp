@@ -129,7 +129,8 @@ int edit_in_place(Runtime& rt, const std::string& e_field, int key_in) {
   table::Area& area = rt.db.current();
   const std::string ntx_expr = area.index_key(0);
   const Value ntx_eval = ntx_expr.empty() ? Value() : rt.eval(ntx_expr);
-  if (key_in != key::kEnter) rt.keys.keyboard(std::string(1, static_cast<char>(key_in)));
+  // Handed back in front of the keys typed after it, which go into the field too.
+  if (key_in != key::kEnter) rt.keys.put_back(std::string(1, static_cast<char>(key_in)));
   rt.screen.set_cursor(true);
   rt.vars.set("GET_DATA", rt.eval(e_field));
   auto clear = [&rt](const std::string&, int, const std::string&) { shell::clear_gets(rt); };

@@ -128,6 +128,19 @@ TEST_F(Finder, FinderxStartsWithTheTypedKeyInTheCurrentOrder) {
   EXPECT_EQ(field("NAME"), "Smith & Co          ");
 }
 
+// A quick typist's search typed in one go: the key that started it is handed back in
+// front of the rest, which stays, so the whole value is searched.
+TEST_F(Finder, FinderxKeepsTheKeysTypedAfterTheFirst) {
+  area().set_order(2);
+  area().go_top();
+  s.burst("St\r");
+  ASSERT_EQ(s.rt().keys.inkey(0), 'S');  // as the browse read it
+  int result = -1;
+  EXPECT_FALSE(s.run([&] { result = shiplog::finderx(s.rt()); })) << s.dump();
+  EXPECT_EQ(result, 2);
+  EXPECT_EQ(field("NAME"), "Stone Works         ");
+}
+
 TEST_F(Finder, FinderxWithoutAControllingIndexBeeps) {
   area().set_order(0);
   s.rt().keys.set_lastkey('S');

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "services/keys/key_codes.h"
 #include "services/value/error.h"
@@ -89,6 +90,38 @@ TEST(Kovalog, AnErrorInASubsystemLandsOnTheRecoveryPathAndAsksForTheUserAgain) {
   EXPECT_EQ(logger_runs, 1);
   const std::string log = s.rt().files.memoread("KOVAERR.TXT");
   EXPECT_NE(log.find("** Error: Proc FLOG line 0, type mismatch\r\n"), std::string::npos) << log;
+}
+
+// The clerk types the name, Enter and another choice in one go: the sign-in's stuffed
+// option replaces what was typed ahead, so the chosen option runs with no key waiting
+// and the other choice never does.
+TEST(Kovalog, KeysTypedAheadOfTheSignInGiveWayToTheChosenOption) {
+  test::Session s;
+  int code = -1;
+  std::vector<std::string> ran;
+  int waiting = -1;
+  MainMenuEntries entries;
+  entries.logger = [&](Runtime& rt) {
+    ran.push_back("log");
+    waiting = rt.keys.inkey();
+  };
+  entries.reports = [&](Runtime&) { ran.push_back("reports"); };
+  entries.misc = [&](Runtime&) { ran.push_back("misc"); };
+  to_main_menu(s);
+  s.keys("1");  // asks for the user first
+  s.burst("ANN\r2");
+  s.script().pause_ms(1000);  // nothing more is typed while the log runs
+  s.at_wait([&] {
+    EXPECT_EQ(ran, std::vector<std::string>{"log"});
+    EXPECT_EQ(s.rt().vars.text_of("THEUSER").substr(0, 3), "ANN");
+    EXPECT_EQ(s.text(3, 2, 18), "1  SHIPPING LOG   ") << s.dump();
+  });
+  s.keys("4");  // typed once the menu stands: acted on
+  s.keys("5Y");
+  EXPECT_FALSE(s.run([&] { code = kovalog(s.rt(), {}, entries); })) << s.dump();
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(ran, (std::vector<std::string>{"log", "misc"}));
+  EXPECT_EQ(waiting, 0);
 }
 
 // A set-up that breaks off with the same error again, before the main menu ever

@@ -38,7 +38,7 @@ struct Titles : ::testing::Test {
 
 TEST_F(Titles, LogoTextRisesIntoTheBoxAndKeysAreDiscarded) {
   rt.keys.keyboard("zz");
-  s.keys("abc");  // typed before the title: thrown away line by line
+  s.burst("abc");  // typed before the title: thrown away with the first line
   s.script().pause_ms(400);
   s.at_wait([&] {  // the first page's wait
     const auto page = artwork::logo_first_page();

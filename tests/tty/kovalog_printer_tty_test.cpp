@@ -104,7 +104,12 @@ TEST(KovalogPrinterTty, DriverBrowserOnAFirstRunACodeInTheSpoolFileAndTheCompany
   ASSERT_NO_FATAL_FAILURE(choose(t, "3", "     CONFIGURATION      "));
   t.send("Enter");
   ASSERT_TRUE(t.shows_at(11, 31, "Tty Freight Co                ")) << t.pane();
-  t.send("Escape Escape");
+  t.send("Escape");
+  // The setting's screen closes and stuffs the Down that moves the list on, which
+  // replaces any key typed ahead: the next Esc waits for the list.
+  ASSERT_TRUE(within(kScreenWait, [&] { return t.pane().find("Enter Your Company Name:") == std::string::npos; }))
+      << t.pane();
+  t.send("Escape");
   ASSERT_TRUE(menu_standing(t)) << t.pane();
   ASSERT_NO_FATAL_FAILURE(quit_from_main_menu(t));
   EXPECT_EQ(save_file(dir, "KOVALOG.CFG").at("D_NAME"), "Tty Freight Co");

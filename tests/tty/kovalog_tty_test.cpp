@@ -413,6 +413,28 @@ TEST_F(KovalogTty, AClosedTerminalEndsTheProgramEvenWithHangupsIgnored) {
   EXPECT_EQ(test::TempDir::read(dir.file("EXIT.CODE")), "0\n");
 }
 
+// A quick clerk types the name, Enter and an Esc in one go. The sign-in stuffs the
+// choice made before it, which replaces the Esc typed ahead: the configuration opens
+// and stays, and the next key typed acts in its list (Enter opens the first setting).
+TEST_F(KovalogTty, KeysTypedInOneGoAfterTheNameGiveWayToTheChosenOption) {
+  ProgramPane t("log-tty-burst");
+  t.start(dir, KOVA_LOG_PROGRAM, kStartScript);
+  first_run_to_menu(t);
+  t.send("3");
+  ASSERT_TRUE(t.shows("Enter Your Name:")) << t.pane();
+  t.send("ANN Enter Escape");  // one send-keys: the bytes arrive together
+  ASSERT_TRUE(t.shows("     CONFIGURATION      ")) << t.pane();
+  t.send("Enter");
+  ASSERT_TRUE(t.shows("Enter Your Company Name: ")) << t.pane();
+  t.send("Escape");
+  ASSERT_TRUE(within(kScreenWait, [&] { return t.pane().find("Enter Your Company Name:") == std::string::npos; }))
+      << t.pane();
+  t.send("Escape");
+  ASSERT_TRUE(menu_waiting(t, "Set Your KOVA LOG Configuration")) << t.pane();
+  quit_with_5_y(t);
+  EXPECT_EQ(t.exit_code(), 0) << t.pane();
+}
+
 TEST_F(KovalogTty, EscAtTheQuitQuestionReturnsToTheMainMenu) {
   ProgramPane t("log-tty-esc");
   t.start(dir, KOVA_LOG_PROGRAM, kStartScript);

@@ -73,6 +73,18 @@ TEST_F(Browse, ATypedCharacterStartsTheEditEnterStoresAndMovesRight) {
   EXPECT_EQ(records("CUSTOMER.DBF")[0], "1.00|ADAMS|150.00|20200102|first");
 }
 
+// A quick typist types the whole value in one go: the first character, which starts
+// the edit, is handed back in front of the rest, and every key goes into the field.
+TEST_F(Browse, AValueTypedInOneGoIsStoredWhole) {
+  make_customer(false);
+  open();
+  s.key(kRight);  // NAME
+  s.burst("ADAMS\r");
+  s.at_wait([&] { EXPECT_EQ(text(4, 10, 5), "ADAMS") << s.dump(); });
+  ASSERT_TRUE(browse()) << s.dump();
+  EXPECT_EQ(records("CUSTOMER.DBF")[0], "1.00|ADAMS|150.00|20200102|first");
+}
+
 TEST_F(Browse, UpEndsTheEditStoringTheValueAndEscLeavesItUnchanged) {
   make_customer(false);
   open();

@@ -8,10 +8,19 @@
 namespace kova {
 
 void Keyboard::keyboard(std::string_view keys) {
-  type_ahead_.clear();
+  // The terminal first: a mouse report it still holds may stuff the BIOS buffer.
+  source_.discard_typed();
+  bios_.clear();
   polled_.reset();  // a key NEXTKEY looked at was waiting too
+  type_ahead_.clear();
   if (keys.size() > kTypeAheadCapacity) keys = keys.substr(0, kTypeAheadCapacity);
   for (unsigned char c : keys) type_ahead_.push_back(c);
+}
+
+void Keyboard::put_back(std::string_view keys) {
+  const size_t room = kTypeAheadCapacity - std::min(kTypeAheadCapacity, type_ahead_.size());
+  if (keys.size() > room) keys = keys.substr(0, room);
+  for (auto it = keys.rbegin(); it != keys.rend(); ++it) type_ahead_.push_front(static_cast<unsigned char>(*it));
 }
 
 std::optional<int> Keyboard::take_waiting() {

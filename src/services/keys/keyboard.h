@@ -29,9 +29,14 @@ class Keyboard {
 
   Keyboard(KeySource& source, Clock& clock) : source_(source), clock_(clock) {}
 
-  // KEYBOARD: replaces whatever waits in the type-ahead buffer; each byte is one key
-  // of that code (0 ... 255).
+  // KEYBOARD: replaces whatever keys wait - those queued before, the key NEXTKEY
+  // looked at, the mouse driver's keys in the BIOS buffer and what the person typed
+  // that the terminal holds unread - with the given ones; each byte is one key of that
+  // code (0 ... 255).
   void keyboard(std::string_view keys);
+  // Puts keys in front of whatever waits, taking nothing away: a key read and handed
+  // back so that it is read again first, before the keys typed after it.
+  void put_back(std::string_view keys);
   size_t waiting_in_type_ahead() const { return type_ahead_.size(); }
 
   // INKEY(): the next key or 0, without waiting.

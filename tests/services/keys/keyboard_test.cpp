@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,93 @@ TEST_F(KeyboardTest, KeyboardReplacesWaitingKeysAndComesBeforeTypedKeys) {
   EXPECT_EQ(kb.inkey(), 'N');
   EXPECT_EQ(kb.inkey(), 13);
   EXPECT_EQ(kb.inkey(), 't');
+}
+
+// A terminal holding what the person typed ahead: keys and a mouse report not yet
+// read. Dropping them tells the mouse driver of the report, as reading would.
+struct TypedAheadTerminal : KeySource {
+  std::deque<int> keys;
+  std::vector<MouseEvent> reports;
+  MouseHook hook;
+  std::optional<int> poll_key(int64_t) override {
+    if (keys.empty()) return std::nullopt;
+    int k = keys.front();
+    keys.pop_front();
+    return k;
+  }
+  void discard_typed() override {
+    keys.clear();
+    for (const MouseEvent& ev : reports)
+      if (hook) hook(ev);
+    reports.clear();
+  }
+  void set_mouse_hook(MouseHook h) override { hook = std::move(h); }
+};
+
+// Everything that waits gives way to KEYBOARD: keys the terminal holds, the key NEXTKEY
+// looked at, the mouse driver's keys, also the one a report still in the terminal
+// stuffs when it is read; the driver hears of that report all the same.
+TEST(KeyboardOverATerminal, KeyboardReplacesWhatTheTerminalAndTheBiosBufferHold) {
+  VirtualClock clock{LocalTime{2026, 12, 22, 9, 0, 0, 0}};
+  TypedAheadTerminal terminal;
+  Keyboard kb{terminal, clock};
+  std::vector<MouseEvent> heard;
+  terminal.set_mouse_hook([&](const MouseEvent& ev) {
+    heard.push_back(ev);
+    kb.bios().stuff(0x011B);  // a right press is Esc
+  });
+  terminal.keys = {'2', 'x', 'y'};
+  EXPECT_EQ(kb.nextkey(), '2');
+  terminal.reports.push_back({MouseEvent::Kind::Press, 3, 7, 9});
+  kb.bios().stuff(0x1C0D);  // a click's Enter, stuffed before
+  kb.keyboard("1");
+  EXPECT_EQ(heard, (std::vector<MouseEvent>{{MouseEvent::Kind::Press, 3, 7, 9}}));
+  EXPECT_EQ(kb.inkey(), '1');
+  EXPECT_EQ(kb.inkey(), 0);
+  EXPECT_TRUE(kb.bios().empty());
+  terminal.keys = {'z'};  // typed after
+  EXPECT_EQ(kb.inkey(), 'z');
+}
+
+// The script's keys are typed as the program asks for them; a burst is typed at once
+// when the script reaches it, so a KEYBOARD drops what of it is unread, while a burst
+// behind a pause is not typed yet.
+TEST_F(KeyboardTest, ABurstIsTypedAheadOnceTheScriptReachesIt) {
+  script.burst("ANN\r2");
+  script.keys("5");
+  EXPECT_EQ(kb.inkey(0), 'A');
+  EXPECT_EQ(kb.inkey(), 'N');
+  EXPECT_EQ(kb.inkey(), 'N');
+  EXPECT_EQ(kb.inkey(), 13);
+  kb.keyboard("1");  // the "2" goes; the "5" is not typed yet
+  EXPECT_EQ(kb.inkey(), '1');
+  EXPECT_EQ(kb.inkey(), '5');
+
+  script.burst("ab");
+  kb.keyboard("");  // reached: typed, and dropped unread
+  script.pause_ms(100);
+  script.burst("cd");
+  kb.keyboard("");  // 100 ms away still
+  EXPECT_EQ(kb.inkey(), 0);
+  EXPECT_EQ(kb.inkey(1), 'c');
+  EXPECT_EQ(kb.inkey(), 'd');
+  EXPECT_TRUE(script.exhausted());
+}
+
+// A key read and handed back comes first again, and the keys typed after it stay: a
+// quick typist's search keeps every letter.
+TEST_F(KeyboardTest, PutBackGoesInFrontOfWhatWaitsAndTakesNothingAway) {
+  script.burst("SMITH");
+  EXPECT_EQ(kb.inkey(0), 'S');
+  kb.put_back("S");
+  std::string read;
+  for (int i = 0; i < 5; ++i) read += static_cast<char>(kb.inkey());
+  EXPECT_EQ(read, "SMITH");
+  kb.keyboard("ab");
+  kb.put_back("\xff");
+  EXPECT_EQ(kb.inkey(), 255);
+  EXPECT_EQ(kb.inkey(), 'a');
+  EXPECT_EQ(kb.inkey(), 'b');
 }
 
 TEST_F(KeyboardTest, QueuedBytesKeepTheirCodeSoFunctionKeyBytesArriveAs249To255) {
