@@ -1,15 +1,36 @@
-// What the program's real-terminal tests share: the screen a first run of the
-// program settles on, and leaving from the main menu.
+// What the program's real-terminal tests share: the main menu's prompts and the wait
+// for the menu, the screen a start settles on, leaving from the main menu, and
+// today's date as the tables hold it.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "pane_fixture.h"
 
 namespace kova {
+
+// The main menu's five prompts, on rows 3, 5, 7, 9 and 11 from column 2.
+inline constexpr const char* kPrompts[] = {"1  SHIPPING LOG   ", "2  REPORTS        ", "3  CONFIGURATION  ",
+                                           "4  MISC ROUTINES  ", "5  EXIT           "};
+
+// The main menu stands with its five prompts, the lit choice's message and no box or
+// truck over it.
+inline bool main_menu_standing(const Pane& p, double seconds = kScreenWait) {
+  return within(seconds, [&] {
+    const std::vector<std::string> r = p.rows();
+    for (int i = 0; i < 5; ++i)
+      if (r[3 + 2 * i].find(kPrompts[i]) == std::string::npos) return false;
+    std::string all;
+    for (const std::string& row : r) all += row + "\n";
+    for (const char* over : {"Enter Your Name:", "QUIT?", "KOVA HELP", "ooo", "     Select Option      "})
+      if (all.find(over) != std::string::npos) return false;
+    return !r[24].empty();
+  });
+}
 
 // The screen a start settled on.
 enum class Settled { SignIn, PlainMenu, Neither };
@@ -21,14 +42,12 @@ enum class Settled { SignIn, PlainMenu, Neither };
 // key reads eat the "3") does the plain menu wait instead, so on a first run the
 // plain menu counts once the truck was seen.
 inline Settled start_settles(const Pane& p, bool first_run, double seconds = 90) {
-  static const char* const prompts[] = {"1  SHIPPING LOG   ", "2  REPORTS        ", "3  CONFIGURATION  ",
-                                        "4  MISC ROUTINES  ", "5  EXIT           "};
   bool truck = false;
   Settled seen = Settled::Neither;
   within(seconds, [&] {
     const std::vector<std::string> r = p.rows();
     bool menu = r[24].find("Browse, View, Edit, and Maintain the Shipping Log") != std::string::npos;
-    for (int i = 0; i < 5; ++i) menu = menu && r[3 + 2 * i].find(prompts[i]) != std::string::npos;
+    for (int i = 0; i < 5; ++i) menu = menu && r[3 + 2 * i].find(kPrompts[i]) != std::string::npos;
     bool truck_now = false;
     for (const std::string& row : r) {
       if (row.find("Enter Your Name:") != std::string::npos) seen = Settled::SignIn;
@@ -54,6 +73,16 @@ inline void quit_from_main_menu(const Pane& p) {
   ASSERT_TRUE(p.shows("QUIT? (Y/N)")) << p.pane();
   p.send("Y");
   ASSERT_EQ(p.exit_code(), 0) << p.pane();
+}
+
+// Today's date as yyyy-mm-dd, the way the independent reader shows a date field.
+inline std::string today_iso() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d", &local);
+  return buf;
 }
 
 }  // namespace kova

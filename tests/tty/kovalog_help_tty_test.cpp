@@ -16,22 +16,6 @@
 namespace kova {
 namespace {
 
-constexpr const char* kPrompts[] = {"1  SHIPPING LOG   ", "2  REPORTS        ", "3  CONFIGURATION  ",
-                                    "4  MISC ROUTINES  ", "5  EXIT           "};
-
-// The main menu stands with its five prompts and no box over it.
-bool menu_standing(const Pane& p, double seconds = 8) {
-  return within(seconds, [&] {
-    const std::vector<std::string> r = p.rows();
-    for (int i = 0; i < 5; ++i)
-      if (r[3 + 2 * i].find(kPrompts[i]) == std::string::npos) return false;
-    const std::string all = p.pane();
-    return all.find("Enter Your Name:") == std::string::npos && all.find("KOVA HELP") == std::string::npos &&
-           all.find("ooo") == std::string::npos && all.find("     Select Option      ") == std::string::npos &&
-           !r[24].empty();
-  });
-}
-
 bool sign_in_shown(const Pane& p) { return p.pane().find("Enter Your Name:") != std::string::npos; }
 
 // From the first start to the main menu, signed in as `name`: the set-up stuffs "3",
@@ -47,16 +31,7 @@ void sign_in_at_first_run(const Pane& p, const std::string& name) {
   ASSERT_TRUE(p.shows_at(14, 5, "Enter Your Name: ")) << p.pane();
   p.send(name + " Enter");
   ASSERT_NO_FATAL_FAILURE(leave_first_configuration(p));
-  ASSERT_TRUE(menu_standing(p)) << p.pane();
-}
-
-std::string today_iso() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d", &local);
-  return buf;
+  ASSERT_TRUE(main_menu_standing(p)) << p.pane();
 }
 
 constexpr const char* kReader = R"(import sys, dbfread
@@ -90,7 +65,7 @@ TEST(KovalogHelpTty, F1AtTheMainMenuTheManualAndAHelpTextSavedForEveryone) {
   p.send("Down Down Down Enter");  // the third chapter
   ASSERT_TRUE(p.shows("■ Signing in")) << p.pane();
   p.send("Escape");  // out of the manual; with no help text yet the help closes too
-  ASSERT_TRUE(menu_standing(p)) << p.pane();
+  ASSERT_TRUE(main_menu_standing(p)) << p.pane();
 
   p.send("F1");
   ASSERT_TRUE(p.shows_at(11, 17, "No Online Help Messages Exist for this prompt...")) << p.pane();
@@ -100,14 +75,14 @@ TEST(KovalogHelpTty, F1AtTheMainMenuTheManualAndAHelpTextSavedForEveryone) {
   ASSERT_TRUE(p.shows_at(2, 1, "Choose 1 to enter the log.")) << p.pane();
   EXPECT_TRUE(p.shows_at(22, 68, "1/26")) << p.pane();
   p.send("C-w");
-  ASSERT_TRUE(menu_standing(p)) << p.pane();
+  ASSERT_TRUE(main_menu_standing(p)) << p.pane();
 
   // The same prompt shows the saved text at once.
   p.send("F1");
   ASSERT_TRUE(p.shows_at(2, 1, "Choose 1 to enter the log.")) << p.pane();
   EXPECT_EQ(p.pane().find("No Online Help"), std::string::npos) << p.pane();
   p.send("Escape");
-  ASSERT_TRUE(menu_standing(p)) << p.pane();
+  ASSERT_TRUE(main_menu_standing(p)) << p.pane();
   ASSERT_NO_FATAL_FAILURE(quit_from_main_menu(p));
 
   EXPECT_NE(test::TempDir::read(dir.file("KOVALOG.DOC")).find("TABLE OF CONTENTS\r\n"), std::string::npos);

@@ -22,22 +22,6 @@
 namespace kova {
 namespace {
 
-constexpr const char* kPrompts[] = {"1  SHIPPING LOG   ", "2  REPORTS        ", "3  CONFIGURATION  ",
-                                    "4  MISC ROUTINES  ", "5  EXIT           "};
-
-// The main menu stands with its five prompts and no box over it.
-bool menu_standing(const Pane& s, double seconds = 15) {
-  return within(seconds, [&] {
-    const std::vector<std::string> r = s.rows();
-    for (int i = 0; i < 5; ++i)
-      if (r[3 + 2 * i].find(kPrompts[i]) == std::string::npos) return false;
-    const std::string p = s.pane();
-    return p.find("Enter Your Name:") == std::string::npos && p.find("QUIT?") == std::string::npos &&
-           p.find("ooo") == std::string::npos && p.find("     Select Option      ") == std::string::npos &&
-           !r[24].empty();
-  });
-}
-
 bool sign_in_shown(const Pane& s) { return s.pane().find("Enter Your Name:") != std::string::npos; }
 
 void sign_in(const Pane& s, const std::string& name) {
@@ -54,7 +38,7 @@ void open_log(const Pane& s, const std::string& name, bool first_run) {
   if (start == Settled::SignIn) {
     sign_in(s, name);
     ASSERT_NO_FATAL_FAILURE(leave_first_configuration(s));
-    ASSERT_TRUE(menu_standing(s)) << s.pane();
+    ASSERT_TRUE(main_menu_standing(s)) << s.pane();
   }
   s.send("1");
   ASSERT_TRUE(within(8, [&] {
@@ -67,7 +51,7 @@ void open_log(const Pane& s, const std::string& name, bool first_run) {
 
 void leave_log_and_quit(const Pane& s) {
   s.send("Escape");
-  ASSERT_TRUE(menu_standing(s)) << s.pane();
+  ASSERT_TRUE(main_menu_standing(s)) << s.pane();
   ASSERT_NO_FATAL_FAILURE(quit_from_main_menu(s));
 }
 

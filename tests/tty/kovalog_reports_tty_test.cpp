@@ -15,17 +15,6 @@
 namespace kova {
 namespace {
 
-// The main menu stands with its five prompts and nothing over it.
-bool menu_standing(const Pane& p) {
-  static const char* prompts[] = {"1  SHIPPING LOG   ", "2  REPORTS        ", "3  CONFIGURATION  ",
-                                  "4  MISC ROUTINES  ", "5  EXIT           "};
-  const std::vector<std::string> r = p.rows();
-  for (int i = 0; i < 5; ++i)
-    if (r[3 + 2 * i].find(prompts[i]) == std::string::npos) return false;
-  const std::string all = p.pane();
-  return all.find("Enter Your Name:") == std::string::npos && all.find("     Select Option      ") == std::string::npos;
-}
-
 std::vector<std::string> spool_lines(const std::string& text) {
   std::vector<std::string> out;
   std::string line;
@@ -58,7 +47,7 @@ TEST(KovalogReportsTty, TodaysLogPrintedViewedAndFoundThenALabelOnThePort) {
     p.send("CLERK Enter");
     ASSERT_NO_FATAL_FAILURE(leave_first_configuration(p));
   }
-  ASSERT_TRUE(within(kScreenWait, [&] { return menu_standing(p); })) << p.pane();
+  ASSERT_TRUE(main_menu_standing(p)) << p.pane();
 
   // A new log for the sample customer, dated today, with no lines.
   p.send("1");
@@ -78,7 +67,7 @@ TEST(KovalogReportsTty, TodaysLogPrintedViewedAndFoundThenALabelOnThePort) {
   p.send("Escape");
   ASSERT_TRUE(p.shows("Log: 123456790")) << p.pane();
   p.send("Escape");
-  ASSERT_TRUE(within(kScreenWait, [&] { return menu_standing(p); })) << p.pane();
+  ASSERT_TRUE(main_menu_standing(p)) << p.pane();
 
   // REPORTS, Shipping Log Header Reports: log order, today, to LOGHEAD.TXT.
   p.send("2");
@@ -123,7 +112,7 @@ TEST(KovalogReportsTty, TodaysLogPrintedViewedAndFoundThenALabelOnThePort) {
   p.send("Escape");
   ASSERT_TRUE(p.shows("KOVA SHIPPING LOG REPORTS")) << p.pane();
   p.send("Escape");
-  ASSERT_TRUE(within(kScreenWait, [&] { return menu_standing(p); })) << p.pane();
+  ASSERT_TRUE(main_menu_standing(p)) << p.pane();
   p.send("5");
   ASSERT_TRUE(p.shows("QUIT? (Y/N)")) << p.pane();
   p.send("Y");

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "kovalog_fixture.h"
 #include "pane_fixture.h"
 #include "support/temp_dir.h"
 
@@ -32,9 +33,6 @@ constexpr const char* kStartScript =
     "stty -g > STTY.AFTER\n"
     "echo \"EXIT=$code\"\n"
     "exec sleep 120\n";
-
-constexpr const char* kPrompts[] = {"1  SHIPPING LOG   ", "2  REPORTS        ", "3  CONFIGURATION  ",
-                                    "4  MISC ROUTINES  ", "5  EXIT           "};
 
 // The main menu is waiting: its five prompts stand in the panel and the message of
 // the lit choice on row 24 (both are drawn only once the truck has gone by).
@@ -138,15 +136,6 @@ struct Expected {
   const char* fields;
   std::vector<std::map<std::string, std::string>> records;  // fields not named are blank
 };
-
-std::string today_iso() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d", &local);
-  return buf;
-}
 
 std::vector<Expected> expected_tables(const std::string& today) {
   auto driver = [](const char* name, const char* small, const char* normal, const char* bold_on, const char* bold_off,
