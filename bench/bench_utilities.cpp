@@ -66,7 +66,7 @@ struct Station {
   test::Session s;
   Station() {
     fs::copy_file(master().dir + "/LOGHEAD.DBF", s.dir().file("LOGHEAD.DBF"), fs::copy_options::overwrite_existing);
-    public_vars(s.rt());
+    shell::public_vars(s.rt());
     s.rt().vars.set("D_DBLOC", Value::chr(""));
     s.rt().menu_settings = {true, 24, true};
   }

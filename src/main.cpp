@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     kova::NcursesTerminal terminal(clock);
     kova::Platform platform{*fs, clock, terminal, kova::files::host_env, cwd};
     kova::Runtime rt(platform);
-    kova::MainMenuEntries entries;
+    kova::shell::MainMenuEntries entries;
     entries.logger = kova::shiplog::logger;
     entries.reports = kova::reports;
     entries.config = kova::printer::config;
@@ -75,13 +75,13 @@ int main(int argc, char** argv) {
         !kova::files::read_file(*fs, entries.shipped_dir + "/KOVALOG.DOC", entries.manual, 16u << 20).ok() ||
         entries.manual.empty())
       entries.manual = kova::help::shipped_manual();
-    return kova::kovalog(rt, words, entries);
+    return kova::shell::kovalog(rt, words, entries);
   } catch (const kova::TerminalError& e) {
     std::fprintf(stderr, "kovalog: %s\n", e.what());
     return 1;
   } catch (const kova::InputEnded&) {
     return 0;  // the terminal went away
-  } catch (const kova::StartFailed& f) {
+  } catch (const kova::shell::StartFailed& f) {
     // The terminal is the shell's again: the error stays readable there.
     std::fprintf(stderr, "kovalog: the start cannot succeed: %s\n", f.error.c_str());
     std::fprintf(stderr, "kovalog: the set-up met this error again; it is logged in KOVAERR.TXT\n");

@@ -25,7 +25,7 @@ bool has_editing_key(const std::string& piece) {
 // A refusal on row 14 in blinking red with its two tones, shown up to 3 seconds.
 void refuse(Runtime& rt, const char* text, double first_hz, double first_ticks, double second_hz, double second_ticks) {
   rt.screen.clear_rect(14, 5, 14, 78);
-  use_colour(rt, "RBLINK");
+  shell::use_colour(rt, "RBLINK");
   rt.screen.say(14, 5, text);
   shell::ttone(rt, first_hz, first_ticks);
   shell::ttone(rt, second_hz, second_ticks);
@@ -70,7 +70,7 @@ void fimport(Runtime& rt) {
   const std::string under = rt.screen.save(kTop, 0, kBottom, 79);
   const std::string colours = rt.screen.setcolor();
 
-  use_colour(rt, "INVERSE");
+  shell::use_colour(rt, "INVERSE");
   rt.screen.clear_rect(kTop, 0, kBottom, 79);
   rt.screen.box(kTop, 0, kBottom, 79);
   rt.screen.say(13, 5, "This routine will merge a text file with your current file/memo/mail.");

@@ -96,10 +96,10 @@ KeyScreen key_screen_for(std::string_view callprg) {
 
 void show_key_screen(Runtime& rt, KeyScreen screen) {
   for (const Line& line : lines_of(screen)) {
-    if (line.colour) use_colour(rt, line.colour);
+    if (line.colour) shell::use_colour(rt, line.colour);
     rt.screen.say(line.row, line.col, line.text);
   }
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
 }
 
 }  // namespace kova::help

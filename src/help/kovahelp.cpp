@@ -23,7 +23,7 @@ std::string module_name(Runtime& rt) {
 }
 
 void draw_frame(Runtime& rt) {
-  use_colour(rt, "BLUE");
+  shell::use_colour(rt, "BLUE");
   rt.screen.clear_to_end_of_row(24, 0);
   rt.screen.clear_rect(1, 0, 23, 79);
   rt.screen.box(1, 0, 23, 79);
@@ -31,26 +31,26 @@ void draw_frame(Runtime& rt) {
 
 void draw_editor_frame(Runtime& rt, const std::string& callprg, const std::string& hvar) {
   rt.screen.set_cursor(false);
-  use_colour(rt, "BLUE");
+  shell::use_colour(rt, "BLUE");
   rt.screen.clear_rect(1, 0, 23, 79);
   rt.screen.box(1, 0, 23, 79);
   rt.screen.say(21, 0, "\xC3" + std::string(78, '\xC4') + "\xB4");
-  use_colour(rt, "INVERSE");
-  center1(rt, "[ KOVA HELP    Called by Program: " + callprg + "   Variable: " + hvar + " ]", 1);
-  use_colour(rt, "INVERSE2");
+  shell::use_colour(rt, "INVERSE");
+  shell::center1(rt, "[ KOVA HELP    Called by Program: " + callprg + "   Variable: " + hvar + " ]", 1);
+  shell::use_colour(rt, "INVERSE2");
   rt.screen.say(22, 1, std::string(78, ' '));
   rt.screen.say(22, 5, "Esc  (Exit)   Ctrl W (Save Changes)   F1 (Read Manual)");
 }
 
 // The box for a prompt that has no help text yet; F1 there opens the manual at once.
 void no_help_box(Runtime& rt) {
-  use_colour(rt, "INVERSE1");
+  shell::use_colour(rt, "INVERSE1");
   rt.screen.clear_rect(10, 12, 18, 69);
   rt.screen.box(10, 12, 18, 69, BoxLine::Double);
   rt.screen.say(11, 17, "No Online Help Messages Exist for this prompt...");
   rt.screen.say(13, 17, "You can type in any help message you wish, or");
   rt.screen.say(14, 17, "press  F1  to view the document for " + module_name(rt) + ".");
-  use_colour(rt, "BINVERSE");
+  shell::use_colour(rt, "BINVERSE");
   rt.screen.say(17, 17, "          Press any key to continue...");
   if (rt.keys.inkey(kNoHelpSeconds) == key::kF1) rt.keys.put_back(std::string(1, static_cast<char>(key::kF1)));
 }
@@ -62,7 +62,7 @@ void edit_help_text(Runtime& rt, const std::string& callprg, const std::string& 
   draw_editor_frame(rt, callprg, hvar);
   if (text.empty()) no_help_box(rt);
 
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   rt.screen.set_cursor(true);
   rt.keys.set_key(key::kF1, showdoc_key(rt));
   rt.vars.set("CC_HELP", Value::logic(false));
@@ -87,11 +87,11 @@ void kovahelp(Runtime& rt, const std::string& callprg, int line, const std::stri
   rt.vars.declare_private("ARRHELP");
 
   draw_frame(rt);
-  use_colour(rt, "INVERSE");
-  center1(rt,
-          "[ KOVA " + shell::alltrim(module_name(rt)) + " HELP     Program:" + callprg + "   Variable: " + hvar + " ]",
-          1);
-  use_colour(rt, "CYAN");
+  shell::use_colour(rt, "INVERSE");
+  shell::center1(
+      rt, "[ KOVA " + shell::alltrim(module_name(rt)) + " HELP     Program:" + callprg + "   Variable: " + hvar + " ]",
+      1);
+  shell::use_colour(rt, "CYAN");
   if (const KeyScreen keys = key_screen_for(callprg); keys != KeyScreen::None) {
     show_key_screen(rt, keys);
     rt.keys.inkey(kKeyScreenSeconds);
@@ -117,9 +117,9 @@ Keyboard::KeyProc kovahelp_key(Runtime& rt) {
 }
 
 Value help_udf(Runtime& rt, int, int line, int column) {
-  use_colour(rt, "INVERSE2");
+  shell::use_colour(rt, "INVERSE2");
   rt.screen.say(22, 68, shell::pad(std::to_string(line) + "/" + std::to_string(column), 10));
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   return Value::chr("");
 }
 

@@ -72,11 +72,11 @@ void Viewer::clear_all() { rt_.screen.clear(); }
 
 void Viewer::status_line() {
   const int row = rt_.screen.row(), col = rt_.screen.col();
-  use_colour(rt_, "INVERSE1");
+  shell::use_colour(rt_, "INVERSE1");
   rt_.screen.clear_to_end_of_row(0, 0);
   rt_.screen.say(0, 0, " Esc (Exit)   F1 (Help)   F5 (Find)   PgUp/PgDn");
   rt_.screen.set_pos(row, col);
-  use_colour(rt_, "CYAN");
+  shell::use_colour(rt_, "CYAN");
 }
 
 void Viewer::show(const std::string& block) {
@@ -105,15 +105,15 @@ void Viewer::show_end() {
   clear_all();
   rt_.screen.set_pos(0, 0);
   rt_.out.qqout({Value::chr(tabs_as_blanks(last))});
-  use_colour(rt_, "BINVERSE2");
+  shell::use_colour(rt_, "BINVERSE2");
   rt_.out.qqout({Value::chr(" End or Beginning of File! ")});
-  use_colour(rt_, "CYAN");
+  shell::use_colour(rt_, "CYAN");
 }
 
 void Viewer::key_box() {
   const std::string under = rt_.screen.save(6, 2, 22, 77);
   const int row = rt_.screen.row(), col = rt_.screen.col();
-  use_colour(rt_, "INVERSE1");
+  shell::use_colour(rt_, "INVERSE1");
   rt_.screen.clear_rect(6, 2, 22, 77);
   rt_.screen.box(6, 2, 22, 77, BoxLine::Double);
   rt_.screen.set_cursor(true);
@@ -122,12 +122,12 @@ void Viewer::key_box() {
                  "While viewing the document for " + shell::alltrim(module && module->is_text() ? module->text() : "") +
                      " the keyboard is configured");
   for (const Text& t : kKeyBoxLines) rt_.screen.say(t.row, t.col, t.text);
-  use_colour(rt_, "INVERSE");
+  shell::use_colour(rt_, "INVERSE");
   for (const Text& t : kKeyBoxMarks) rt_.screen.say(t.row, t.col, t.text);
-  use_colour(rt_, "BINVERSE");
-  center1(rt_, "Press any key to continue...", 21);
+  shell::use_colour(rt_, "BINVERSE");
+  shell::center1(rt_, "Press any key to continue...", 21);
   rt_.keys.inkey(kKeyBoxSeconds);
-  use_colour(rt_, "CYAN");
+  shell::use_colour(rt_, "CYAN");
   rt_.screen.restore(6, 2, 22, 77, under);
   rt_.screen.set_pos(row, col);
 }
@@ -164,7 +164,7 @@ void showdoc(Runtime& rt) {
   const std::string whole = rt.screen.save();
   rt.keys.set_key(key::kF1, {});
   rt.screen.set_cursor(false);
-  use_colour(rt, "CYAN");
+  shell::use_colour(rt, "CYAN");
   rt.screen.clear();
 
   const std::string name = manual_name(rt);
@@ -182,7 +182,7 @@ void showdoc(Runtime& rt) {
 
   rt.screen.restore(whole);
   rt.keys.keyboard(std::string{static_cast<char>(key::kLeft), static_cast<char>(key::kRight)});
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   rt.screen.set_cursor(true);
   rt.keys.set_key(key::kF1, showdoc_key(rt));
   // With no help text saved for the prompt, the empty editor closes too.

@@ -63,11 +63,11 @@ void Viewer::build_chapter_list() {
 
 void Viewer::search(int64_t back_to) {
   const std::string under = rt_.screen.save(12, 35, 14, 46);
-  use_colour(rt_, "BINVERSE2");
+  shell::use_colour(rt_, "BINVERSE2");
   rt_.screen.clear_rect(12, 35, 14, 46);
   rt_.screen.box(12, 35, 14, 46, BoxLine::Double);
   rt_.screen.say(13, 36, "Searching!");
-  use_colour(rt_, "CYAN");
+  shell::use_colour(rt_, "CYAN");
 
   const std::string needle = doc::upper(find_text_);
   auto found = doc::scan(rt_.handles, handle_, needle);
@@ -90,12 +90,12 @@ void Viewer::search(int64_t back_to) {
 bool Viewer::chapters_and_find() {
   const std::string under = rt_.screen.save(3, 0, 21, 79);
   const int row = rt_.screen.row(), col = rt_.screen.col();
-  use_colour(rt_, "BLUE");
+  shell::use_colour(rt_, "BLUE");
   rt_.screen.clear_rect(3, 7, 21, 72);
   rt_.screen.box(3, 7, 21, 72, BoxLine::Double);
-  use_colour(rt_, "INVERSE");
-  center1(rt_, "[ Select Chapter or Find A String ]", 3);
-  use_colour(rt_, "RBLINK");
+  shell::use_colour(rt_, "INVERSE");
+  shell::center1(rt_, "[ Select Chapter or Find A String ]", 3);
+  shell::use_colour(rt_, "RBLINK");
   rt_.screen.say(13, 35, "Standby!");
 
   const int64_t xh = position();
@@ -104,12 +104,12 @@ bool Viewer::chapters_and_find() {
   seek(0);
 
   rt_.screen.set_cursor(false);
-  use_colour(rt_, "WHITE");
+  shell::use_colour(rt_, "WHITE");
   AchoiceArgs list;
   list.top = 4, list.left = 9, list.bottom = 20, list.right = 70;
   list.items = rt_.vars.find("ARRHELP")->array_ptr();
   const int choice = rt_.achoice(list);
-  use_colour(rt_, "CYAN");
+  shell::use_colour(rt_, "CYAN");
   if (choice == 0) {
     rt_.screen.restore(3, 0, 21, 79, under);
     return false;
@@ -134,7 +134,7 @@ bool Viewer::chapters_and_find() {
   }
 
   rt_.screen.set_cursor(false);
-  use_colour(rt_, "CYAN");
+  shell::use_colour(rt_, "CYAN");
   rt_.screen.restore(3, 0, 21, 79, under);
   find_text_ = shell::alltrim(find_text_);
   rt_.screen.set_pos(row, col);

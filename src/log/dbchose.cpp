@@ -20,14 +20,14 @@ namespace {
 
 void draw_customer_form(Runtime& rt) {
   draw_form_frame(rt, {.title = "[ NEW CUSTOMER - FULL SCREEN EDIT ]", .help = false});
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
 }
 
 // Over the chooser, in the box of its searches: a refusal, not an error window.
 void say_no_number_left(Runtime& rt) {
   const std::string colour = rt.screen.setcolor();
   const std::string under = rt.screen.save(14, 10, 16, 72);
-  use_colour(rt, "GREEN");
+  shell::use_colour(rt, "GREEN");
   rt.screen.clear_rect(14, 10, 16, 72);
   rt.screen.box(14, 10, 16, 72);
   rt.screen.say(16, 62, "KELDWIN");

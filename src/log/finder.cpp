@@ -62,7 +62,7 @@ void search(Runtime& rt, int order, bool typed_start) {
   table::Area& area = rt.db.current();
   const uint32_t from = area.recno();
   const std::string colour = rt.screen.setcolor();
-  use_colour(rt, "GREEN");
+  shell::use_colour(rt, "GREEN");
   const std::string under = rt.screen.save(kTop, kLeft, kBottom, kRight);
   const std::string key = shell::upper_alltrim(area.index_key(order));
   const SearchValue how = search_value_for(rt, key, typed_start);

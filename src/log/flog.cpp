@@ -40,7 +40,7 @@ void relate_log_to_customers(Runtime& rt) {
 int flog_edit_header(Runtime& rt) {
   const std::string screen = rt.screen.save();
   draw_form_frame(rt, {.title = "[ FULL SCREEN EDIT ]", .help = false});
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   fempedit(rt);
   rt.screen.restore(screen);
   f_sholog(rt);

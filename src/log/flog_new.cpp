@@ -38,7 +38,7 @@ void draw_customer_chooser_frame(Runtime& rt) {
 
 void draw_header_form_frame(Runtime& rt) {
   draw_form_frame(rt, {.title = "[ FULL SCREEN EDIT ]", .title_colour = "INVERSE1"});
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
 }
 
 // False when the chooser ended with Esc or on no customer.
@@ -50,7 +50,7 @@ bool choose_customer(Runtime& rt) {
   if (!customers.seek(wanted)) customers.go_top();
   std::vector<std::string> names;
   for (int i = 1; i <= customers.fcount(); ++i) names.push_back(customers.field_name(i));
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   shell::statline2(rt);
   DbeditStyle style;
   style.heading_sep = std::string(kLogHeadingSep);

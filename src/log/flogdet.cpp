@@ -97,7 +97,7 @@ int add_from_inventory(Runtime& rt, const LogHeaderRef* lines_for) {
     add_to_log_totals(rt, header.log, {sums.subtotal, sums.taxes, sums.unit_weights});
   rt.screen.restore(screen);
   rt.db.select(kLogDetArea);
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   shell::statline2(rt);
   f_shodet(rt);
   return dbedit_result::kRepaint;
@@ -122,7 +122,7 @@ int add_off_inventory(Runtime& rt, const LogHeaderRef* lines_for) {
                    {"TAXABLE", Value::logic(true)}});
     lines.unlock();
     lines.commit();
-    use_colour(rt, "WHITE");
+    shell::use_colour(rt, "WHITE");
     // The header totals stay: the amounts typed on the form do not reach them.
     fempedit(rt);
   }
@@ -138,7 +138,7 @@ int edit_line(Runtime& rt) {
   if (lines.eof()) return dbedit_result::kContinue;
   const std::string screen = rt.screen.save();
   draw_form_frame(rt, {.title = "[ FULL SCREEN EDIT ]"});
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   fempedit(rt);
   rt.screen.restore(screen);
   f_shodet(rt);
@@ -147,12 +147,12 @@ int edit_line(Runtime& rt) {
 
 // The row-24 notice before the browse opens at the top of the detail table.
 void notice(Runtime& rt, const std::string& message, const std::vector<std::pair<double, double>>& tones) {
-  use_colour(rt, "RBLINK");
+  shell::use_colour(rt, "RBLINK");
   rt.screen.clear_to_end_of_row(24, 0);
   rt.screen.say(24, 0, message);
   for (const auto& [frequency, ticks] : tones) shell::ttone(rt, frequency, ticks);
   rt.keys.inkey(4);
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   rt.screen.clear_to_end_of_row(24, 0);
 }
 
@@ -231,7 +231,7 @@ void log_details(Runtime& rt) {
 
   f_shodet(rt, true);
   const std::vector<std::string> names = field_names(lines);
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   shell::statline2(rt);
   DbeditStyle style;
   style.heading_sep = std::string(kLogHeadingSep);
@@ -252,7 +252,7 @@ void log_details(Runtime& rt) {
   headers.clear_relations();
   headers.set_order(header_order);
   headers.set_relation("customer", "A");
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   shell::statline2(rt);
   f_sholog(rt);
 }

@@ -49,23 +49,23 @@ void draw_item_chooser_frame(Runtime& rt) {
                           .title = "[ ADD INVENTORY ITEMS ]",
                           .keys = "Esc (Exit/Abort)   F1 (Help)   Enter/Return (Select)",
                           .find_keys = "Find:   F5 (Item)   F6 (Desc)   F7 (Vendor)   F8 (VendItem)   F9 (Type)"});
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
 }
 
 void draw_amount_box(Runtime& rt, table::Area& items) {
-  use_colour(rt, "BLUE");
+  shell::use_colour(rt, "BLUE");
   rt.screen.clear_rect(12, 10, 20, 70);
   rt.screen.box(12, 10, 20, 70, block_frame());
-  use_colour(rt, "INVERSE1");
+  shell::use_colour(rt, "INVERSE1");
   rt.screen.clear_rect(22, 0, 23, 79);
   rt.screen.say(22, 0, "Esc (Exit/Abort)   F1 (Help)   PgUp/PgDn (Save & Exit)");
-  use_colour(rt, "INVERSE");
-  center1(rt, "[ ENTER COST, PRICE & QTY ]", 11);
+  shell::use_colour(rt, "INVERSE");
+  shell::center1(rt, "[ ENTER COST, PRICE & QTY ]", 11);
   rt.screen.say(22, 31, "PgUp/PgDn");
-  use_colour(rt, "GREEN");
+  shell::use_colour(rt, "GREEN");
   rt.screen.say(13, 12, "Item:                Desc:");
   rt.screen.say(14, 12, "Onhand:              OnOrder:              BO:");
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   rt.screen.say(13, 18, field(items, "ITEM").text().substr(0, 12));
   rt.screen.say(13, 39, field(items, "DESC").text().substr(0, 30));
   rt.screen.say(14, 20, field(items, "ONHAND"), kAmountPicture);
@@ -171,7 +171,7 @@ ItemSums item_entry(Runtime& rt, const LogHeaderRef& header, const ItemSums& add
   style.heading_sep = std::string(kLogHeadingSep);
   style.column_sep = std::string(kLogColumnSep);
   for (;;) {
-    use_colour(rt, "WHITE");
+    shell::use_colour(rt, "WHITE");
     shell::statline2(rt);
     rt.dbedit(
         kLogBrowseTop, kLogBrowseLeft, kLogBrowseBottom, kLogBrowseRight, names,

@@ -57,7 +57,7 @@ void logger_with(Runtime& rt, const LogKeyHandler& flog) {
   f_sholog(rt, true);
   relate_headers_to_customers(rt);
   const std::vector<std::string> names = field_names(rt.db.current());
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   shell::statline2(rt);
 
   DbeditStyle style;

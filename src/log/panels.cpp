@@ -66,7 +66,7 @@ std::string label_line(const LabelRow& r) {
 
 // Key help in INVERSE1, key names included: the log's panels write nothing over them.
 void draw_key_help(Runtime& rt, const std::array<std::string_view, 3>& rows) {
-  use_colour(rt, "INVERSE1");
+  shell::use_colour(rt, "INVERSE1");
   rt.screen.clear_rect(kKeyHelpTop, 0, kKeyHelpTop + 2, 79);
   for (size_t i = 0; i < rows.size(); ++i) rt.screen.say(kKeyHelpTop + static_cast<int>(i), kKeyHelpCol, rows[i]);
 }
@@ -77,7 +77,7 @@ void draw_log_panel_frame(Runtime& rt, LogPanel panel) {
   const bool header = panel == LogPanel::Header;
   Screen& s = rt.screen;
   s.set_cursor(false);
-  use_colour(rt, "BLUE");
+  shell::use_colour(rt, "BLUE");
   s.clear_rect(1, 0, 24, 79);
   s.box(1, 0, 20, 79, std::string(8, kFullBlock));
   s.say(11, 0, std::string(80, kFullBlock));
@@ -85,10 +85,10 @@ void draw_log_panel_frame(Runtime& rt, LogPanel panel) {
 
   draw_key_help(rt, header ? kHeaderKeys : kDetailKeys);
 
-  use_colour(rt, "INVERSE2");
-  center1(rt, header ? " SHIPPING LOG - HEADER RECORDS " : " SHIPPING LOG - DETAIL ", 11);
+  shell::use_colour(rt, "INVERSE2");
+  shell::center1(rt, header ? " SHIPPING LOG - HEADER RECORDS " : " SHIPPING LOG - DETAIL ", 11);
 
-  use_colour(rt, "GREEN");
+  shell::use_colour(rt, "GREEN");
   for (const LabelRow& r : kCommonLabels) s.say(r.row, kLabelCol, label_line(r));
   s.say(10, kLabelCol, label_line(header ? kHeaderRow10 : kDetailRow10));
 }

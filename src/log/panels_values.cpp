@@ -87,7 +87,7 @@ void draw_promised(Runtime& rt) {
   const LocalTime now = rt.os.clock.now();
   const DayNumber today = date::from_ymd(now.year, now.month, now.day);
   const DayNumber due = promised.is_date() ? promised.day() : 0;
-  use_colour(rt, today >= due ? "WBLINK" : "CYAN");
+  shell::use_colour(rt, today >= due ? "WBLINK" : "CYAN");
   say_in_width(rt, 7, 69, promised, 8);
 }
 
@@ -138,7 +138,7 @@ void draw_value(Runtime& rt, const PanelValue& p) {
 
 void draw_log_panel_values(Runtime& rt, LogPanel panel) {
   draw_promised(rt);
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   for (const PanelValue& p : kHeaderValues) draw_value(rt, p);
   draw_addresses(rt);
   if (panel == LogPanel::Header)

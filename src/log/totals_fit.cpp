@@ -66,12 +66,12 @@ bool totals_fit(Runtime& rt, const ItemSums& totals) {
 }
 
 void refuse_oversized_line(Runtime& rt) {
-  use_colour(rt, "RBLINK");
+  shell::use_colour(rt, "RBLINK");
   rt.screen.clear_to_end_of_row(24, 0);
   rt.screen.say(24, 0, "Line Not Added!  The Log's Totals Cannot Hold That Quantity and Price.");
   shell::refusal_tones(rt);
   rt.keys.inkey(4);
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   rt.screen.clear_to_end_of_row(24, 0);
 }
 

@@ -17,7 +17,7 @@ ArrayPtr menu_items(Runtime& rt) {
   const Value* arrcon = rt.vars.find("ARRCON");
   if (arrcon != nullptr && arrcon->is_array()) return arrcon->array_ptr();
   auto items = std::make_shared<Array>();
-  for (std::string_view t : arrcon_texts()) items->push_back(Value::chr(std::string(t)));
+  for (std::string_view t : shell::arrcon_texts()) items->push_back(Value::chr(std::string(t)));
   return items;
 }
 
@@ -25,25 +25,25 @@ ArrayPtr menu_items(Runtime& rt) {
 
 void config(Runtime& rt) {
   ProcFrame frame(rt, "CONFIG");
-  restore_settings(rt, rt.vars.text_of("D_DBLOC") + "KOVALOG.cfg");
+  shell::restore_settings(rt, rt.vars.text_of("D_DBLOC") + "KOVALOG.cfg");
   Screen& s = rt.screen;
-  use_colour(rt, "RED");
+  shell::use_colour(rt, "RED");
   s.say(0, 43, "CONFIG");
   const std::string saved = s.save(1, 0, 24, 25);
-  use_colour(rt, "BLUE");
+  shell::use_colour(rt, "BLUE");
   s.clear_rect(1, 0, 24, 25);
   s.box(1, 0, 24, 25, BoxLine::Double);
   s.say(3, 0, separator_line());
   s.say(22, 0, separator_line());
-  use_colour(rt, "INVERSE2");
+  shell::use_colour(rt, "INVERSE2");
   s.say(2, 1, "     CONFIGURATION      ");
-  use_colour(rt, "INVERSE1");
+  shell::use_colour(rt, "INVERSE1");
   s.say(23, 1, "     Select Option      ");
 
   rt.vars.declare_public("OPT1");
   int option = 1;
   for (;;) {
-    use_colour(rt, "WHITE");
+    shell::use_colour(rt, "WHITE");
     AchoiceArgs args;
     args.top = 4;
     args.left = 2;
@@ -58,7 +58,7 @@ void config(Runtime& rt) {
     pconfig(rt, option);
   }
 
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   s.say(0, 43, std::string(6, ' '));
   s.restore(1, 0, 24, 25, saved);
 }

@@ -25,7 +25,7 @@ constexpr int kEditKey = 141;
 std::string separator_line() { return "\xC7" + std::string(76, '\xC4') + "\xB6"; }
 
 void show_default(Runtime& rt) {
-  use_colour(rt, "CYAN");
+  shell::use_colour(rt, "CYAN");
   const std::string label = "Current Default Printer is set to: ";
   rt.screen.say(9, 5, label);
   show_printer_name(rt, 9, 5 + static_cast<int>(label.size()));
@@ -34,18 +34,18 @@ void show_default(Runtime& rt) {
 void edit_record(Runtime& rt) {
   Screen& s = rt.screen;
   const std::string saved = s.save();
-  use_colour(rt, "BLUE");
+  shell::use_colour(rt, "BLUE");
   s.clear_rect(1, 0, 23, 79);
   s.box(1, 0, 23, 79, BoxLine::Single);
-  use_colour(rt, "GREEN");
+  shell::use_colour(rt, "GREEN");
   s.clear_to_end_of_row(24, 0);
   s.say(24, 0, " Press   Esc  to Abort,  PgUp/PgDn  to Save and Exit");
-  use_colour(rt, "YELLOW");
+  shell::use_colour(rt, "YELLOW");
   s.say(24, 9, "Esc");
   s.say(24, 25, "PgUp/PgDn");
-  use_colour(rt, "INVERSE2");
-  center1(rt, "[ EDIT PRINTER DRIVER SETUP CODES - FULL SCREEN EDIT ]", 1);
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "INVERSE2");
+  shell::center1(rt, "[ EDIT PRINTER DRIVER SETUP CODES - FULL SCREEN EDIT ]", 1);
+  shell::use_colour(rt, "WHITE");
   fempedit5(rt);
   s.restore(saved);
 }
@@ -138,13 +138,13 @@ bool change_default_printer(Runtime& rt) {
   }
   Screen& s = rt.screen;
   const std::string pdscrn1 = s.save();
-  use_colour(rt, "BLUE");
+  shell::use_colour(rt, "BLUE");
   s.clear_rect(8, 2, 22, 77);
   s.box(1, 1, 22, 78, BoxLine::Double);
   s.say(8, 1, separator_line());
   s.say(10, 1, separator_line());
   s.clear_to_end_of_row(24, 0);
-  use_colour(rt, "INVERSE1");
+  shell::use_colour(rt, "INVERSE1");
   s.clear_to_end_of_row(23, 0);
   s.say(23, 0, " Esc (Exit)   Enter/Return (Make Default)   F2 (Edit)   Ctrl N (Add)");
   show_default(rt);
@@ -160,7 +160,7 @@ bool change_default_printer(Runtime& rt) {
   rt.dbedit(
       11, 2, 21, 77, columns, [&rt](int mode, int column) { return f_pdriver(rt, mode, column); }, style);
 
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   s.restore(pdscrn1);
   rt.db.select(kDriverArea);
   rt.db.close_current();

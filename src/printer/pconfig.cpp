@@ -163,20 +163,20 @@ void pconfig(Runtime& rt, int option) {
   int bottom = screen.bottom;
   if (option == 4) bottom = 11 + std::min<int>(static_cast<int>(shipper_list(rt)->size()), 10);
   const std::string saved = s.save(screen.top, 0, bottom, 79);
-  use_colour(rt, "BLUE");
+  shell::use_colour(rt, "BLUE");
   s.clear_rect(screen.top, 0, bottom, 79);
   s.box(screen.top, 0, bottom, 79, BoxLine::Single);
-  use_colour(rt, "INVERSE");
-  center1(rt, screen.title, screen.top);
-  use_colour(rt, "YELLOW");
+  shell::use_colour(rt, "INVERSE");
+  shell::center1(rt, screen.title, screen.top);
+  shell::use_colour(rt, "YELLOW");
   for (const ExplanatoryLine& line : screen.lines) s.say(line.row, line.col, line.text);
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
 
   if (edit_setting(rt, option, bottom)) {
-    save_settings(rt, settings_file(rt));
-    if (option == 8) save_settings(rt, "KOVALOG.CFG");
+    shell::save_settings(rt, settings_file(rt));
+    if (option == 8) shell::save_settings(rt, "KOVALOG.CFG");
   } else {
-    restore_settings(rt, settings_file(rt));
+    shell::restore_settings(rt, settings_file(rt));
   }
   s.restore(screen.top, 0, bottom, 79, saved);
   rt.keys.keyboard(std::string(1, static_cast<char>(key::kDown)));

@@ -42,16 +42,16 @@ constexpr int kEject = 1, kLineFeed = 2, kReset = 11, kRunCommand = 17, kChangeP
 
 void draw_screen(Runtime& rt) {
   Screen& s = rt.screen;
-  use_colour(rt, "INVERSE1");
+  shell::use_colour(rt, "INVERSE1");
   s.clear_to_end_of_row(24, 0);
   s.say(24, 0, " Esc (Exit)");
-  use_colour(rt, "BLUE");
+  shell::use_colour(rt, "BLUE");
   s.clear_rect(1, 1, 23, 78);
   s.box(1, 1, 23, 78, BoxLine::Double);
-  use_colour(rt, "MAGENTA");
+  shell::use_colour(rt, "MAGENTA");
   const auto& letters = printer_driver_letters();
   for (size_t i = 0; i < letters.size(); ++i) s.say(2 + static_cast<int>(i), 6, letters[i]);
-  use_colour(rt, "CYAN");
+  shell::use_colour(rt, "CYAN");
   const std::pair<int, const char*> lines[] = {{12, "Use this routine to set your"},
                                                {13, "printer up with one or more"},
                                                {14, "of the setup strings and"},
@@ -63,7 +63,7 @@ void draw_screen(Runtime& rt) {
 }
 
 void show_current_printer(Runtime& rt) {
-  use_colour(rt, "CYAN");
+  shell::use_colour(rt, "CYAN");
   rt.screen.say(20, 5, "Current printer is set to:");
   show_printer_name(rt, 21, 5);
 }
@@ -113,12 +113,12 @@ void leave(Runtime& rt, const std::string& saved_screen) {
 
 void show_printer_name(Runtime& rt, int row, int col) {
   const std::string name = rt.vars.text_of("PD_NAME").substr(0, kNameWidth);
-  use_colour(rt, "WBLINK");
+  shell::use_colour(rt, "WBLINK");
   rt.screen.say(row, col, name);
   // A shorter name than the one shown before must not leave the old one's tail.
-  use_colour(rt, "CYAN");
+  shell::use_colour(rt, "CYAN");
   rt.screen.say(row, col + static_cast<int>(name.size()), std::string(kNameWidth - name.size(), ' '));
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
 }
 
 void pdriver(Runtime& rt) {
@@ -130,12 +130,12 @@ void pdriver(Runtime& rt) {
 
   draw_screen(rt);
   restore_default_printer(rt);
-  use_colour(rt, "CYAN");
+  shell::use_colour(rt, "CYAN");
   rt.screen.say(20, 5, "Current printer is set to:");
   show_printer_name(rt, 21, 5);
-  use_colour(rt, "WBLINK");
+  shell::use_colour(rt, "WBLINK");
   rt.screen.say(9, 37, "->");
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   rt.screen.say(9, 23, "Select Option");
   if (rt.vars.text_of("PD_NAME").find("NO Printer") != std::string::npos)
     rt.keys.keyboard(std::string{'C', static_cast<char>(key::kEnter)});

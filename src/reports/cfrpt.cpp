@@ -67,16 +67,16 @@ void cfrpt(Runtime& rt) {
     rt.out.set_console(true);
     rt.out.set_printer("");
   };
-  use_colour(rt, "BLUE");
+  shell::use_colour(rt, "BLUE");
   s.clear_to_end_of_row(24, 0);
   s.clear_rect(2, 1, 10, 56);
   s.box(2, 1, 10, 57, BoxLine::Double);
-  use_colour(rt, "YELLOW");
+  shell::use_colour(rt, "YELLOW");
   s.say(3, 2, "The Configuration Status Settings Report lists all of");
   s.say(4, 2, "configuration settings (found in file KOVALOG.CFG).");
   s.say(5, 2, "This is Not a Report Form.");
 
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   s.set_cursor(true);
   PrintDialog dialog;
   dialog.row = 7;
@@ -87,12 +87,12 @@ void cfrpt(Runtime& rt) {
   rt.vars.set("X", Value::num(where.target == PrintTarget::Abandoned ? 0 : where.target == PrintTarget::File ? 2 : 1));
   if (where.target == PrintTarget::Abandoned) return leave();
 
-  restore_settings(rt, rt.vars.text_of("D_DBLOC") + "KOVALOG.cfg");
+  shell::restore_settings(rt, rt.vars.text_of("D_DBLOC") + "KOVALOG.cfg");
   s.set_cursor(false);
-  use_colour(rt, "WBLINK");
+  shell::use_colour(rt, "WBLINK");
   s.clear_to_end_of_row(24, 0);
   s.say(24, 2, "Standby, While I print this report...   Press  Esc  to Abort...");
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   const int pressed = rt.keys.inkey();
   rt.vars.set("X", Value::num(pressed));
   if (pressed == key::kEsc) return leave();

@@ -75,19 +75,19 @@ void print_label(Runtime& rt) {
 
 void draw_screen(Runtime& rt) {
   Screen& s = rt.screen;
-  use_colour(rt, "BLUE");
+  shell::use_colour(rt, "BLUE");
   s.clear_to_end_of_row(24, 0);
   s.clear_rect(2, 1, 23, 56);
   s.box(2, 1, 23, 57, BoxLine::Double);
-  use_colour(rt, "YELLOW");
+  shell::use_colour(rt, "YELLOW");
   s.say(3, 2, "Use this option to print the Customer SHIP TO address");
   s.say(4, 2, "Labels. The Address Label is the standard size of");
   s.say(5, 2, " 3.5x15/16, 6LPI, and contains the following fields:");
   s.say(8, 2, "Data is derived from the database: LOGHEAD.DBF");
-  use_colour(rt, "CYAN");
+  shell::use_colour(rt, "CYAN");
   s.say(6, 9, "SHIPNAME   SHIPADDR1    SHIPADDR2");
   s.say(7, 9, "SHIPCITY   SHIPSTATE    SHIPZIP");
-  use_colour(rt, "INVERSE1");
+  shell::use_colour(rt, "INVERSE1");
   const std::string full(32, '\xDB');
   s.say(9, kPictureLeft, full);
   s.say(15, kPictureLeft, full);
@@ -98,12 +98,12 @@ void draw_screen(Runtime& rt) {
 
 void draw_key_line(Runtime& rt) {
   Screen& s = rt.screen;
-  use_colour(rt, "GREEN");
+  shell::use_colour(rt, "GREEN");
   s.say(22, 2, "Esc (Exit)  Enter/Return (Print)  F5/F6/F7/F8/F9 (Find)");
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   s.say(22, 2, "Esc");
   s.say(22, 36, "F5/F6/F7/F8/F9");
-  use_colour(rt, "WBLINK");
+  shell::use_colour(rt, "WBLINK");
   s.say(22, 14, "Enter/Return");
 }
 
@@ -147,11 +147,11 @@ int dbchose2(Runtime& rt, int mode, int column) {
   const int k = rt.keys.lastkey();
   if (mode >= dbedit_mode::kIdle && mode <= dbedit_mode::kEmpty) {
     Screen& s = rt.screen;
-    use_colour(rt, "INVERSE");
+    shell::use_colour(rt, "INVERSE");
     const std::string rows[] = {field(rt, "SHIPNAME"), field(rt, "SHIPADDR1"), field(rt, "SHIPADDR2"), city_line(rt),
                                 field(rt, "SHIPZIP")};
     for (int i = 0; i < 5; ++i) s.say(10 + i, kPictureLeft + 1, shell::pad(rows[i], kLabelWidth));
-    use_colour(rt, "WHITE");
+    shell::use_colour(rt, "WHITE");
     shell::statline2(rt);
     return dbedit_result::kContinue;
   }
@@ -176,7 +176,7 @@ void labels(Runtime& rt) {
   Screen& s = rt.screen;
   const std::string scrn3 = s.save(2, 0, 23, 57);
   auto leave = [&] {
-    use_colour(rt, "WHITE");
+    shell::use_colour(rt, "WHITE");
     rt.out.set_device_print(false);
     rt.out.set_printer("");
     s.clear_to_end_of_row(24, 0);
@@ -185,7 +185,7 @@ void labels(Runtime& rt) {
   draw_screen(rt);
   if (!open_headers(rt)) return leave();
   const std::vector<std::string> names = field_names(rt);
-  use_colour(rt, "YELLOW");
+  shell::use_colour(rt, "YELLOW");
   s.say(17, 2, "Select Customer ->");
   rt.db.current().set_order(1);
   rt.db.current().go_top();
@@ -195,7 +195,7 @@ void labels(Runtime& rt) {
   style.heading_sep = "";
   style.column_sep = " ";
   for (;;) {
-    use_colour(rt, "WHITE");
+    shell::use_colour(rt, "WHITE");
     rt.dbedit(
         16, 20, 21, 56, names, [&rt](int mode, int column) { return dbchose2(rt, mode, column); }, style);
     if (rt.keys.lastkey() == key::kEsc) break;

@@ -54,7 +54,7 @@ bool read_dates(Runtime& rt, int row) {
 }
 
 bool read_title(Runtime& rt, int row) {
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   rt.vars.set("XTEMP6", Value::chr(shell::pad(rt.vars.text_of("D_NAME"), kTitleWidth)));
   GetOptions opts;
   opts.picture = "@S32";
@@ -107,7 +107,7 @@ bool open_table(Runtime& rt, const LogReportScreen& sc, int order) {
 
 void print_through_form(Runtime& rt, const LogReportScreen& sc) {
   if (sc.cursor_off_while_printing) rt.screen.set_cursor(false);
-  use_colour(rt, "WBLINK");
+  shell::use_colour(rt, "WBLINK");
   rt.screen.clear_to_end_of_row(24, 0);
   rt.screen.say(24, 2, "Standby, While I print this report...   Press  Esc  to Abort...");
   rt.os.terminal.present();
@@ -149,13 +149,13 @@ void log_report(Runtime& rt, const LogReportScreen& sc) {
   const std::string scrn3 = s.save(2, 0, 22, 57);
   auto leave = [&] { s.restore(2, 0, 22, 57, scrn3); };
 
-  use_colour(rt, "BLUE");
+  shell::use_colour(rt, "BLUE");
   s.clear_rect(2, 1, 21, 56);
   s.box(2, 1, 21, 57, BoxLine::Double);
   s.clear_to_end_of_row(24, 0);
-  use_colour(rt, "YELLOW");
+  shell::use_colour(rt, "YELLOW");
   for (size_t i = 0; i < sc.intro.size(); ++i) s.say(3 + static_cast<int>(i), 2, sc.intro[i]);
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   s.say(sc.index_row, 2, sc.select_label);
 
   s.set_cursor(true);
@@ -179,7 +179,7 @@ void log_report(Runtime& rt, const LogReportScreen& sc) {
   if (read_title(rt, sc.title_row) && open_table(rt, sc, order)) print_through_form(rt, sc);
   finish(rt);
   leave();
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
 }
 
 }  // namespace kova

@@ -23,23 +23,23 @@ constexpr int kMenuSlots = 13;
 
 void draw_frame(Runtime& rt) {
   Screen& s = rt.screen;
-  use_colour(rt, "RED");
+  shell::use_colour(rt, "RED");
   s.say(0, 43, "REPORTS");
-  use_colour(rt, "BLUE");
+  shell::use_colour(rt, "BLUE");
   s.clear_rect(1, 0, 13, 30);
   s.box(1, 0, 13, 30, BoxLine::Double);
-  use_colour(rt, "INVERSE");
+  shell::use_colour(rt, "INVERSE");
   s.say(2, 1, "  KOVA SHIPPING LOG REPORTS  ");
-  use_colour(rt, "INVERSE1");
+  shell::use_colour(rt, "INVERSE1");
   s.say(12, 1, "        SELECT REPORT        ");
 }
 
 void draw_key_line(Runtime& rt) {
   Screen& s = rt.screen;
-  use_colour(rt, "GREEN");
+  shell::use_colour(rt, "GREEN");
   s.clear_to_end_of_row(24, 0);
   s.say(24, 1, "Esc (Exit)   Enter/Return (Select Report Option)");
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   s.say(24, 1, "Esc");
   s.say(24, 14, "Enter/Return");
 }
@@ -74,7 +74,7 @@ void reports(Runtime& rt) {
   for (const char* name : {"OPT", "XTEMP", "TEMP", "TEMP1", "NUM", "X", "XTEMP1", "XSTRING"})
     rt.vars.declare_private(name);
   rt.vars.declare_public("XPSTRING");
-  restore_settings(rt, rt.vars.text_of("D_DBLOC") + "KOVALOG.cfg");
+  shell::restore_settings(rt, rt.vars.text_of("D_DBLOC") + "KOVALOG.cfg");
 
   draw_frame(rt);
   rt.vars.declare_public("ARRTEMP");
@@ -88,7 +88,7 @@ void reports(Runtime& rt) {
   for (;;) {
     rt.screen.restore(1, 0, 23, 30, scrn2);
     draw_key_line(rt);
-    use_colour(rt, "WHITE");
+    shell::use_colour(rt, "WHITE");
     rt.screen.set_cursor(false);
     AchoiceArgs args;
     args.top = 3;
@@ -106,7 +106,7 @@ void reports(Runtime& rt) {
     rt.keys.keyboard(std::string(1, static_cast<char>(key::kDown)));
   }
 
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   rt.screen.say(0, 43, std::string(7, ' '));
   rt.screen.restore(1, 0, 23, 30, scrn2);
   rt.screen.clear_to_end_of_row(24, 0);

@@ -46,7 +46,7 @@ void write_line(Runtime& rt, int row, uint32_t n, int first_col) {
 }
 
 bool load_failed(Runtime& rt) {
-  use_colour(rt, "WBLINK");
+  shell::use_colour(rt, "WBLINK");
   rt.screen.say(24, 11, "Having Problem Loading This File!");
   shell::ttone(rt, 2323, 2);
   return false;
@@ -91,9 +91,9 @@ class Viewer {
   void run() {
     showlins(rt_, top_, col_);
     for (;;) {
-      use_colour(rt_, "INVERSE2");
+      shell::use_colour(rt_, "INVERSE2");
       rt_.screen.say(0, 66, number::str(top_, 6, 0));
-      use_colour(rt_, "WHITE");
+      shell::use_colour(rt_, "WHITE");
       const int k = rt_.keys.inkey(0.0);
       switch (k) {
         case key::kRight:
@@ -171,14 +171,14 @@ class Viewer {
 
   void open_box() {
     box_ = rt_.screen.save(13, 1, 15, 78);
-    use_colour(rt_, "BLUE");
+    shell::use_colour(rt_, "BLUE");
     rt_.screen.clear_rect(13, 1, 15, 78);
     rt_.screen.box(13, 1, 15, 78, BoxLine::Double);
-    use_colour(rt_, "WHITE");
+    shell::use_colour(rt_, "WHITE");
   }
   void close_box() {
     rt_.screen.restore(13, 1, 15, 78, box_);
-    use_colour(rt_, "WHITE");
+    shell::use_colour(rt_, "WHITE");
   }
 
   void search() {
@@ -253,7 +253,7 @@ bool viewfile(Runtime& rt, std::string_view file_name) {
   rt.vars.set("XTEMP", Value::chr(""));
   Screen& s = rt.screen;
   s.set_cursor(false);
-  use_colour(rt, "RBLINK");
+  shell::use_colour(rt, "RBLINK");
   s.clear_to_end_of_row(24, 0);
   s.say(24, 0, "Standby");
   const std::string name(file_name);
@@ -262,9 +262,9 @@ bool viewfile(Runtime& rt, std::string_view file_name) {
   const std::optional<files::DirMatch> found = rt.files.first_match(name);
   const uint64_t size = found ? found->size : 0;
   if (size == 0) return load_failed(rt);
-  use_colour(rt, "RED");
+  shell::use_colour(rt, "RED");
   s.say(24, 11, "While I Load This File!      Size:");
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   s.say(24, 46, size_text(size, "999,999,999") + " Bytes");
   rt.os.terminal.present();
 
@@ -279,24 +279,24 @@ bool viewfile(Runtime& rt, std::string_view file_name) {
     release_view_work_files(rt, work);
     return load_failed(rt);
   }
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
 
-  use_colour(rt, "INVERSE1");
+  shell::use_colour(rt, "INVERSE1");
   s.clear_to_end_of_row(24, 0);
   s.say(24, 0,
         "Esc (Exit)   F1 (Help)  Alt F (Search)   Alt R (Repeat Search)  (" + size_text(size, "9,999,999") + ")");
-  use_colour(rt, "INVERSE");
+  shell::use_colour(rt, "INVERSE");
   s.say(24, 0, "Esc");
   s.say(24, 13, "F1");
   s.say(24, 24, "Alt F");
   s.say(24, 41, "Alt R");
-  use_colour(rt, "INVERSE2");
+  shell::use_colour(rt, "INVERSE2");
   s.clear_to_end_of_row(0, 0);
   std::string shown = shell::pad(name, 12);
   for (char& c : shown) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   s.say(0, 0, " KOVA Report Viewer     Report: " + shown);
   s.say(0, 60, "Line: ");
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
 
   try {
     Viewer(rt, static_cast<uint32_t>(lines)).run();

@@ -52,15 +52,15 @@ std::string banner_row(int r) {
 
 void draw_prompt_screen(Runtime& rt) {
   Screen& s = rt.screen;
-  use_colour(rt, "BLUE");
+  shell::use_colour(rt, "BLUE");
   s.clear_to_end_of_row(24, 0);
   s.clear_rect(1, 0, 14, 79);
   s.box(1, 0, 14, 79, BoxLine::Double);
-  use_colour(rt, "INVERSE2");
-  center1(rt, "\xDD View Reports Onscreen \xDE", 1);
-  use_colour(rt, "MAGENTA");
+  shell::use_colour(rt, "INVERSE2");
+  shell::center1(rt, "\xDD View Reports Onscreen \xDE", 1);
+  shell::use_colour(rt, "MAGENTA");
   for (int r = 0; r < 5; ++r) s.say(2 + r, 1, banner_row(r));
-  use_colour(rt, "YELLOW");
+  shell::use_colour(rt, "YELLOW");
   s.say(8, 3, "Use this option to view (and optionally print) any report written to disk.");
   s.say(9, 3, "Press Enter/Return on an empty prompt to display all files with the");
   s.say(10, 3, "extension of '.TXT'.");
@@ -83,16 +83,16 @@ int pfile(Runtime& rt, int mode, int element, const std::vector<std::string>& na
   if (k == key::kEnter) {
     const std::string screen = rt.screen.save();
     viewfile(rt, name);
-    use_colour(rt, "CYAN");
+    shell::use_colour(rt, "CYAN");
     rt.screen.restore(screen);
   } else if (k == kAltP) {
     const std::string screen = rt.screen.save();
     rt.screen.set_cursor(false);
-    use_colour(rt, "MAGENTA");
+    shell::use_colour(rt, "MAGENTA");
     rt.screen.clear();
     rt.keys.keyboard("");
     rt.out.type_file(name, true);
-    use_colour(rt, "CYAN");
+    shell::use_colour(rt, "CYAN");
     rt.screen.restore(screen);
   }
   return 2;
@@ -100,11 +100,11 @@ int pfile(Runtime& rt, int mode, int element, const std::vector<std::string>& na
 
 void no_files(Runtime& rt) {
   rt.keys.keyboard("");
-  use_colour(rt, "MBLINK");
+  shell::use_colour(rt, "MBLINK");
   rt.screen.clear_to_end_of_row(24, 0);
   rt.screen.say(24, 0, "No .TXT files to edit!    Go print a report to disk first!");
   rt.tone.tone(2422, 2);
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   rt.keys.inkey(3);
 }
 
@@ -114,7 +114,7 @@ void file_list(Runtime& rt) {
   Screen& s = rt.screen;
   const int n = static_cast<int>(found.size());
   const int bottom = std::min(n + 10, 23);
-  use_colour(rt, "BLUE");
+  shell::use_colour(rt, "BLUE");
   s.clear_rect(7, 10, bottom, 50);
   s.box(7, 10, bottom, 50, BoxLine::Double);
   s.say(
@@ -123,25 +123,25 @@ void file_list(Runtime& rt) {
   s.say(
       bottom, 10,
       "\xC8" + std::string(14, '\xCD') + "\xCF" + std::string(12, '\xCD') + "\xCF" + std::string(11, '\xCD') + "\xBC");
-  use_colour(rt, "INVERSE2");
+  shell::use_colour(rt, "INVERSE2");
   s.say(8, 11, "  File Name          Size    Date Used ");
-  use_colour(rt, "INVERSE1");
+  shell::use_colour(rt, "INVERSE1");
   s.clear_to_end_of_row(24, 0);
   s.say(24, 0, "Esc (Exit/Abort)   F1 (Help)   Enter/Return (View)   Alt P (Print)");
-  use_colour(rt, "INVERSE");
+  shell::use_colour(rt, "INVERSE");
   s.say(24, 0, "Esc");
   s.say(24, 19, "F1");
   s.say(24, 31, "Enter/Return");
   s.say(24, 53, "Alt P");
 
-  use_colour(rt, "YELLOW");
+  shell::use_colour(rt, "YELLOW");
   std::vector<std::string> names;
   Value lines = Value::array(found.size());
   for (size_t i = 0; i < found.size(); ++i) {
     names.push_back(found[i].name);
     lines.elements()[i] = Value::chr(list_line(found[i]));
   }
-  use_colour(rt, "CYAN");
+  shell::use_colour(rt, "CYAN");
   AchoiceArgs args;
   args.top = 10;
   // The list ends above the box's bottom line, which the rows of a full list would reach.
@@ -163,7 +163,7 @@ void viewrpt(Runtime& rt) {
   const std::string screen = rt.screen.save();
   draw_prompt_screen(rt);
   rt.screen.set_cursor(true);
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   rt.vars.set("TNAME", Value::chr(std::string(80, ' ')));
   GetOptions opts;
   opts.picture = "@S20";

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-namespace kova::artwork {
+namespace kova::shell::artwork {
 
 namespace {
 
@@ -136,4 +136,4 @@ std::vector<std::string> product_word() { return render("KOVA", {1, 2, 1, 2}, 6,
 
 std::vector<std::string> shipping_log() { return render("SHIPPING LOG", {1, 2, 0, 0}, 5, 65); }
 
-}  // namespace kova::artwork
+}  // namespace kova::shell::artwork

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace kova::artwork {
+namespace kova::shell::artwork {
 
 // LOGO's first page: 13 banner lines 72 wide, a blank line, an empty line, the notice.
 std::vector<std::string> logo_first_page();
@@ -16,4 +16,4 @@ std::vector<std::string> product_word();
 // The main screen's SHIPPING LOG: 5 rows of 65 characters.
 std::vector<std::string> shipping_log();
 
-}  // namespace kova::artwork
+}  // namespace kova::shell::artwork

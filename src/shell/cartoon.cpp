@@ -3,7 +3,7 @@
 #include "services/runtime/runtime.h"
 #include "shell/colorset.h"
 
-namespace kova {
+namespace kova::shell {
 
 std::string cartoon(Runtime& rt) {
   if (rt.os.clock.now().second % 10 != 1) return "";
@@ -29,4 +29,4 @@ std::string cartoon(Runtime& rt) {
   return "";
 }
 
-}  // namespace kova
+}  // namespace kova::shell

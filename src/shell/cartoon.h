@@ -6,8 +6,11 @@
 
 namespace kova {
 class Runtime;
+}  // namespace kova
+
+namespace kova::shell {
 
 // Returns the empty text; keys pressed while the truck drives are consumed.
 std::string cartoon(Runtime& rt);
 
-}  // namespace kova
+}  // namespace kova::shell

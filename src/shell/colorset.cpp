@@ -5,7 +5,7 @@
 #include "services/runtime/runtime.h"
 #include "services/value/error.h"
 
-namespace kova {
+namespace kova::shell {
 
 const std::array<std::string_view, kColourCount>& colour_names() {
   static constexpr std::array<std::string_view, kColourCount> names = {
@@ -94,4 +94,4 @@ void use_colour(Runtime& rt, std::string_view name) {
   if (v != nullptr && v->is_text()) rt.screen.setcolor(v->text());
 }
 
-}  // namespace kova
+}  // namespace kova::shell

@@ -7,6 +7,9 @@
 
 namespace kova {
 class Runtime;
+}  // namespace kova
+
+namespace kova::shell {
 
 inline constexpr size_t kColourCount = 18;
 
@@ -28,4 +31,4 @@ void colorset(Runtime& rt, bool nocolor);
 // holds no text yet (COLORSET not run) leaves the colours as they are.
 void use_colour(Runtime& rt, std::string_view name);
 
-}  // namespace kova
+}  // namespace kova::shell

@@ -5,7 +5,7 @@
 #include "services/value/error.h"
 #include "shell/colorset.h"
 
-namespace kova {
+namespace kova::shell {
 
 namespace {
 
@@ -55,4 +55,4 @@ std::string f_exit(Runtime& rt) {
   return "";
 }
 
-}  // namespace kova
+}  // namespace kova::shell

@@ -8,7 +8,7 @@
 #include "shell/colorset.h"
 #include "shell/helpers_screen.h"
 
-namespace kova {
+namespace kova::shell {
 
 namespace {
 
@@ -110,4 +110,4 @@ void headscrn(Runtime& rt) {
   use_colour(rt, "WHITE");
 }
 
-}  // namespace kova
+}  // namespace kova::shell

@@ -6,6 +6,9 @@
 
 namespace kova {
 class Runtime;
+}  // namespace kova
+
+namespace kova::shell {
 
 // Draws the main screen; leaves the colour WHITE set. The caller writes the counts at
 // column 41 of rows 11 and 12.
@@ -16,4 +19,4 @@ void headscrn(Runtime& rt);
 std::string calendar_title(int year, int month);
 int calendar_title_col(const std::string& title);
 
-}  // namespace kova
+}  // namespace kova::shell

@@ -5,7 +5,7 @@
 #include "services/runtime/runtime.h"
 #include "shell/colorset.h"
 
-namespace kova {
+namespace kova::shell {
 
 namespace {
 
@@ -28,4 +28,4 @@ void fp(Runtime& rt) {
   use_colour(rt, "INVERSE");
 }
 
-}  // namespace kova
+}  // namespace kova::shell

@@ -6,6 +6,9 @@
 
 namespace kova {
 class Runtime;
+}  // namespace kova
+
+namespace kova::shell {
 
 // CENTER1: writes the text at (row, INT((80 - length) / 2)) in the current colour; a
 // text longer than 80 characters starts left of the screen and is cut there.
@@ -15,4 +18,4 @@ void center1(Runtime& rt, std::string_view text, int row);
 // XTEMP2 (cell text), writes it in YELLOW at (2 + I, 59 + 3 * J), then sets INVERSE.
 void fp(Runtime& rt);
 
-}  // namespace kova
+}  // namespace kova::shell

@@ -24,7 +24,7 @@
 #include "shell/settings.h"
 #include "shell/use_net.h"
 
-namespace kova {
+namespace kova::shell {
 namespace {
 
 using shell::MouseKeys;
@@ -278,4 +278,4 @@ int kovalog(Runtime& rt, const std::vector<std::string>& words, const MainMenuEn
   }
 }
 
-}  // namespace kova
+}  // namespace kova::shell

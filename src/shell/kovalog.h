@@ -8,7 +8,7 @@
 
 #include "services/runtime/runtime.h"
 
-namespace kova {
+namespace kova::shell {
 
 // The subsystem menus the main menu dispatches to. An entry left empty returns to the
 // menu at once with nothing drawn (its subsystem is not part of this build).
@@ -36,4 +36,4 @@ struct StartFailed {
 // command-line words (at most four are bound to PARM ... PARM3). Throws StartFailed.
 int kovalog(Runtime& rt, const std::vector<std::string>& words, const MainMenuEntries& entries = {});
 
-}  // namespace kova
+}  // namespace kova::shell

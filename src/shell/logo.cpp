@@ -6,7 +6,7 @@
 #include "services/runtime/runtime.h"
 #include "shell/artwork.h"
 
-namespace kova {
+namespace kova::shell {
 
 namespace {
 
@@ -47,4 +47,4 @@ void logo(Runtime& rt) {
   rt.screen.set_cursor(true);
 }
 
-}  // namespace kova
+}  // namespace kova::shell

@@ -4,7 +4,10 @@
 
 namespace kova {
 class Runtime;
+}  // namespace kova
+
+namespace kova::shell {
 
 void logo(Runtime& rt);
 
-}  // namespace kova
+}  // namespace kova::shell

@@ -7,7 +7,7 @@
 #include "services/vars/savefile.h"
 #include "shell/colorset.h"
 
-namespace kova {
+namespace kova::shell {
 
 const std::array<std::string_view, 18>& arrmisc_texts() {
   static constexpr std::array<std::string_view, 18> texts = {
@@ -114,4 +114,4 @@ void restore_settings(Runtime& rt, std::string_view dos_name) {
   }
 }
 
-}  // namespace kova
+}  // namespace kova::shell

@@ -7,6 +7,9 @@
 
 namespace kova {
 class Runtime;
+}  // namespace kova
+
+namespace kova::shell {
 
 // The texts of the Utilities menu (ARRMISC, 17 characters each) and of the
 // configuration menu (ARRCON, 20 characters each), in menu order.
@@ -28,4 +31,4 @@ void setting_defaults(Runtime& rt);
 void save_settings(Runtime& rt, std::string_view dos_name);
 void restore_settings(Runtime& rt, std::string_view dos_name);
 
-}  // namespace kova
+}  // namespace kova::shell

@@ -59,13 +59,13 @@ class ShotRun {
     });
   }
   const std::vector<Shot>& run() {
-    MainMenuEntries entries;
+    shell::MainMenuEntries entries;
     entries.logger = shiplog::logger;
     entries.reports = reports;
     entries.config = printer::config;
     entries.misc = [](Runtime& r) { utilities::misc(r); };
     try {
-      kovalog(*rt_, {}, entries);
+      shell::kovalog(*rt_, {}, entries);
     } catch (const InputEnded&) {
       // The script ran out: this run has taken its pictures.
     }

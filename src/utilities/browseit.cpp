@@ -17,19 +17,19 @@ namespace kova::utilities {
 namespace {
 
 void draw_browse_screen(Runtime& rt, const std::string& table, bool indexed) {
-  use_colour(rt, "BLUE");
+  shell::use_colour(rt, "BLUE");
   rt.screen.clear_rect(1, 0, 23, 79);
   rt.screen.box(1, 0, 23, 79);
   rt.screen.say(23, 68, "KELDWIN");
   rt.screen.say(21, 0, "\xC3");
   rt.screen.say(21, 79, "\xB4");
-  use_colour(rt, "INVERSE");
-  center1(rt, "[ BROWSE " + table + " ]", 1);
-  use_colour(rt, "GREEN");
+  shell::use_colour(rt, "INVERSE");
+  shell::center1(rt, "[ BROWSE " + table + " ]", 1);
+  shell::use_colour(rt, "GREEN");
   rt.screen.clear_to_end_of_row(24, 0);
   rt.screen.say(22, 1,
                 std::string(" Esc(EXIT)   Ctrl N(ADD)   Ctrl U(DELETE)   F2(EDIT)") + (indexed ? "   F5(FIND)" : ""));
-  use_colour(rt, "YELLOW");
+  shell::use_colour(rt, "YELLOW");
   rt.screen.say(22, 2, "Esc");
   rt.screen.say(22, 14, "Ctrl N");
   rt.screen.say(22, 28, "Ctrl U");
@@ -42,11 +42,11 @@ void draw_browse_screen(Runtime& rt, const std::string& table, bool indexed) {
 void browseit(Runtime& rt) {
   ProcFrame frame(rt, "BROWSEIT");
   rt.vars.declare_private("THEDB");
-  use_colour(rt, "BLUE");
+  shell::use_colour(rt, "BLUE");
   rt.screen.clear_rect(16, 10, 19, 74);
   rt.screen.box(16, 10, 19, 74);
   rt.screen.say(16, 65, "KELDWIN");
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   const auto name = ask_table(rt, {17, 12, "Enter Database Name: ", 30, true});
   if (!name) return;
   if (!shell::use_net(rt, *name, false, 3)) {
@@ -66,7 +66,7 @@ void browseit(Runtime& rt) {
   }
   rt.vars.declare_private("ARRFIELDS", Value::array(arrfields));
   draw_browse_screen(rt, table, indexed);
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   DbeditStyle style;
   style.heading_sep = "\xC4\xD2\xC4";
   style.column_sep = " \xBA ";

@@ -38,18 +38,18 @@ void store_locked(Runtime& rt, const std::string& field, const Value& v) {
 
 void full_screen_edit(Runtime& rt, const std::string& title, const char* title_colour) {
   const std::string screen = rt.screen.save();
-  use_colour(rt, "BLUE");
+  shell::use_colour(rt, "BLUE");
   rt.screen.clear_rect(1, 0, 23, 79);
   rt.screen.box(1, 0, 23, 79);
-  use_colour(rt, "GREEN");
+  shell::use_colour(rt, "GREEN");
   rt.screen.clear_to_end_of_row(24, 0);
   rt.screen.say(24, 0, " Press   Esc  to Abort,  PgUp/PgDn  to Save and Exit");
-  use_colour(rt, "YELLOW");
+  shell::use_colour(rt, "YELLOW");
   rt.screen.say(24, 9, "Esc");
   rt.screen.say(24, 25, "PgUp/PgDn");
-  use_colour(rt, title_colour);
-  center1(rt, title, 1);
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, title_colour);
+  shell::center1(rt, title, 1);
+  shell::use_colour(rt, "WHITE");
   shiplog::fempedit(rt);
   rt.screen.restore(screen);
   shell::statline2(rt);
@@ -62,16 +62,16 @@ void unbind_moves(Runtime& rt) {
 
 void edit_memo(Runtime& rt, const std::string& field) {
   const std::string under = rt.screen.save(10, 0, 22, 79);
-  use_colour(rt, "BLUE");
+  shell::use_colour(rt, "BLUE");
   rt.screen.clear_rect(11, 0, 21, 79);
   rt.screen.box(11, 0, 21, 79);
-  use_colour(rt, "YELLOW");
-  center1(rt, "[ Esc (ABORT)    Ctrl W (SAVE)    F1 (HELP)    F2 (IMPORT) ]", 21);
-  center1(rt, "[ Edit Field: " + field + " ]", 11);
+  shell::use_colour(rt, "YELLOW");
+  shell::center1(rt, "[ Esc (ABORT)    Ctrl W (SAVE)    F1 (HELP)    F2 (IMPORT) ]", 21);
+  shell::center1(rt, "[ Edit Field: " + field + " ]", 11);
   rt.screen.say(rt.screen.row(), rt.screen.col(), " ");
   shell::xkey_norm(rt);
   unbind_moves(rt);
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   rt.screen.clear_to_end_of_row(24, 0);
   rt.keys.set_key(kF2, help::fimport_key(rt));
   const Value old = rt.eval(field);
@@ -87,7 +87,7 @@ void edit_memo(Runtime& rt, const std::string& field) {
     rt.keys.keyboard(std::string(1, static_cast<char>(key::kRight)));
   }
   rt.screen.restore(10, 0, 22, 79, under);
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   rt.vars.set("KEYSTROKE", Value::num(0));
 }
 

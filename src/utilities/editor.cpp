@@ -41,21 +41,21 @@ bool writable(Runtime& rt, const std::string& name) {
 }
 
 void draw_editor(Runtime& rt, const std::string& name, uint64_t size) {
-  use_colour(rt, "BLUE");
+  shell::use_colour(rt, "BLUE");
   rt.screen.clear_rect(0, 0, 24, 79);
   rt.gets.clear_gets();
   rt.screen.box(1, 0, 23, 79);
   rt.screen.say(23, 68, "KELDWIN");
-  use_colour(rt, "INVERSE");
-  center1(rt, "[ SIMPLE EDITOR - " + name + " ]", 1);
+  shell::use_colour(rt, "INVERSE");
+  shell::center1(rt, "[ SIMPLE EDITOR - " + name + " ]", 1);
   rt.screen.set_cursor(true);
-  use_colour(rt, "GREEN");
+  shell::use_colour(rt, "GREEN");
   rt.screen.clear_to_end_of_row(24, 0);
   rt.screen.say(24, 0, "Esc (ABORT)    Ctrl W (SAVE)    F1 (HELP)    F2 (IMPORT)");
   rt.screen.say(0, 0, "Initial Size: " + std::to_string(size));
-  use_colour(rt, "WBLINK");
+  shell::use_colour(rt, "WBLINK");
   rt.screen.say(24, 15, "Ctrl W");
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
 }
 
 }  // namespace
@@ -63,11 +63,11 @@ void draw_editor(Runtime& rt, const std::string& name, uint64_t size) {
 void editor(Runtime& rt) {
   ProcFrame frame(rt, "EDITOR");
   rt.vars.declare_private("THEDB", Value::chr(std::string(50, ' ')));
-  use_colour(rt, "BLUE");
+  shell::use_colour(rt, "BLUE");
   rt.screen.clear_rect(15, 1, 18, 78);
   rt.screen.box(15, 1, 18, 78);
   rt.screen.say(18, 68, "KELDWIN");
-  use_colour(rt, "YELLOW");
+  shell::use_colour(rt, "YELLOW");
   rt.screen.set_cursor(true);
   rt.screen.say(17, 3, "Press Enter/Return on an empty field to get a current directory listing.");
   const bool entered = read_text_field(rt, {16, 3, "Enter the TEXT File to EDIT: ", "THEDB", "@S45", {}});

@@ -27,7 +27,7 @@ void show_appended(Runtime& rt, uint32_t added, const std::string& table, const 
   say_in(rt, "WHITE", 15, 5, "There Were ");
   say_in(rt, "RBLINK", 15, rt.screen.col(), std::to_string(added));
   say_in(rt, "WHITE", 15, rt.screen.col(), " Records Appended Into " + table.substr(0, 30));
-  use_colour(rt, "RBLINK");
+  shell::use_colour(rt, "RBLINK");
   rt.db.close_current();
   rt.screen.say(19, 5, "Press Any Key To Continue...");
   shell::ttone(rt, 123, 1);
@@ -40,13 +40,13 @@ void show_appended(Runtime& rt, uint32_t added, const std::string& table, const 
 void fappend(Runtime& rt) {
   ProcFrame frame(rt, "FAPPEND");
   rt.vars.declare_private("THEDB");
-  use_colour(rt, "BLUE");
+  shell::use_colour(rt, "BLUE");
   rt.screen.clear();
   rt.gets.clear_gets();
   rt.screen.box(1, 0, 23, 79);
   rt.screen.say(23, 68, "KELDWIN");
-  use_colour(rt, "INVERSE");
-  center1(rt, "[ APPEND FROM ]", 1);
+  shell::use_colour(rt, "INVERSE");
+  shell::center1(rt, "[ APPEND FROM ]", 1);
   say_in(rt, "WHITE", 4, 5, "Enter Nothing For Listing Of Current Directory...");
   const auto into = ask_table(rt, {3, 5, "Enter Database Name To Append Data Into: ", 19, true});
   if (!into) return;
@@ -56,11 +56,11 @@ void fappend(Runtime& rt) {
   say_in(rt, "CYAN", 6, rt.screen.col(), table);
   const int col = rt.screen.col() + 1;
 
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   const CopyKind kind = ask_kind(rt, false);
   if (kind == CopyKind::None) return;
   set_text(rt, "THEDB", std::string(kNameWidth, ' '));
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   if (!read_text_field(rt, {10, 5, "Enter " + kind_word(kind) + " Name To Append Data FROM: ", "THEDB", "@S24", [&rt] {
                               return Value::logic(!has_wildcard(rt.vars.text_of("THEDB")) && shell::okfile(rt));
                             }}))

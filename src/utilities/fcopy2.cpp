@@ -23,13 +23,13 @@ namespace {
 constexpr size_t kNameWidth = 50, kFilterWidth = 80;
 
 void draw_copy_screen(Runtime& rt, const char* title, const char* hint_colour) {
-  use_colour(rt, "BLUE");
+  shell::use_colour(rt, "BLUE");
   rt.screen.clear();
   rt.gets.clear_gets();
   rt.screen.box(1, 0, 23, 79);
   rt.screen.say(23, 68, "KELDWIN");
-  use_colour(rt, "INVERSE");
-  center1(rt, title, 1);
+  shell::use_colour(rt, "INVERSE");
+  shell::center1(rt, title, 1);
   say_in(rt, hint_colour, 4, 5, "Enter Nothing For Listing Of Current Directory...");
 }
 
@@ -41,11 +41,11 @@ bool same_file(Runtime& rt, const std::string& a, const std::string& b) {
 // The question before an existing file is replaced: true for "Y".
 bool erase_existing(Runtime& rt) {
   const std::string under = rt.screen.save(14, 9, 20, 56);
-  use_colour(rt, "BLUE");
+  shell::use_colour(rt, "BLUE");
   rt.screen.box(16, 11, 18, 54);
   rt.screen.box(15, 10, 19, 55);
   rt.screen.box(14, 9, 20, 56);
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   shell::ttone(rt, 2323, 2);
   rt.screen.say(17, 17, " FILE ALREADY EXISTS!   ERASE? (Y/N) ");
   rt.at_prompt(17, 49, "Y");
@@ -80,7 +80,7 @@ void show_copied(Runtime& rt, const std::string& target) {
     return;
   }
   rt.db.current().go_bottom();
-  use_colour(rt, "GREEN");
+  shell::use_colour(rt, "GREEN");
   rt.screen.clear_rect(19, 1, 21, 78);
   say_in(rt, "WHITE", 20, 22, "Number of records copied: ");
   say_in(rt, "CYAN", rt.screen.row(), rt.screen.col(), std::to_string(rt.db.current().lastrec()));
@@ -94,7 +94,7 @@ void fcopy2(Runtime& rt) {
   ProcFrame frame(rt, "FCOPY2");
   rt.vars.declare_private("THEDB");
   draw_copy_screen(rt, "[ COPY (.DBF) TO ]", "YELLOW");
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   const auto source = ask_table(rt, {3, 5, "Enter Database Name To COPY FROM: ", 17, true});
   if (!source) return;
   rt.vars.declare_private("THEDB1", Value::chr(*source));
@@ -105,7 +105,7 @@ void fcopy2(Runtime& rt) {
   const CopyKind kind = ask_kind(rt, true);
   if (kind == CopyKind::None) return;
   set_text(rt, "THEDB", std::string(kNameWidth, ' '));
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   if (!read_text_field(rt, {10, 5, "Enter " + kind_word(kind) + " Name To Copy Data TO: ", "THEDB", "@S24", {}}))
     return;
   const std::string target = text::upper(shell::alltrim(rt.vars.text_of("THEDB")));
@@ -122,11 +122,11 @@ void fcopy2(Runtime& rt) {
   opts.form = data_form(kind);
   if (kind != CopyKind::Structure) {
     say_in(rt, "YELLOW", 13, 5, "Sample condition:   COST > 100 ");
-    use_colour(rt, "WHITE");
+    shell::use_colour(rt, "WHITE");
     if (!open_for_reading(rt, *source)) return;
     fscroll1(rt);
     rt.vars.declare_private("FILTER", Value::chr(std::string(kFilterWidth, ' ')));
-    use_colour(rt, "WHITE");
+    shell::use_colour(rt, "WHITE");
     if (!read_text_field(rt, {12, 5, "Enter Condition: ", "FILTER", "@S32", [&rt] { return Value::logic(filt(rt)); }}))
       return;
     opts.for_cond = shell::alltrim(rt.vars.text_of("FILTER"));

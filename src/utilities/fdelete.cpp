@@ -38,7 +38,7 @@ void change_marks(Runtime& rt, const MarkTexts& texts) {
   area.go_top();
   say_in(rt, "YELLOW", 21, 5, texts.count_label);
   const int r = rt.screen.col();
-  use_colour(rt, "CYAN");
+  shell::use_colour(rt, "CYAN");
   uint64_t x = 0;
   int64_t shown_at = rt.os.clock.ticks_ms();
   for (; !area.eof(); area.skip(1)) {
@@ -66,13 +66,13 @@ void change_marks(Runtime& rt, const MarkTexts& texts) {
 void mark_records(Runtime& rt, const MarkTexts& texts) {
   ProcFrame frame(rt, texts.proc);
   rt.vars.declare_private("THEDB");
-  use_colour(rt, "BLUE");
+  shell::use_colour(rt, "BLUE");
   rt.screen.clear_rect(16, 1, 23, 78);
   rt.screen.box(16, 1, 23, 78);
   rt.screen.say(23, 68, "KELDWIN");
-  use_colour(rt, "INVERSE");
-  center1(rt, texts.title, 16);
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "INVERSE");
+  shell::center1(rt, texts.title, 16);
+  shell::use_colour(rt, "WHITE");
   rt.screen.set_cursor(true);
   const auto name = ask_table(rt, {17, 5, "Enter Database Name: ", 30, true});
   if (!name) return;
@@ -85,7 +85,7 @@ void mark_records(Runtime& rt, const MarkTexts& texts) {
   if (texts.marking) say_in(rt, "YELLOW", 17, 26, fit(*name, 33));
   fscroll1(rt);
   say_in(rt, "GREEN", 19, 5, "Sample condition:   COST > 100 ");
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   rt.screen.set_cursor(true);
   rt.vars.declare_private("FILTER", Value::chr(std::string(kFilterWidth, ' ')));
   const bool entered =
@@ -96,10 +96,10 @@ void mark_records(Runtime& rt, const MarkTexts& texts) {
   say_in(rt, "YELLOW", 20, 5, "CONDITION: " + filter.substr(0, 60));
   change_marks(rt, texts);
   rt.db.close_current();
-  use_colour(rt, "RBLINK");
-  center1(rt, "Press any key to continue...", 22);
+  shell::use_colour(rt, "RBLINK");
+  shell::center1(rt, "Press any key to continue...", 22);
   rt.keys.inkey(99);
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
 }
 
 }  // namespace

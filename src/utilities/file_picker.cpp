@@ -22,13 +22,13 @@ std::string rule(char left, char tee, char right) {
 }
 
 void draw_hint(Runtime& rt, const PickerLook& look) {
-  use_colour(rt, "CYAN");
+  shell::use_colour(rt, "CYAN");
   const int top = look.hint_box_top;
   rt.screen.clear_rect(top, 53, top + 5, 78);
   rt.screen.box(top, 53, top + 5, 78);
   const std::string lines[] = {look.hint_first, std::string("using the ") + '\x18' + " or " + '\x19',
                                "arrow keys, then press", "Enter/Return."};
-  use_colour(rt, "YELLOW");
+  shell::use_colour(rt, "YELLOW");
   for (int i = 0; i < 4; ++i) rt.screen.say(top + 1 + i, 55, lines[i]);
 }
 
@@ -48,25 +48,25 @@ std::string pick_file(Runtime& rt, std::vector<files::DirMatch> files, const Pic
   const bool more = bottom > kLastBottom;
   if (more) bottom = kLastBottom;
 
-  use_colour(rt, "CYAN");
+  shell::use_colour(rt, "CYAN");
   rt.screen.clear_rect(kTop, kLeft, bottom, kRight);
   rt.screen.box(kTop, kLeft, bottom, kRight);
   say_in(rt, look.title_colour, kTop, look.title_col, look.title);
   if (!look.title_words.empty()) say_in(rt, "WHITE", kTop, 21, look.title_words);
   say_in(rt, "YELLOW", 5, 12, "FILE NAME      SIZE         DATE USED");
   draw_hint(rt, look);
-  use_colour(rt, "CYAN");
+  shell::use_colour(rt, "CYAN");
   rt.screen.say(6, kLeft, rule('\xC3', '\xC2', '\xB4'));
   rt.screen.say(bottom, kLeft, rule('\xC0', '\xC1', '\xD9'));
   if (look.signed_box) rt.screen.say(bottom, 38, "KELDWIN");
-  use_colour(rt, "GREEN");
-  center1(rt, "               PRESS  Esc  TO ABORT...               ", 24);
+  shell::use_colour(rt, "GREEN");
+  shell::center1(rt, "               PRESS  Esc  TO ABORT...               ", 24);
   if (more) say_in(rt, "RBLINK", bottom, 51, std::string(" More ") + '\x19' + ' ');
 
   auto lines = std::make_shared<Array>();
   lines->reserve(files.size());
   for (const auto& f : files) lines->push_back(Value::chr(picker_line(f)));
-  use_colour(rt, "CYAN");
+  shell::use_colour(rt, "CYAN");
   AchoiceArgs args;
   args.top = 7;
   args.left = kLeft + 1;

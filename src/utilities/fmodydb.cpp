@@ -65,17 +65,17 @@ class WorkTable {
 void refuse(Runtime& rt, const std::string& text) { refuse_on_row24(rt, text, true); }
 
 void draw_editor_box(Runtime& rt, const std::string& title, int sign_col, const char* save_text) {
-  use_colour(rt, "BLUE");
+  shell::use_colour(rt, "BLUE");
   rt.screen.clear_rect(4, 15, 20, 65);
   rt.screen.box(4, 15, 20, 65);
   rt.screen.say(20, sign_col, "KELDWIN");
-  use_colour(rt, "INVERSE");
-  center1(rt, title, 4);
-  use_colour(rt, "GREEN");
-  center1(rt, "Press Enter to edit any field...", 19);
-  use_colour(rt, "YELLOW");
-  center1(rt, save_text, 20);
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "INVERSE");
+  shell::center1(rt, title, 4);
+  shell::use_colour(rt, "GREEN");
+  shell::center1(rt, "Press Enter to edit any field...", 19);
+  shell::use_colour(rt, "YELLOW");
+  shell::center1(rt, save_text, 20);
+  shell::use_colour(rt, "WHITE");
 }
 
 // The editor until Esc, or Ctrl-W over a structure the engine accepts; true for the
@@ -100,7 +100,7 @@ bool edit_until_saved(Runtime& rt, WorkTable& work, bool double_rules, const std
       work.close();
       return true;
     }
-    use_colour(rt, "WHITE");
+    shell::use_colour(rt, "WHITE");
     refuse(rt, fault);
     if (a.lastrec() == 0) a.append_blank();
     a.go_top();
@@ -130,12 +130,12 @@ void fmakedb(Runtime& rt) {
   ProcFrame frame(rt, "FMAKEDB");
   rt.vars.declare_private("NM", Value::chr(std::string(50, ' ')));
   rt.vars.declare_private("DUMMY", Value::logic(true));
-  use_colour(rt, "BLUE");
+  shell::use_colour(rt, "BLUE");
   rt.screen.set_cursor(true);
   rt.screen.clear_rect(11, 1, 16, 78);
   rt.screen.box(11, 1, 16, 78);
   rt.screen.say(16, 68, "KELDWIN");
-  use_colour(rt, "YELLOW");
+  shell::use_colour(rt, "YELLOW");
   const bool named = read_text_field(
       rt, {13, 7, "ENTER THE NAME OF THE DATABASE: ", "NM", "@!S30 ", [&rt] { return Value::logic(funique(rt)); }});
   if (!named) {
@@ -209,13 +209,13 @@ void report_fit(Runtime& rt, const table::RestructureOutcome& out) {
 void fmodydb(Runtime& rt) {
   ProcFrame frame(rt, "FMODYDB");
   rt.vars.declare_private("THEDB");
-  use_colour(rt, "BLUE");
+  shell::use_colour(rt, "BLUE");
   rt.screen.clear_rect(16, 10, 18, 74);
   rt.screen.box(16, 10, 18, 74);
   rt.screen.say(23, 64, "KELDWIN");
-  use_colour(rt, "INVERSE");
-  center1(rt, "[ MODIFY DATABASE STRUCTURE ]", 16);
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "INVERSE");
+  shell::center1(rt, "[ MODIFY DATABASE STRUCTURE ]", 16);
+  shell::use_colour(rt, "WHITE");
   rt.screen.set_cursor(true);
   auto name = ask_table(rt, {17, 12, "Enter Database Name: ", 30, true});
   if (!name) return;

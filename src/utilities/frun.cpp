@@ -60,13 +60,13 @@ void pause_on_host_terminal() {
 
 void frun(Runtime& rt) {
   ProcFrame frame(rt, "FRUN");
-  use_colour(rt, "BLUE");
+  shell::use_colour(rt, "BLUE");
   rt.screen.clear_rect(12, 1, 14, 78);
   rt.screen.box(12, 1, 14, 78);
   rt.screen.say(14, 68, "KELDWIN");
   rt.screen.set_cursor(true);
   rt.vars.declare_private("TEMP", Value::chr(std::string(kCommandWidth, ' ')));
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   const bool entered = read_text_field(rt, {13, 3, "RUN ", "TEMP", "", {}});
   rt.screen.set_cursor(false);
   const std::string command = shell::alltrim(rt.vars.text_of("TEMP"));
@@ -75,7 +75,7 @@ void frun(Runtime& rt) {
   rt.screen.clear_rect(0, 0, 24, 79);
   rt.screen.set_pos(0, 0);
   rt.gets.clear_gets();
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   rt.screen.set_cursor(true);
   const bool pause = text::upper(command).rfind("COMMAND", 0) != 0;
   // On a real terminal the command's output is on the terminal's own screen, which
@@ -91,12 +91,12 @@ void frun(Runtime& rt) {
   run_command(command_for(rt, command), rt.os.env, handover);
   rt.screen.set_cursor(false);
   if (pause && !host_pause) {
-    use_colour(rt, "RBLINK");
+    shell::use_colour(rt, "RBLINK");
     rt.out.qout({Value::chr(kPause)});
     rt.keys.inkey(kPauseSeconds);
   }
   rt.screen.restore(screen);
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
 }
 
 void exit_to_dos(Runtime& rt) {

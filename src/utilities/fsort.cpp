@@ -25,13 +25,13 @@ namespace {
 constexpr size_t kNdxWidth = 70, kKeyWidth = 254;
 
 void draw_frame(Runtime& rt, int bottom, const char* title) {
-  use_colour(rt, "BLUE");
+  shell::use_colour(rt, "BLUE");
   rt.screen.clear_rect(16, 10, bottom, 74);
   rt.screen.box(16, 10, bottom, 74);
   rt.screen.say(bottom, 64, "KELDWIN");
-  use_colour(rt, "INVERSE");
-  center1(rt, title, 16);
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "INVERSE");
+  shell::center1(rt, title, 16);
+  shell::use_colour(rt, "WHITE");
 }
 
 bool key_type_ok(Runtime& rt, const std::string& key) {
@@ -87,7 +87,7 @@ void fsort(Runtime& rt) {
   const std::string plain = before_dot(*source);
   rt.vars.declare_private("NDX", Value::chr(fit(plain, kNdxWidth)));
   fscroll1(rt);
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   rt.screen.set_cursor(true);
   auto new_name_ok = [&rt, &plain, &source] {
     const std::string typed = text::upper(shell::alltrim(rt.vars.text_of("NDX")));
@@ -98,7 +98,7 @@ void fsort(Runtime& rt) {
   const std::string target = text::upper(shell::alltrim(rt.vars.text_of("NDX")));
   if (target.empty()) return;
   say_in(rt, "YELLOW", 18, 39, fit(target, 33));
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   const std::string field = ask_key(rt, 19, funckey1);
   if (field.empty()) return;
   table::SortOptions opts;

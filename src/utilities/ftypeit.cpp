@@ -62,7 +62,7 @@ void type_to_screen(Runtime& rt, const std::string& name) {
     pause_for(rt, ii);
   }
   rt.handles.fclose(h);
-  use_colour(rt, "RBLINK");
+  shell::use_colour(rt, "RBLINK");
   rt.out.qout({Value::chr("PRESS ANY KEY TO CONTINUE...")});
   shell::ttone(rt, 244, 1);
   shell::ttone(rt, 64, 1);
@@ -84,15 +84,15 @@ void ftypeit(Runtime& rt) {
   ProcFrame frame(rt, "FTYPEIT");
   const std::string tempcolor = rt.screen.setcolor();
   rt.vars.declare_private("THEDB", Value::chr(std::string(50, ' ')));
-  use_colour(rt, "BLUE");
+  shell::use_colour(rt, "BLUE");
   rt.screen.clear_rect(15, 1, 18, 78);
   rt.screen.box(15, 1, 18, 78);
   rt.screen.say(18, 68, "KELDWIN");
-  use_colour(rt, "INVERSE");
-  center1(rt, "[ TYPE TO SCREEN OR PRINTER ]", 15);
+  shell::use_colour(rt, "INVERSE");
+  shell::center1(rt, "[ TYPE TO SCREEN OR PRINTER ]", 15);
   rt.keys.keyboard("");
   rt.screen.set_cursor(true);
-  use_colour(rt, "YELLOW");
+  shell::use_colour(rt, "YELLOW");
   rt.screen.say(17, 3, "Press Enter/Return on an empty field to get a current directory listing.");
   const bool entered = read_text_field(rt, {16, 3, "Enter the ASCII/TEXT file to TYPE: ", "THEDB", "@S36", {}});
   std::string name = shell::alltrim(rt.vars.text_of("THEDB"));
@@ -108,10 +108,10 @@ void ftypeit(Runtime& rt) {
   }
   rt.screen.set_cursor(false);
   rt.screen.clear_to_end_of_row(24, 0);
-  use_colour(rt, "BLUE");
+  shell::use_colour(rt, "BLUE");
   rt.screen.clear_rect(7, 1, 9, 78);
   rt.screen.box(7, 1, 9, 78);
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   rt.screen.say(8, 7, "TYPE TO: ");
   rt.at_prompt(8, 17, "SCREEN", " TYPE FILE/TEXT TO SCREEN ");
   rt.at_prompt(8, 25, "PRINTER", " TYPE (PRINT) TO PRINTER ");

@@ -20,15 +20,15 @@ namespace kova::utilities {
 namespace {
 
 void draw_menu_frame(Runtime& rt) {
-  use_colour(rt, "BLUE");
+  shell::use_colour(rt, "BLUE");
   rt.screen.clear_rect(1, 0, 24, 21);
   rt.screen.box(1, 0, 24, 21, BoxLine::Double);
   const std::string connector = '\xC7' + std::string(20, '\xC4') + '\xB6';
   rt.screen.say(3, 0, connector);
   rt.screen.say(22, 0, connector);
-  use_colour(rt, "INVERSE2");
+  shell::use_colour(rt, "INVERSE2");
   rt.screen.say(2, 1, "   MISC ROUTINES    ");
-  use_colour(rt, "INVERSE1");
+  shell::use_colour(rt, "INVERSE1");
   rt.screen.say(23, 1, "   Select Option    ");
 }
 
@@ -75,7 +75,7 @@ void misc(Runtime& rt) {
   const Value* texts = rt.vars.find("ARRMISC");
   const ArrayPtr items = texts && texts->is_array() ? texts->array_ptr() : std::make_shared<Array>();
   for (;;) {
-    use_colour(rt, "WHITE");
+    shell::use_colour(rt, "WHITE");
     rt.keys.set_key(key::kF1, help::kovahelp_key(rt));
     AchoiceArgs args;
     args.top = 4;
@@ -93,7 +93,7 @@ void misc(Runtime& rt) {
     rt.db.close_all();
     rt.db.select(1);
   }
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
 }
 
 }  // namespace kova::utilities

@@ -32,23 +32,23 @@ constexpr RemoveTexts kZap = {
 void remove_records(Runtime& rt, const RemoveTexts& texts) {
   ProcFrame frame(rt, texts.proc);
   rt.vars.declare_private("THEDB");
-  use_colour(rt, texts.badge_colour);
+  shell::use_colour(rt, texts.badge_colour);
   rt.screen.box(1, 20, 3, texts.badge_right);
   say_in(rt, "RBLINK", 2, 21, texts.badge);
-  use_colour(rt, "BLUE");
+  shell::use_colour(rt, "BLUE");
   rt.screen.clear_rect(16, 10, 18, 74);
   rt.screen.box(16, 10, 18, 74);
   rt.screen.say(18, 64, "KELDWIN");
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   rt.screen.set_cursor(true);
   const auto name = ask_table(rt, {17, 12, "Enter Database Name: ", 30, false});
   if (!name) return;
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   rt.screen.clear_rect(12, 2, 16, 77);
   rt.screen.box(12, 2, 16, 77);
   rt.screen.say(16, 67, "KELDWIN");
   say_in(rt, "RBLINK", 13, 30, texts.banner + *name);
-  use_colour(rt, "CYAN");
+  shell::use_colour(rt, "CYAN");
   rt.screen.set_cursor(true);
   rt.vars.declare_private("RESP", Value::chr("N"));
   GetOptions yes_no;
@@ -63,7 +63,7 @@ void remove_records(Runtime& rt, const RemoveTexts& texts) {
       rt.db.current().pack();
     rt.db.close_current();
   }
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ size_t width_of(const Value& v) {
 enum class Sink { Screen, Paper, File };
 
 void pause_screen(Runtime& rt) {
-  center1(rt, "......PRESS ANY KEY TO CONTINUE......", 24);
+  shell::center1(rt, "......PRESS ANY KEY TO CONTINUE......", 24);
   rt.keys.inkey(60);
 }
 
@@ -88,9 +88,9 @@ void write_list(Runtime& rt, Sink sink) {
   for (const Column& c : columns) heading += fit(c.name, width_of(c.value())) + "  ";
   if (heading.size() >= 2) heading.resize(heading.size() - 2);
   if (sink == Sink::Screen) {
-    use_colour(rt, "YELLOW");
+    shell::use_colour(rt, "YELLOW");
     rt.out.qout({Value::chr(heading)});
-    use_colour(rt, "WHITE");
+    shell::use_colour(rt, "WHITE");
     rt.out.qout({});
   } else {
     rt.out.printer_write(heading + "\r\n\r\n");
@@ -118,12 +118,12 @@ void write_list(Runtime& rt, Sink sink) {
 
 // The SCREEN / PAPER / FILE question and the list; false after Esc.
 bool ask_and_write(Runtime& rt) {
-  use_colour(rt, "WHITE");
-  use_colour(rt, "GREEN");
+  shell::use_colour(rt, "WHITE");
+  shell::use_colour(rt, "GREEN");
   rt.screen.clear_rect(9, 8, 12, 75);
   rt.screen.box(9, 8, 12, 75);
   rt.screen.say(12, 64, "KELDWIN");
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   rt.screen.say(10, 10, "Do you want to print the list to the SCREEN or PAPER or FILE ?");
   rt.screen.set_cursor(true);
   rt.at_prompt(10, 47, "SCREEN");
@@ -135,7 +135,7 @@ bool ask_and_write(Runtime& rt) {
   Sink sink = Sink::Screen;
   if (x == 1) {
     rt.out.set_console(true);
-    use_colour(rt, "WHITE");
+    shell::use_colour(rt, "WHITE");
     rt.screen.clear_rect(0, 0, 24, 79);
     rt.screen.set_pos(0, 0);
     rt.gets.clear_gets();
@@ -145,7 +145,7 @@ bool ask_and_write(Runtime& rt) {
     rt.out.set_console(false);
   } else {
     sink = Sink::File;
-    use_colour(rt, "WHITE");
+    shell::use_colour(rt, "WHITE");
     set_text(rt, "THEDB", std::string(70, ' '));
     const bool named = read_text_field(rt, {11, 10, "Enter File Name: ", "THEDB", "@S30", [&rt] {
                                               return Value::logic(!shell::alltrim(rt.vars.text_of("THEDB")).empty());
@@ -182,21 +182,21 @@ void choose(Runtime& rt, int element) {
   (*free_flags)[0] = Value::logic(false);
   if (entry == kAll) rt.keys.keyboard(std::string(1, static_cast<char>(key::kEsc)));
   if (num == 1) {
-    use_colour(rt, "RED");
+    shell::use_colour(rt, "RED");
     rt.screen.clear_rect(3, 29, 5, 50);
     rt.screen.box(3, 29, 5, 50);
   } else if (num <= 18) {
-    use_colour(rt, "RED");
+    shell::use_colour(rt, "RED");
     rt.screen.box(3, 29, 4 + num, 50);
   }
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   if (num <= 18) {
     rt.screen.say(3 + num, 30, fit(entry, 20));
   } else {
     rt.screen.scroll(4, 30, 21, 49, 1);
     rt.screen.say(21, 30, fit(entry, 20));
   }
-  use_colour(rt, "CYAN");
+  shell::use_colour(rt, "CYAN");
 }
 
 }  // namespace
@@ -227,11 +227,11 @@ int fachoice(Runtime& rt, int mode, int element, int /*row*/) {
 void proclist(Runtime& rt) {
   ProcFrame frame(rt, "PROCLIST");
   rt.vars.declare_private("THEDB");
-  use_colour(rt, "BLUE");
+  shell::use_colour(rt, "BLUE");
   rt.screen.clear_rect(16, 10, 19, 74);
   rt.screen.box(16, 10, 19, 74);
   rt.screen.say(19, 64, "KELDWIN");
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   rt.screen.set_cursor(true);
   const auto name = ask_table(rt, {17, 12, "Enter Database Name: ", 30, false});
   if (!name) return;
@@ -247,15 +247,15 @@ void proclist(Runtime& rt) {
     }
   } close_table{rt};
   fscroll1(rt);
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   rt.screen.clear_rect(12, 24, 15, 78);
   rt.screen.box(12, 24, 15, 78);
   rt.screen.set_cursor(true);
   rt.vars.declare_private("FILTER", Value::chr(std::string(80, ' ')));
   rt.vars.declare_private("DUMMY", Value::logic(true));
-  use_colour(rt, "GREEN");
+  shell::use_colour(rt, "GREEN");
   rt.screen.say(14, 25, " EG:  ID = \"SAM0909\" .AND. RETAIL > 10000");
-  use_colour(rt, "CYAN");
+  shell::use_colour(rt, "CYAN");
   if (!read_text_field(rt, {13, 25, " Enter Filter: ", "FILTER", "@S22", [&rt] { return Value::logic(filt(rt)); }}))
     return;
   table::Area& a = rt.db.current();
@@ -268,19 +268,19 @@ void proclist(Runtime& rt) {
   rt.vars.declare_private("ARRTEMP3", Value::array(free_flags));
   rt.vars.declare_private("ARRTEMP2", Value::array(std::make_shared<Array>()));
   const int temp3 = std::min<int>(static_cast<int>(items->size()), 15);
-  use_colour(rt, "BLUE");
+  shell::use_colour(rt, "BLUE");
   rt.screen.clear_rect(1, 3, 7 + temp3, 21);
   rt.screen.box(1, 3, 7 + temp3, 21);
   const std::string connector = '\xC3' + std::string(17, '\xC4') + '\xB4';
   rt.screen.say(4, 3, connector);
   rt.screen.say(5 + temp3, 3, connector);
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   rt.screen.say(2, 4, " PICK THE FIELDS ");
   rt.screen.say(3, 4, " YOU WANT LISTED ");
-  use_colour(rt, "YELLOW");
+  shell::use_colour(rt, "YELLOW");
   rt.screen.say(6 + temp3, 4, "PRESS Esc TO EXIT");
   rt.vars.declare_private("NUM", Value::num(0));
-  use_colour(rt, "CYAN");
+  shell::use_colour(rt, "CYAN");
   AchoiceArgs args;
   args.top = 5;
   args.left = 4;
@@ -290,7 +290,7 @@ void proclist(Runtime& rt) {
   args.selectable = Value::array(free_flags);
   args.function = [&rt](int mode, int element, int row) { return fachoice(rt, mode, element, row); };
   rt.achoice(args);
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
 }
 
 }  // namespace kova::utilities

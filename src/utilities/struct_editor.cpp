@@ -220,7 +220,7 @@ int dbfunct6(Runtime& rt, int column, int mode) {
 }
 
 int edit_structure(Runtime& rt, bool double_rules) {
-  use_colour(rt, "WHITE");
+  shell::use_colour(rt, "WHITE");
   DbeditStyle style;
   if (double_rules) {
     style.heading_sep = "\xCD\xCB\xCD";

@@ -20,7 +20,7 @@ constexpr size_t kNameWidth = 50, kWideName = 70, kFilterWidth = 80;
 
 void no_databases_box(Runtime& rt) {
   const std::string under = rt.screen.save(14, 15, 16, 54);
-  use_colour(rt, "BLUE");
+  shell::use_colour(rt, "BLUE");
   rt.screen.clear_rect(14, 15, 16, 54);
   rt.screen.box(14, 15, 16, 54);
   say_in(rt, "WBLINK", 15, 17, "No Databases in Current Directory...");
@@ -101,12 +101,12 @@ bool f_ck_fil(Runtime& rt, std::string_view parm) {
 
 void fscroll1(Runtime& rt) {
   ProcFrame frame(rt, "FSCROLL1");
-  use_colour(rt, "GREEN");
+  shell::use_colour(rt, "GREEN");
   rt.screen.clear_rect(1, 1, 5, 78);
   rt.screen.box(1, 1, 5, 78, BoxLine::Double);
-  use_colour(rt, "INVERSE");
-  center1(rt, "[ FIELD NAMES & TYPE ]", 1);
-  use_colour(rt, "MAGENTA");
+  shell::use_colour(rt, "INVERSE");
+  shell::center1(rt, "[ FIELD NAMES & TYPE ]", 1);
+  shell::use_colour(rt, "MAGENTA");
   table::Area& area = rt.db.current();
   const table::Table& t = area.table();
   int field = t.field_count() - 1;

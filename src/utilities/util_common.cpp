@@ -22,7 +22,7 @@ std::string fit(std::string_view text, size_t width) {
 }
 
 void say_in(Runtime& rt, std::string_view colour, int row, int col, std::string_view text) {
-  use_colour(rt, colour);
+  shell::use_colour(rt, colour);
   rt.screen.say(row, col, text);
 }
 
@@ -32,7 +32,7 @@ void say_row24(Runtime& rt, std::string_view text) {
 }
 
 void busy_frame(Runtime& rt, int boxes) {
-  use_colour(rt, "BLUE");
+  shell::use_colour(rt, "BLUE");
   for (int i = 0; i < boxes; ++i) rt.screen.box(16 - i, 19 - i, 18 + i, 61 + i);
 }
 

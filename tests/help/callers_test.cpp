@@ -18,7 +18,7 @@ namespace {
 class Callers : public HelpTest {};
 
 TEST_F(Callers, EachPromptOfTheProgramHasItsOwnHelpRecord) {
-  MainMenuEntries entries;
+  shell::MainMenuEntries entries;
   entries.logger = shiplog::logger;
   entries.help = help::kovahelp_key(s.rt());
   // F1, past the key screen when one comes, past the empty-help box, out of the editor.
@@ -50,7 +50,7 @@ TEST_F(Callers, EachPromptOfTheProgramHasItsOwnHelpRecord) {
   s.keys("5");
   help_here(false);  // F_EXIT
   s.keys("Y");
-  ASSERT_FALSE(s.run([&] { kovalog(s.rt(), {}, entries); })) << s.dump();
+  ASSERT_FALSE(s.run([&] { shell::kovalog(s.rt(), {}, entries); })) << s.dump();
 
   std::set<std::string> prompts;
   for (const HelpRecord& r : help_records()) {

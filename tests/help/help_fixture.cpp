@@ -21,7 +21,7 @@ std::string text_of(const Value& v) { return v.is_text() ? shell::alltrim(v.text
 
 void HelpTest::SetUp() {
   size_t i = 0;
-  for (std::string_view name : colour_names()) set_var(std::string(name), Value::chr(kPairs[i++]));
+  for (std::string_view name : shell::colour_names()) set_var(std::string(name), Value::chr(kPairs[i++]));
   set_var("D_MODULE", Value::chr("KOVALOG"));
   set_var("THEUSER", Value::chr("CLERK"));
 }

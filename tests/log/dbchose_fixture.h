@@ -17,8 +17,8 @@ namespace kova::test {
 using namespace kova::key;
 
 inline void set_colour_variables(Runtime& rt) {
-  const auto& names = colour_names();
-  const auto& strings = scheme_strings(ColourScheme::Bright);
+  const auto& names = shell::colour_names();
+  const auto& strings = shell::scheme_strings(shell::ColourScheme::Bright);
   for (size_t i = 0; i < names.size(); ++i) {
     rt.vars.declare_public(names[i]);
     rt.vars.set(names[i], Value::chr(std::string(strings[i])));

@@ -198,7 +198,7 @@ TEST_F(Config, TheShipperListScrollsPastTenAndAnEmptyListLeavesTheDefault) {
   }
   set_var("ARRSHIP", Value::array(shippers));
   set_var("D_SHIPPER", Value::chr("SHIP3"));
-  save_settings(s.rt(), "KOVALOG.CFG");
+  shell::save_settings(s.rt(), "KOVALOG.CFG");
   run_option(4, [&] {
     s.at_wait([&] {
       EXPECT_EQ(s.rt().screen.cell(21, 0).ch, 192) << s.dump();  // the box ends on row 21
@@ -255,7 +255,7 @@ TEST_F(Config, TheYesNoBarsLieOnTheLettersOfTheirPromptsAndStartOnTheValue) {
     SCOPED_TRACE(c.option);
     for (bool start : {true, false}) {
       set_var(c.var, Value::logic(start));
-      save_settings(s.rt(), "KOVALOG.CFG");
+      shell::save_settings(s.rt(), "KOVALOG.CFG");
       run_option(c.option, [&] {
         s.at_wait([&] {
           EXPECT_EQ(s.text(11, c.yes_col - 1, 5), "(Y/N)") << s.dump();

@@ -24,9 +24,9 @@ class PrinterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const auto& [name, colour] : distinct_colours()) set_var(name, Value::chr(colour));
-    public_vars(s.rt());
-    setting_defaults(s.rt());
-    save_settings(s.rt(), "KOVALOG.CFG");
+    shell::public_vars(s.rt());
+    shell::setting_defaults(s.rt());
+    shell::save_settings(s.rt(), "KOVALOG.CFG");
     ProcFrame seeding(s.rt(), "ALLHERE");
     data::make_printer_selection(s.rt());
     data::make_printer_drivers(s.rt());

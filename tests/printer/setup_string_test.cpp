@@ -12,7 +12,7 @@ using SetupString = PrinterTest;
 TEST_F(SetupString, CodesPickedBeforeAReportAreSentAheadOfItAndPrinterSetupEmptiesThem) {
   make_default(kLaser);
   set_var("D_PORT", Value::chr("2"));
-  save_settings(s.rt(), "KOVALOG.CFG");
+  shell::save_settings(s.rt(), "KOVALOG.CFG");
   const std::string landscape = "\x1b&l1O", bold = "\x1b(s3B";
   s.key(key::kEnter);  // Printer Setup
   s.keys("P");         // Print Landscape (Laser Only)

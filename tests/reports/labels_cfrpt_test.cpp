@@ -108,7 +108,7 @@ class ConfigReport : public ReportsTest {
     set_var("D_PRINT", Value::chr(setting_print));
     set_var("D_PORT", Value::chr(port));
     set_var("D_INVLOC", Value::chr(""));
-    save_settings(s.rt(), "KOVALOG.CFG");
+    shell::save_settings(s.rt(), "KOVALOG.CFG");
     set_var("D_PORT", Value::chr("3"));  // the saved settings are what the report shows
     s.keys("N");
     s.key(key::kEnter);

@@ -19,9 +19,9 @@ class ReportsTest : public ::testing::Test {
   explicit ReportsTest(io::FileIO* io = nullptr) : s(LocalTime{2024, 3, 15, 14, 5, 9, 0}, io) {}
   void SetUp() override {
     for (const auto& [name, colour] : distinct_colours()) set_var(name, Value::chr(colour));
-    public_vars(s.rt());
-    setting_defaults(s.rt());
-    save_settings(s.rt(), "KOVALOG.CFG");
+    shell::public_vars(s.rt());
+    shell::setting_defaults(s.rt());
+    shell::save_settings(s.rt(), "KOVALOG.CFG");
   }
   void set_var(const std::string& name, const Value& v) {
     s.rt().vars.declare_public(name);

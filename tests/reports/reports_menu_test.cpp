@@ -78,7 +78,7 @@ TEST_F(ReportsMenu, EntryEmptiesTheSetupStringSoTheNextReportSendsNoCodes) {
 TEST_F(ReportsMenu, TheSettingsComeFromTheDataDirectoryFile) {
   // The file holds port 2; the value in memory is overwritten by the restore.
   set_var("D_PORT", Value::chr("2"));
-  save_settings(s.rt(), "KOVALOG.CFG");
+  shell::save_settings(s.rt(), "KOVALOG.CFG");
   set_var("D_PORT", Value::chr("9"));
   s.key(key::kEsc);
   EXPECT_FALSE(s.run([&] { reports(s.rt()); }));

@@ -56,7 +56,7 @@ TEST_F(Misc, MenuStartsOnBrowseKeepsTheLastEntryAndLeavesOnEscOrReturn) {
 
 TEST_F(Misc, MainMenuRefusesAUserBarredFromTheUtilities) {
   int runs = 0;
-  MainMenuEntries entries;
+  shell::MainMenuEntries entries;
   entries.misc = [&](Runtime&) { ++runs; };
   s.script().pause_ms(60'000);
   s.key(kEsc);
@@ -70,7 +70,7 @@ TEST_F(Misc, MainMenuRefusesAUserBarredFromTheUtilities) {
   });
   s.keys("4");
   s.keys("5Y");
-  s.run([&] { kovalog(s.rt(), {}, entries); });
+  s.run([&] { shell::kovalog(s.rt(), {}, entries); });
   EXPECT_EQ(runs, 1);
   EXPECT_TRUE(heard(2323));
 }

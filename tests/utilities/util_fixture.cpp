@@ -41,7 +41,7 @@ std::string run_command(const std::string& cmd) {
 }  // namespace
 
 void UtilTest::SetUp() {
-  public_vars(s.rt());
+  shell::public_vars(s.rt());
   for (const auto& [name, colour] : distinct_colours()) s.rt().vars.set(name, Value::chr(colour));
   s.rt().vars.set("D_DBLOC", Value::chr(""));
   s.rt().menu_settings = {true, 24, true};
