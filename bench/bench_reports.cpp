@@ -1,7 +1,7 @@
 // The reports at size: the header report of a million log headers printed through
-// LOGHEAD.FRM into a print file, against a plain scan reading the same columns, and
-// the viewer on a 100 MB report file (first page, then paging). Ratios are reported,
-// nothing is asserted on time.
+// LOGHEAD.FRM into a print file, against a plain scan of the same table reading every
+// record and every field value the report prints, and the viewer on a 100 MB report
+// file (first page, then paging). Ratios are reported, nothing is asserted on time.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -20,6 +20,7 @@
 #include "services/report/frm_file.h"
 #include "services/report/report_form.h"
 #include "services/runtime/runtime.h"
+#include "services/value/date.h"
 #include "support/session/session.h"
 
 namespace {
@@ -62,11 +63,18 @@ struct ReportSession {
     for (const data::ShippedForm& f : data::shipped_forms()) s.rt().files.memowrit(std::string(f.name), f.bytes);
     s.script().set_idle_limits(INT64_MAX / 2, INT64_MAX / 2);
     s.use("LOGHEAD.DBF");
+    // The header report's date range, wide enough for every generated log.
+    s.rt().vars.set("STARTDATE", Value::date(date::ctod("01/01/00")));
+    s.rt().vars.set("ENDDATE", Value::date(date::ctod("12/31/49")));
   }
 };
 
-const char* kInRange = "DATE >= CTOD('01/01/00') .AND. DATE <= CTOD('12/31/49')";
+// The header report's filter, as "Shipping Log Header Reports" gives it.
+const char* kInRange = "DATE >= STARTDATE .AND. DATE <= ENDDATE";
 
+// The plain scan: GO TOP, SKIP to EOF over every record, and for each the stop test
+// and the date filter the report runs, then the value of every column of the form (each
+// a field of the table) read as any program reads a field, through its expression.
 double scan_seconds(ReportSession& rs, const report::Form& form, uint64_t& passed, CpuSeconds& cpu) {
   Runtime& rt = rs.s.rt();
   std::vector<Expression> columns;
@@ -131,7 +139,8 @@ void put_spread(benchmark::State& state, const std::string& name, const std::vec
 void BM_HeaderReportOverScan(benchmark::State& state) {
   ReportSession rs;
   const report::Form form = report::read_frm(data::shipped_forms()[0].bytes);
-  std::vector<double> scan_s, report_s, ratio, scan_cpu_s, report_cpu_s, report_kernel_s, cpu_ratio;
+  std::vector<double> scan_s, report_s, ratio, scan_cpu_s, report_cpu_s, cpu_ratio;
+  std::vector<double> scan_user_s, scan_kernel_s, report_user_s, report_kernel_s;
   uint64_t passed = 0, bytes = 0;
   for (auto _ : state) {
     CpuSeconds scan_cpu, report_cpu;
@@ -140,6 +149,9 @@ void BM_HeaderReportOverScan(benchmark::State& state) {
     ratio.push_back(report_s.back() / scan_s.back());
     scan_cpu_s.push_back(scan_cpu.user + scan_cpu.kernel);
     report_cpu_s.push_back(report_cpu.user + report_cpu.kernel);
+    scan_user_s.push_back(scan_cpu.user);
+    scan_kernel_s.push_back(scan_cpu.kernel);
+    report_user_s.push_back(report_cpu.user);
     report_kernel_s.push_back(report_cpu.kernel);
     cpu_ratio.push_back(report_cpu_s.back() / scan_cpu_s.back());
   }
@@ -150,6 +162,9 @@ void BM_HeaderReportOverScan(benchmark::State& state) {
   put_spread(state, "report_over_scan", ratio);
   put_spread(state, "scan_cpu_s", scan_cpu_s);
   put_spread(state, "report_cpu_s", report_cpu_s);
+  put_spread(state, "scan_user_s", scan_user_s);
+  put_spread(state, "scan_kernel_s", scan_kernel_s);
+  put_spread(state, "report_user_s", report_user_s);
   put_spread(state, "report_kernel_s", report_kernel_s);
   put_spread(state, "cpu_report_over_scan", cpu_ratio);
   state.counters["report_MB"] = static_cast<double>(bytes) / 1e6;
