@@ -7,6 +7,7 @@
 
 #include "services/expr/macro.h"
 #include "services/expr/node.h"
+#include "services/expr/nodes.h"
 #include "services/expr/parser.h"
 #include "services/value/date.h"
 
@@ -24,6 +25,7 @@ Expression Expression::compile(std::string_view text) {
     e.macro_ = std::make_shared<MacroCache>();
   else
     e.root_ = expr::parse(text);
+  e.name_ = dynamic_cast<const expr::NameNode*>(e.root_.get());
   return e;
 }
 
@@ -131,6 +133,8 @@ Type Expression::eval_to_key(ExprContext& ctx, std::string& out) const {
   }
   return other.type();
 }
+
+FieldRef Expression::bare_field(ExprContext& ctx) const { return name_ ? name_->field(ctx) : FieldRef{}; }
 
 std::string Expression::tree() const {
   if (!root_) return text_;  // empty, or spliced anew at each evaluation

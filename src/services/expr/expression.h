@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "services/expr/context.h"
+#include "services/expr/fields.h"
 #include "services/expr/syntax_error.h"
 #include "services/value/value.h"
 
@@ -15,7 +16,8 @@ namespace kova {
 
 namespace expr {
 class Node;
-}
+class NameNode;
+}  // namespace expr
 
 class Expression {
  public:
@@ -35,6 +37,11 @@ class Expression {
   // leave `out` empty.
   Type eval_to_key(ExprContext& ctx, std::string& out) const;
 
+  // The field this expression is when it is nothing but a field name (NAME or
+  // ALIAS->NAME that names a field in the context's tables): what it evaluates to is
+  // that field's value. Invalid for anything else, a memory variable included.
+  FieldRef bare_field(ExprContext& ctx) const;
+
   const std::string& text() const { return text_; }
   bool uses_macros() const { return macro_ != nullptr; }
   // The tree fully parenthesised ("(1 + (2 * 3))"); the text itself for a text with
@@ -47,6 +54,7 @@ class Expression {
 
   std::string text_;
   std::shared_ptr<const expr::Node> root_;
+  const expr::NameNode* name_ = nullptr;  // root_ when the expression is a bare name
   std::shared_ptr<MacroCache> macro_;
 };
 

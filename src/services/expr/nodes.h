@@ -40,9 +40,11 @@ class NameNode : public Node {
   void print(std::string& out) const override { out += shown_; }
   // "NAME" or "ALIAS->NAME", as errors report it.
   const std::string& shown() const { return shown_; }
+  // The field the name stands for, looked for before any memory variable; invalid
+  // when it is not one.
+  FieldRef field(ExprContext& ctx) const;
 
  private:
-  FieldRef field(ExprContext& ctx) const;
   const Value* variable(ExprContext& ctx) const;
 
   std::string alias_, name_, shown_;

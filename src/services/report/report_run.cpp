@@ -1,10 +1,12 @@
-// The report generator's run: every line goes through emit(), which puts the left
-// margin in front, counts it and breaks the page when the count reaches the form's
-// lines per page.
+// The report generator's run: every line ends in end_line(), after the left margin
+// at the front of the line buffer; it counts the line and breaks the page when the
+// count reaches the form's lines per page.
 #include "services/report/report_run.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "services/report/column_reader.h"
 #include "services/report/report_text.h"
 #include "services/runtime/runtime.h"
 #include "services/value/date.h"
@@ -24,6 +26,8 @@ struct ColumnState {
   double sums[3] = {0, 0, 0};  // subgroup, group, report
 };
 
+int shown_decimals(const FormColumn& col) { return std::min(col.decimals, col.width); }
+
 class Run {
  public:
   Run(Runtime& rt, const Form& f, const CompiledForm& c, const ReportRequest& req, ReportSink& sink)
@@ -37,8 +41,16 @@ class Run {
         summary_(req.summary || f.summary),
         no_eject_(req.no_eject || (f.options & kNoEjectBefore)),
         margin_(static_cast<size_t>(std::min<int>(f.left_margin, kLineBuffer)), ' ') {
-    for (const FormColumn& col : f.columns) any_total_ = any_total_ || col.total;
+    readers_.reserve(f.columns.size());
+    for (size_t i = 0; i < f.columns.size(); ++i) {
+      any_total_ = any_total_ || f.columns[i].total;
+      readers_.emplace_back(c.contents[i], shown_decimals(f.columns[i]));
+    }
     cells_.resize(f.columns.size());
+    // A detail line stops taking columns once its text passes the line buffer.
+    size_t widest = 0;
+    for (const FormColumn& col : f.columns) widest = std::max(widest, static_cast<size_t>(col.width));
+    line_.assign(margin_.size() + kLineBuffer + 1 + widest + 2, ' ');
     if (req.heading) heading_ = std::string(rtrimmed(value_text(*req.heading)));
   }
 
@@ -46,12 +58,11 @@ class Run {
     ExprContext& ctx = rt_.expr();
     PlaceScope in_form(ctx, Place::Frm);
     table::Area& area = rt_.db.current();
-    std::vector<Value> values(columns_.size());
     while (!area.eof()) {
       if (req_.while_condition && !req_.while_condition()) break;
       if (!req_.filter || req_.filter()) {
-        for (size_t i = 0; i < values.size(); ++i) values[i] = c_.contents[i].eval(ctx);
-        record(ctx, values);
+        for (size_t i = 0; i < readers_.size(); ++i) cells_[i] = &readers_[i].read(ctx);
+        record(ctx);
       }
       area.skip(1);
     }
@@ -59,11 +70,11 @@ class Run {
   }
 
  private:
-  void record(ExprContext& ctx, const std::vector<Value>& values) {
+  void record(ExprContext& ctx) {
     std::string group = c_.has_group ? key_of(c_.group.eval(ctx)) : std::string();
     std::string subgroup = c_.has_subgroup ? key_of(c_.subgroup.eval(ctx)) : std::string();
     if (!started_) {
-      for (size_t i = 0; i < values.size(); ++i) columns_[i].numeric = values[i].is_num();
+      for (size_t i = 0; i < cells_.size(); ++i) columns_[i].numeric = cells_[i]->type == Type::Num;
       page_start();
       group_ = group;
       subgroup_ = subgroup;
@@ -89,10 +100,10 @@ class Run {
       emit("");
       subgroup_heading();
     }
-    if (!summary_) detail(values);
-    for (size_t i = 0; i < values.size(); ++i) {
-      if (!f_.columns[i].total || !values[i].is_num()) continue;
-      for (double& s : columns_[i].sums) s += values[i].number();
+    if (!summary_) detail();
+    for (size_t i = 0; i < cells_.size(); ++i) {
+      if (!f_.columns[i].total || cells_[i]->type != Type::Num) continue;
+      for (double& s : columns_[i].sums) s += cells_[i]->number;
     }
     if (f_.double_space && !summary_) emit("");
   }
@@ -112,10 +123,22 @@ class Run {
 
   // ---- lines and pages ----
   void emit(std::string_view text) {
-    line_.assign(margin_);
-    line_.append(text.substr(0, kLineBuffer - std::min(kLineBuffer, line_.size())));
-    line_ += "\r\n";
-    sink_.write(line_);
+    const size_t room = kLineBuffer - margin_.size();
+    const size_t n = std::min(text.size(), room);
+    if (n > 0) std::memcpy(line_text(), text.data(), n);
+    end_line(line_text() + n);
+  }
+
+  // The line buffer holds the margin once and for all; a line's text follows it.
+  char* line_text() { return line_.data() + margin_.size(); }
+  size_t line_text_size(const char* end) { return static_cast<size_t>(end - line_text()); }
+
+  // The line from the buffer's start to `end`: cut to the line buffer, ended and counted.
+  void end_line(char* end) {
+    const size_t n = std::min(static_cast<size_t>(end - line_.data()), kLineBuffer);
+    line_[n] = '\r';
+    line_[n + 1] = '\n';
+    sink_.write(std::string_view(line_.data(), n + 2));
     ++lines_;
     if (!in_header_ && lines_ >= f_.lines_per_page) {
       lines_ = 0;
@@ -237,49 +260,42 @@ class Run {
   }
 
   // ---- detail lines ----
-  // A text column's value is cut into pieces in place: the pieces and what is left
-  // over are views of the value's own text, which lives as long as the record's values.
-  void detail(const std::vector<Value>& values) {
-    std::string& text = detail_;
-    text.clear();
+  // Built in line_ after the margin. A text column is cut into pieces in place: the
+  // pieces and what is left over are views of the cell's text, which lives until the
+  // next record is read.
+  void detail() {
     bool left_over = false;
-    rests_.assign(values.size(), std::string_view());
-    for (size_t i = 0; i < values.size() && text.size() <= kLineBuffer; ++i) {
-      const FormColumn& col = f_.columns[i];
-      const size_t width = static_cast<size_t>(col.width);
-      if (i > 0) text += ' ';
-      const Value& v = values[i];
-      if (v.is_num()) {
-        append_number_cell(text, rtrimmed(value_text(v, std::min(col.decimals, col.width))), width);
+    rests_.assign(cells_.size(), std::string_view());
+    char* at = line_text();
+    for (size_t i = 0; i < cells_.size() && line_text_size(at) <= kLineBuffer; ++i) {
+      const size_t width = static_cast<size_t>(f_.columns[i].width);
+      if (i > 0) *at++ = ' ';
+      const Cell& cell = *cells_[i];
+      if (cell.type == Type::Num) {
+        at = put_number_cell(at, cell.text, width);
         continue;
       }
-      std::string_view rest;
-      if (v.is_text()) {
-        rest = rtrimmed(v.text());
-      } else {
-        cells_[i] = value_text(v);
-        rest = rtrimmed(cells_[i]);
-      }
+      std::string_view rest = rtrimmed(cell.text);
       const std::string_view piece =
-          rest.empty() ? std::string_view() : next_piece(rest, width, v.type() != Type::Memo);
-      append_cell(text, piece, width, columns_[i].numeric);
+          rest.empty() ? std::string_view() : next_piece(rest, width, cell.type != Type::Memo);
+      at = put_cell(at, piece, width, columns_[i].numeric);
       rests_[i] = rest;
       left_over = left_over || !rest.empty();
     }
-    emit(text);
+    end_line(at);
     while (left_over) {
       left_over = false;
-      text.clear();
-      for (size_t i = 0; i < values.size() && text.size() <= kLineBuffer; ++i) {
+      at = line_text();
+      for (size_t i = 0; i < cells_.size() && line_text_size(at) <= kLineBuffer; ++i) {
         const size_t width = static_cast<size_t>(f_.columns[i].width);
-        if (i > 0) text += ' ';
+        if (i > 0) *at++ = ' ';
         std::string_view& rest = rests_[i];
         const std::string_view piece =
-            rest.empty() ? std::string_view() : next_piece(rest, width, values[i].type() != Type::Memo);
-        append_cell(text, piece, width, columns_[i].numeric);
+            rest.empty() ? std::string_view() : next_piece(rest, width, cells_[i]->type != Type::Memo);
+        at = put_cell(at, piece, width, columns_[i].numeric);
         left_over = left_over || !rest.empty();
       }
-      emit(text);
+      end_line(at);
     }
   }
 
@@ -296,10 +312,10 @@ class Run {
   bool started_ = false, ending_ = false, in_header_ = false;
   int page_ = 1, lines_ = 0;
   std::string group_, subgroup_;
-  std::string line_;
-  std::vector<std::string> cells_;  // the text of a date or logical value
+  std::string line_;  // the margin, then room for the longest line
+  std::vector<ColumnReader> readers_;
+  std::vector<const Cell*> cells_;  // this record's, one per column
   std::vector<std::string_view> rests_;
-  std::string detail_;
 };
 
 }  // namespace

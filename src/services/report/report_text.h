@@ -2,6 +2,7 @@
 // texts cut into pieces at ";", line ends or words, and the line's alignment.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,18 @@ inline void append_number_cell(std::string& line, std::string_view str_text, siz
   line.append(str_text);
 }
 
+// The same, written at `at` (room for `width` bytes); returns the end.
+inline char* put_number_cell(char* at, std::string_view str_text, size_t width) {
+  if (str_text.size() > width) {
+    std::memset(at, '*', width);
+    return at + width;
+  }
+  const size_t lead = width - str_text.size();
+  std::memset(at, ' ', lead);
+  if (!str_text.empty()) std::memcpy(at + lead, str_text.data(), str_text.size());
+  return at + width;
+}
+
 // Text left-aligned (padded or cut) or right-aligned in `width` columns.
 inline void append_cell(std::string& line, std::string_view text, size_t width, bool right_aligned) {
   if (text.size() >= width) {
@@ -53,6 +66,27 @@ inline void append_cell(std::string& line, std::string_view text, size_t width, 
   if (right_aligned) line.append(width - text.size(), ' ');
   line.append(text);
   if (!right_aligned) line.append(width - text.size(), ' ');
+}
+
+// The same, written at `at` (room for `width` bytes); returns the end.
+inline char* put_cell(char* at, std::string_view text, size_t width, bool right_aligned) {
+  if (text.size() >= width) {
+    std::memcpy(at, text.data(), width);
+    return at + width;
+  }
+  if (text.empty()) {  // a default view has no bytes to copy from
+    std::memset(at, ' ', width);
+    return at + width;
+  }
+  const size_t pad = width - text.size();
+  if (right_aligned) {
+    std::memset(at, ' ', pad);
+    std::memcpy(at + pad, text.data(), text.size());
+  } else {
+    std::memcpy(at, text.data(), text.size());
+    std::memset(at + text.size(), ' ', pad);
+  }
+  return at + width;
 }
 
 }  // namespace kova::report
