@@ -204,7 +204,7 @@ void BM_ViewerFirstPageAndPaging(benchmark::State& state) {
     s.at_wait([&] { paging = seconds_since(pages_from) / kPages; });
     s.key(27);
     t0 = Clock::now();
-    s.run([&] { viewfile(s.rt(), "BIG.TXT"); });
+    s.run([&] { reports::viewfile(s.rt(), "BIG.TXT"); });
   }
   state.counters["first_page_s"] = first_page;
   state.counters["page_ms"] = paging * 1000;

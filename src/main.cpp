@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     kova::Runtime rt(platform);
     kova::shell::MainMenuEntries entries;
     entries.logger = kova::shiplog::logger;
-    entries.reports = kova::reports;
+    entries.reports = kova::reports::reports;
     entries.config = kova::printer::config;
     entries.misc = [](kova::Runtime& r) { kova::utilities::misc(r); };
     entries.help = kova::help::kovahelp_key(rt);

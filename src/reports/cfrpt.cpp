@@ -11,7 +11,7 @@
 #include "shell/colorset.h"
 #include "shell/settings.h"
 
-namespace kova {
+namespace kova::reports {
 
 namespace {
 
@@ -107,4 +107,4 @@ void cfrpt(Runtime& rt) {
   s.restore(2, 0, 22, 57, scrn3);
 }
 
-}  // namespace kova
+}  // namespace kova::reports

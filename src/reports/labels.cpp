@@ -15,7 +15,7 @@
 #include "shell/helpers_keys.h"
 #include "shell/use_net.h"
 
-namespace kova {
+namespace kova::reports {
 
 namespace {
 
@@ -207,4 +207,4 @@ void labels(Runtime& rt) {
   leave();
 }
 
-}  // namespace kova
+}  // namespace kova::reports

@@ -16,7 +16,7 @@
 #include "shell/helpers.h"
 #include "shell/use_net.h"
 
-namespace kova {
+namespace kova::reports {
 
 namespace {
 
@@ -182,4 +182,4 @@ void log_report(Runtime& rt, const LogReportScreen& sc) {
   shell::use_colour(rt, "WHITE");
 }
 
-}  // namespace kova
+}  // namespace kova::reports

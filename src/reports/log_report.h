@@ -8,6 +8,9 @@
 
 namespace kova {
 class Runtime;
+}  // namespace kova
+
+namespace kova::reports {
 
 struct LogReportIndex {
   std::string_view text;  // "Log Number"
@@ -31,4 +34,4 @@ struct LogReportScreen {
 // routed back to the standard printer when it ends.
 void log_report(Runtime& rt, const LogReportScreen& screen);
 
-}  // namespace kova
+}  // namespace kova::reports

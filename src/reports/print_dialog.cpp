@@ -9,7 +9,7 @@
 #include "services/value/text.h"
 #include "shell/helpers.h"
 
-namespace kova {
+namespace kova::reports {
 
 namespace {
 
@@ -107,4 +107,4 @@ PrintChoice print_or_file(Runtime& rt, const PrintDialog& dialog) {
   return {PrintTarget::File, file};
 }
 
-}  // namespace kova
+}  // namespace kova::reports

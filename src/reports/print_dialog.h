@@ -7,6 +7,9 @@
 
 namespace kova {
 class Runtime;
+}  // namespace kova
+
+namespace kova::reports {
 
 // The extensions a print file may not have, as the reports menu keeps them in
 // XSTRING: programs, tables, memos, settings and sources.
@@ -42,4 +45,4 @@ struct PrintChoice {
 // off for the bar and on for the name.
 PrintChoice print_or_file(Runtime& rt, const PrintDialog& dialog);
 
-}  // namespace kova
+}  // namespace kova::reports

@@ -2,7 +2,7 @@
 #include "reports/log_report.h"
 #include "reports/report_entries.h"
 
-namespace kova {
+namespace kova::reports {
 
 void report1(Runtime& rt) {
   LogReportScreen sc;
@@ -24,4 +24,4 @@ void report1(Runtime& rt) {
   log_report(rt, sc);
 }
 
-}  // namespace kova
+}  // namespace kova::reports

@@ -2,7 +2,7 @@
 #include "reports/log_report.h"
 #include "reports/report_entries.h"
 
-namespace kova {
+namespace kova::reports {
 
 void report2(Runtime& rt) {
   LogReportScreen sc;
@@ -23,4 +23,4 @@ void report2(Runtime& rt) {
   log_report(rt, sc);
 }
 
-}  // namespace kova
+}  // namespace kova::reports

@@ -4,6 +4,9 @@
 
 namespace kova {
 class Runtime;
+}  // namespace kova
+
+namespace kova::reports {
 
 void report1(Runtime& rt);  // "Shipping Log Header Reports"
 void report2(Runtime& rt);  // "Shipping Log Detail Reports"
@@ -11,4 +14,4 @@ void labels(Runtime& rt);   // "Customer Address Labels"
 void cfrpt(Runtime& rt);    // "Config Status"
 void viewrpt(Runtime& rt);  // "View Reports On Screen"
 
-}  // namespace kova
+}  // namespace kova::reports

@@ -12,7 +12,7 @@
 #include "shell/colorset.h"
 #include "shell/settings.h"
 
-namespace kova {
+namespace kova::reports {
 
 namespace {
 
@@ -112,4 +112,4 @@ void reports(Runtime& rt) {
   rt.screen.clear_to_end_of_row(24, 0);
 }
 
-}  // namespace kova
+}  // namespace kova::reports

@@ -4,9 +4,12 @@
 
 namespace kova {
 class Runtime;
+}  // namespace kova
+
+namespace kova::reports {
 
 // The reports menu. XPSTRING (public) is emptied on entry and by "Printer Setup";
 // XSTRING (private, seen by the reports) lists the refused print-file extensions.
 void reports(Runtime& rt);
 
-}  // namespace kova
+}  // namespace kova::reports

@@ -3,7 +3,7 @@
 #include "services/runtime/runtime.h"
 #include "shell/helpers.h"
 
-namespace kova {
+namespace kova::reports {
 
 std::string setprnt(Runtime& rt, std::string_view port_or_file) {
   const std::string name = shell::alltrim(port_or_file);
@@ -27,4 +27,4 @@ std::string sendcodes(Runtime& rt) {
   return {};
 }
 
-}  // namespace kova
+}  // namespace kova::reports

@@ -7,6 +7,9 @@
 
 namespace kova {
 class Runtime;
+}  // namespace kova
+
+namespace kova::reports {
 
 // _SETPRNT: "1", "2" and "3" route the printer to LPT1 to LPT3, the empty text (or
 // blanks) to the standard printer, anything else to that print file (".PRN" added to
@@ -18,4 +21,4 @@ std::string setprnt(Runtime& rt, std::string_view port_or_file);
 // An empty (or missing) XPSTRING sends nothing and leaves PROW()/PCOL() alone.
 std::string sendcodes(Runtime& rt);
 
-}  // namespace kova
+}  // namespace kova::reports

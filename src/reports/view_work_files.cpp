@@ -8,7 +8,7 @@
 
 #include "services/runtime/runtime.h"
 
-namespace kova {
+namespace kova::reports {
 
 namespace {
 
@@ -82,4 +82,4 @@ void release_view_work_files(Runtime& rt, const ViewWorkFiles& files) {
   erase(rt, files.lines);
 }
 
-}  // namespace kova
+}  // namespace kova::reports

@@ -7,6 +7,9 @@
 
 namespace kova {
 class Runtime;
+}  // namespace kova
+
+namespace kova::reports {
 
 struct ViewWorkFiles {
   std::string id;         // the four characters every name shares
@@ -23,4 +26,4 @@ bool claim_view_work_files(Runtime& rt, ViewWorkFiles& out);
 // Erases the two tables of a claim; other files are never touched.
 void release_view_work_files(Runtime& rt, const ViewWorkFiles& files);
 
-}  // namespace kova
+}  // namespace kova::reports

@@ -17,7 +17,7 @@
 #include "shell/colorset.h"
 #include "shell/helpers.h"
 
-namespace kova {
+namespace kova::reports {
 
 namespace {
 
@@ -311,4 +311,4 @@ bool viewfile(Runtime& rt, std::string_view file_name) {
   return true;
 }
 
-}  // namespace kova
+}  // namespace kova::reports

@@ -9,6 +9,9 @@
 
 namespace kova {
 class Runtime;
+}  // namespace kova
+
+namespace kova::reports {
 
 // The lines of the table are this wide; the view starts at column 1, 21, 41, 61 or 81.
 inline constexpr int kViewLineWidth = 160;
@@ -25,4 +28,4 @@ void showlins(Runtime& rt, uint32_t top, int first_col);
 // The 79 columns from `first_col` (1-based) of a line, tabs expanded.
 std::string view_columns(std::string_view line, int first_col);
 
-}  // namespace kova
+}  // namespace kova::reports

@@ -14,7 +14,7 @@
 #include "shell/helpers.h"
 #include "shell/helpers_screen.h"
 
-namespace kova {
+namespace kova::reports {
 
 namespace {
 
@@ -182,4 +182,4 @@ void viewrpt(Runtime& rt) {
   rt.screen.restore(screen);
 }
 
-}  // namespace kova
+}  // namespace kova::reports

@@ -61,7 +61,7 @@ class ShotRun {
   const std::vector<Shot>& run() {
     shell::MainMenuEntries entries;
     entries.logger = shiplog::logger;
-    entries.reports = reports;
+    entries.reports = reports::reports;
     entries.config = printer::config;
     entries.misc = [](Runtime& r) { utilities::misc(r); };
     try {

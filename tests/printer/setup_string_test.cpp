@@ -28,7 +28,7 @@ TEST_F(SetupString, CodesPickedBeforeAReportAreSentAheadOfItAndPrinterSetupEmpti
   s.keys({key::kDown, key::kEnter});  // Shipping Log Header Reports
   s.key(key::kEsc);                   // its index choice
   s.key(key::kEsc);
-  EXPECT_FALSE(s.run([&] { reports(s.rt()); })) << s.dump();
+  EXPECT_FALSE(s.run([&] { reports::reports(s.rt()); })) << s.dump();
   s.rt().out.set_printer("");
   // Sent when picked, then once more before the report; nothing before the second.
   EXPECT_EQ(file("LPT2.PRN"), landscape + bold + landscape + bold);

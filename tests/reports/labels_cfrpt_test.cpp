@@ -66,7 +66,7 @@ TEST_F(Labels, EachLabelIsSixLinesWithLeftOutLinesMadeUpAtTheBottom) {
   s.at_wait([&] { EXPECT_EQ(s.text(10, 13, 10), "BETA TOOLS") << s.dump(); });
   s.key(key::kEnter);
   s.key(key::kEsc);
-  EXPECT_FALSE(s.run([&] { labels(s.rt()); }));
+  EXPECT_FALSE(s.run([&] { reports::labels(s.rt()); }));
 
   const std::vector<std::string> printed = lines_of(file("LPT1.PRN"));
   const std::vector<std::string> expected = {"",
@@ -87,7 +87,7 @@ TEST_F(Labels, F6SearchesTheShipToNamesAndTheFoundShipmentPrints) {
   s.at_wait([&] { EXPECT_EQ(s.text(10, 13, 10), "BETA TOOLS") << s.dump(); });
   s.key(key::kEnter);
   s.key(key::kEsc);
-  EXPECT_FALSE(s.run([&] { labels(s.rt()); }));
+  EXPECT_FALSE(s.run([&] { reports::labels(s.rt()); }));
   EXPECT_EQ(lines_of(file("LPT1.PRN"))[1], "   BETA TOOLS");
 }
 
@@ -97,7 +97,7 @@ TEST_F(Labels, AMissingTableIsToldAndNothingPrints) {
       [&] { EXPECT_EQ(s.row_text(24), "Cannot OPEN LOGHEAD.DBF!  Being Used Exclusively or Missing!") << s.dump(); });
   s.key(key::kEsc);
   const std::string under = s.rt().screen.save(2, 0, 23, 57);
-  EXPECT_FALSE(s.run([&] { labels(s.rt()); }));
+  EXPECT_FALSE(s.run([&] { reports::labels(s.rt()); }));
   EXPECT_EQ(s.rt().screen.save(2, 0, 23, 57), under);
   EXPECT_EQ(file("LPT1.PRN"), "");
 }
@@ -112,7 +112,7 @@ class ConfigReport : public ReportsTest {
     set_var("D_PORT", Value::chr("3"));  // the saved settings are what the report shows
     s.keys("N");
     s.key(key::kEnter);
-    EXPECT_FALSE(s.run([&] { cfrpt(s.rt()); }));
+    EXPECT_FALSE(s.run([&] { reports::cfrpt(s.rt()); }));
     return lines_of(file("CONFIG.TXT"));
   }
 };
@@ -147,7 +147,7 @@ TEST_F(ConfigReport, ALaserPrinterAndEscPressedAheadAbandons) {
   s.keys("N");
   s.key(key::kEnter);
   s.key(key::kEsc);  // waiting when the report would start
-  EXPECT_FALSE(s.run([&] { cfrpt(s.rt()); }));
+  EXPECT_FALSE(s.run([&] { reports::cfrpt(s.rt()); }));
   EXPECT_EQ(file("CONFIG.TXT"), "");
   EXPECT_EQ(s.rt().out.printer_name(), "PRN");
 }

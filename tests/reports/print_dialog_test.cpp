@@ -11,7 +11,7 @@ namespace {
 using PrintDialogTest = ReportsTest;
 using key::kCtrlY;
 
-PrintDialog at_row_12() { return {12, 2, -1, "LOGHEAD.TXT", 40, "@S32"}; }
+reports::PrintDialog at_row_12() { return {12, 2, -1, "LOGHEAD.TXT", 40, "@S32"}; }
 
 TEST_F(PrintDialogTest, TheBarStartsOnTheYOfTheQuestionAndYesRoutesToThePort) {
   set_var("D_PORT", Value::chr("3"));
@@ -25,9 +25,9 @@ TEST_F(PrintDialogTest, TheBarStartsOnTheYOfTheQuestionAndYesRoutesToThePort) {
     EXPECT_FALSE(s.rt().screen.cursor_on());
   });
   s.key(key::kEnter);
-  PrintChoice c;
-  EXPECT_FALSE(s.run([&] { c = print_or_file(s.rt(), at_row_12()); }));
-  EXPECT_EQ(c.target, PrintTarget::Printer);
+  reports::PrintChoice c;
+  EXPECT_FALSE(s.run([&] { c = reports::print_or_file(s.rt(), at_row_12()); }));
+  EXPECT_EQ(c.target, reports::PrintTarget::Printer);
   EXPECT_EQ(s.rt().out.printer_name(), "LPT3");
 }
 
@@ -36,9 +36,9 @@ TEST_F(PrintDialogTest, EscAtTheQuestionOrInTheNameAbandonsAndRoutesNothing) {
     SCOPED_TRACE(in_name);
     if (in_name) s.keys("N");
     s.key(key::kEsc);
-    PrintChoice c{PrintTarget::File, "x"};
-    EXPECT_FALSE(s.run([&] { c = print_or_file(s.rt(), at_row_12()); }));
-    EXPECT_EQ(c.target, PrintTarget::Abandoned);
+    reports::PrintChoice c{reports::PrintTarget::File, "x"};
+    EXPECT_FALSE(s.run([&] { c = reports::print_or_file(s.rt(), at_row_12()); }));
+    EXPECT_EQ(c.target, reports::PrintTarget::Abandoned);
     EXPECT_EQ(s.rt().out.printer_name(), "PRN");
   }
 }
@@ -52,9 +52,9 @@ TEST_F(PrintDialogTest, NoOffersThePrefilledNameAndAddsPrnToANameWithoutExtensio
   s.keys("MONTHLY");
   s.key(kCtrlY);
   s.key(key::kEnter);
-  PrintChoice c;
-  EXPECT_FALSE(s.run([&] { c = print_or_file(s.rt(), at_row_12()); }));
-  EXPECT_EQ(c.target, PrintTarget::File);
+  reports::PrintChoice c;
+  EXPECT_FALSE(s.run([&] { c = reports::print_or_file(s.rt(), at_row_12()); }));
+  EXPECT_EQ(c.target, reports::PrintTarget::File);
   EXPECT_EQ(c.file_name, "MONTHLY");
   EXPECT_EQ(s.rt().out.printer_name(), "MONTHLY.PRN");
   s.rt().out.printer_write("lines");
@@ -73,8 +73,8 @@ TEST_F(PrintDialogTest, ARefusedNameKeepsTheCursorInTheFieldUntilCorrected) {
   s.key(key::kHome);
   s.keys("LOGHEAD.TXT");
   s.key(key::kEnter);
-  PrintChoice c;
-  EXPECT_FALSE(s.run([&] { c = print_or_file(s.rt(), at_row_12()); }));
+  reports::PrintChoice c;
+  EXPECT_FALSE(s.run([&] { c = reports::print_or_file(s.rt(), at_row_12()); }));
   EXPECT_EQ(c.file_name, "LOGHEAD.TXT");
   EXPECT_EQ(s.rt().out.printer_name(), "LOGHEAD.TXT");
 }
@@ -94,7 +94,7 @@ TEST_F(PrintDialogTest, NamesThatMustNotBecomePrintFiles) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(print_file_allowed(s.rt(), c.name), c.allowed);
+    EXPECT_EQ(reports::print_file_allowed(s.rt(), c.name), c.allowed);
   }
 }
 

@@ -62,7 +62,7 @@ TEST_F(LogReports, HeaderReportScreenThenTodaysShipmentsInNameOrderToTheFile) {
   s.key(key::kEnter);
   s.at_wait([&] { EXPECT_EQ(s.text(16, 2, 40), "Enter Report Title:  ACME DISTRIBUTING  ") << s.dump(); });
   s.key(key::kEnter);
-  EXPECT_FALSE(s.run([&] { report1(s.rt()); }));
+  EXPECT_FALSE(s.run([&] { reports::report1(s.rt()); }));
 
   const std::string printed = file("LOGHEAD.TXT");
   EXPECT_EQ(printed.find("AN OLD REPORT"), std::string::npos);
@@ -86,7 +86,7 @@ TEST_F(LogReports, ADateRangeTypedInAndThePrinterPortInLogOrder) {
   s.keys("031424031524");  // a full field is left as with Enter
   s.key(key::kEnter);      // printer
   s.key(key::kEnter);      // title
-  EXPECT_FALSE(s.run([&] { report1(s.rt()); }));
+  EXPECT_FALSE(s.run([&] { reports::report1(s.rt()); }));
   const std::string printed = file("LPT2.PRN");
   EXPECT_EQ(logs_in(printed), (std::vector<std::string>{"900000001", "900000002", "900000003"})) << printed;
   EXPECT_EQ(printed.substr(0, 3), "\r\n\f");
@@ -101,7 +101,7 @@ TEST_F(LogReports, EscPressedBeforeTheFirstRecordStillPrintsTheHeaderAndTotals) 
   s.key(key::kEnter);
   s.key(key::kEnter);
   s.key(key::kEsc);  // waiting when the report starts
-  EXPECT_FALSE(s.run([&] { report1(s.rt()); }));
+  EXPECT_FALSE(s.run([&] { reports::report1(s.rt()); }));
   const std::string printed = file("LOGHEAD.TXT");
   EXPECT_TRUE(logs_in(printed).empty()) << printed;
   EXPECT_NE(printed.find("*** Total ***"), std::string::npos);
@@ -121,7 +121,7 @@ TEST_F(LogReports, EscAtEachStepRestoresTheScreenAndPrintsNothing) {
     SCOPED_TRACE(i);
     const std::string before = s.rt().screen.save();
     for (int k : steps[i]) s.key(k);
-    EXPECT_FALSE(s.run([&] { report1(s.rt()); }));
+    EXPECT_FALSE(s.run([&] { reports::report1(s.rt()); }));
     EXPECT_EQ(s.rt().screen.save(2, 0, 22, 57), [&] {
       Screen copy;
       copy.restore(before);
@@ -137,7 +137,7 @@ TEST_F(LogReports, EscAtEachStepRestoresTheScreenAndPrintsNothing) {
 TEST_F(LogReports, AMissingTableIsToldOnRow24AndAMissingFormPrintsNothing) {
   s.rt().files.erase("LOGHEAD.FRM");
   for (int k : {key::kEnter, key::kEnter, key::kEnter, int('N'), key::kEnter, key::kEnter}) s.key(k);
-  EXPECT_FALSE(s.run([&] { report1(s.rt()); }));
+  EXPECT_FALSE(s.run([&] { reports::report1(s.rt()); }));
   EXPECT_EQ(file("LOGHEAD.TXT"), "");  // the print file was made, the form was not there
   EXPECT_EQ(s.row_text(24), "  Standby, While I print this report...   Press  Esc  to Abort...");
 
@@ -146,7 +146,7 @@ TEST_F(LogReports, AMissingTableIsToldOnRow24AndAMissingFormPrintsNothing) {
   s.at_wait(
       [&] { EXPECT_EQ(s.row_text(24), "Cannot OPEN LOGHEAD.DBF!  Being Used Exclusively or Missing!") << s.dump(); });
   s.key('x');  // ends the 3-second wait
-  EXPECT_FALSE(s.run([&] { report1(s.rt()); }));
+  EXPECT_FALSE(s.run([&] { reports::report1(s.rt()); }));
   ASSERT_FALSE(s.tones().recent().empty());
   EXPECT_EQ(s.tones().recent().back().frequency, 2323);
   EXPECT_FALSE(s.rt().db.used(1));
@@ -165,7 +165,7 @@ TEST_F(LogReports, APrintFileThatCannotBeWrittenGoesToThePrinterErrorHandler) {
   s.keys("OUT.TXT");
   s.key(key::kEnter);
   s.key(key::kEnter);
-  EXPECT_FALSE(s.run([&] { report1(s.rt()); }));
+  EXPECT_FALSE(s.run([&] { reports::report1(s.rt()); }));
   ASSERT_FALSE(errors.empty());
   EXPECT_EQ(errors.front(), "printer error");
   EXPECT_FALSE(s.rt().db.used(1));
@@ -210,7 +210,7 @@ TEST_F(DetailReports, ScreenOneRowHigherAndTheLinesInItemOrderGroupedByLog) {
     EXPECT_TRUE(s.rt().screen.cursor_on());
   });
   s.key(key::kEnter);
-  EXPECT_FALSE(s.run([&] { report2(s.rt()); }));
+  EXPECT_FALSE(s.run([&] { reports::report2(s.rt()); }));
   const std::string printed = file("LOGDET.TXT");
   EXPECT_EQ(items_in(printed), (std::vector<std::string>{"ANCHOR", "BOLT", "WASHER"})) << printed;
   // The log changes between BOLT and WASHER: subtotals, a blank line, the new heading.

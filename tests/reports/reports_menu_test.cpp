@@ -42,7 +42,7 @@ TEST_F(ReportsMenu, TheFrameTheItemsAndTheKeyLine) {
     EXPECT_EQ(highlighted_item(s), 1);
   });
   s.key(key::kEsc);
-  EXPECT_FALSE(s.run([&] { reports(s.rt()); }));
+  EXPECT_FALSE(s.run([&] { reports::reports(s.rt()); }));
   EXPECT_EQ(s.screen_text(0, 43, 7), "       ");
   EXPECT_EQ(s.screen_text(24, 0, 80), std::string(80, ' '));
 }
@@ -60,7 +60,7 @@ TEST_F(ReportsMenu, TheHighlightMovesOnAfterEachReportAndStaysOnTheLast) {
   s.key(key::kEsc);
   s.at_wait([&] { EXPECT_EQ(highlighted_item(s), 6) << s.dump(); });
   s.key(key::kEsc);
-  EXPECT_FALSE(s.run([&] { reports(s.rt()); }));
+  EXPECT_FALSE(s.run([&] { reports::reports(s.rt()); }));
 }
 
 TEST_F(ReportsMenu, EntryEmptiesTheSetupStringSoTheNextReportSendsNoCodes) {
@@ -70,7 +70,7 @@ TEST_F(ReportsMenu, EntryEmptiesTheSetupStringSoTheNextReportSendsNoCodes) {
   s.key(key::kEnter);  // "Config Status"
   s.key(key::kEsc);    // its printer-or-file question
   s.key(key::kEsc);
-  EXPECT_FALSE(s.run([&] { reports(s.rt()); }));
+  EXPECT_FALSE(s.run([&] { reports::reports(s.rt()); }));
   EXPECT_EQ(var_text("XPSTRING"), "");
   EXPECT_EQ(file("LPT1.PRN"), "");
 }
@@ -81,7 +81,7 @@ TEST_F(ReportsMenu, TheSettingsComeFromTheDataDirectoryFile) {
   shell::save_settings(s.rt(), "KOVALOG.CFG");
   set_var("D_PORT", Value::chr("9"));
   s.key(key::kEsc);
-  EXPECT_FALSE(s.run([&] { reports(s.rt()); }));
+  EXPECT_FALSE(s.run([&] { reports::reports(s.rt()); }));
   EXPECT_EQ(var_text("D_PORT"), "2");
 }
 

@@ -22,26 +22,26 @@ TEST_F(SetprntTest, PortsTheStandardPrinterAndPrintFiles) {
                {"4", "4.PRN"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arg);
-    EXPECT_EQ(setprnt(s.rt(), c.arg), "");
+    EXPECT_EQ(reports::setprnt(s.rt(), c.arg), "");
     EXPECT_EQ(s.rt().out.printer_name(), c.routed);
   }
 }
 
 TEST_F(SetprntTest, APrintFileIsCreatedAfresh) {
   s.dir().write("OLD.PRN", "yesterday's report");
-  setprnt(s.rt(), "OLD");
+  reports::setprnt(s.rt(), "OLD");
   s.rt().out.printer_write("today");
-  setprnt(s.rt(), "");
+  reports::setprnt(s.rt(), "");
   EXPECT_EQ(file("OLD.PRN"), "today");
 }
 
 TEST_F(SetprntTest, SendcodesWritesTheSetupStringAheadOfTheReport) {
   set_var("XPSTRING", Value::chr("\x1b\x0f\x1b"
                                  "0"));
-  setprnt(s.rt(), "2");
-  sendcodes(s.rt());
+  reports::setprnt(s.rt(), "2");
+  reports::sendcodes(s.rt());
   s.rt().out.printer_write("REPORT");
-  setprnt(s.rt(), "");
+  reports::setprnt(s.rt(), "");
   EXPECT_EQ(file("LPT2.PRN"),
             "\x1b\x0f\x1b"
             "0REPORT");
@@ -53,12 +53,12 @@ TEST_F(SetprntTest, SendcodesWritesTheSetupStringAheadOfTheReport) {
 TEST_F(SetprntTest, AnEmptySetupStringSendsNothingAndKeepsThePrinterPosition) {
   for (const Value& codes : {Value::chr(""), Value()}) {
     set_var("XPSTRING", codes);
-    setprnt(s.rt(), "1");
+    reports::setprnt(s.rt(), "1");
     s.rt().out.printer_write("ab");
-    sendcodes(s.rt());
+    reports::sendcodes(s.rt());
     EXPECT_EQ(s.rt().out.prow(), 0);
     EXPECT_EQ(s.rt().out.pcol(), 2);
-    setprnt(s.rt(), "");
+    reports::setprnt(s.rt(), "");
   }
   EXPECT_EQ(file("LPT1.PRN"), "abab");
 }

@@ -40,7 +40,7 @@ class Viewer : public ReportsTest {
   // Runs the viewer on the file; the checks run at the waits in between the keys.
   bool view(const std::string& name) {
     bool loaded = false;
-    EXPECT_FALSE(s.run([&] { loaded = viewfile(s.rt(), name); })) << s.dump();
+    EXPECT_FALSE(s.run([&] { loaded = reports::viewfile(s.rt(), name); })) << s.dump();
     return loaded;
   }
   // Keys, then a check of the top row's line number and of row 1.
@@ -278,13 +278,13 @@ TEST_F(Viewer, WorkFilesAreOwnedByOneViewerAndOthersAreLeftAlone) {
   // Another viewer's files, and the old time-of-day names.
   write("VDB11405.$$$", "other");
   write("VF11405.$$$", "other");
-  ViewWorkFiles first, second;
-  ASSERT_TRUE(claim_view_work_files(s.rt(), first));
-  ASSERT_TRUE(claim_view_work_files(s.rt(), second));  // the same moment, the same station
+  reports::ViewWorkFiles first, second;
+  ASSERT_TRUE(reports::claim_view_work_files(s.rt(), first));
+  ASSERT_TRUE(reports::claim_view_work_files(s.rt(), second));  // the same moment, the same station
   EXPECT_NE(first.id, second.id);
   EXPECT_EQ(first.structure, "VDB1" + first.id + ".$$$");
   EXPECT_EQ(first.lines, "VDB2" + first.id + ".$$$");
-  release_view_work_files(s.rt(), first);
+  reports::release_view_work_files(s.rt(), first);
   release_view_work_files(s.rt(), second);
   std::vector<std::string> left = dollar_files(s.dir().path());
   std::sort(left.begin(), left.end());
@@ -319,7 +319,7 @@ TEST_F(ViewReports, APromptNameOpensTheViewerEvenWithoutAnExtension) {
   s.at_wait([&] { EXPECT_EQ(s.row_text(1), "plain text") << s.dump(); });
   s.key(key::kEsc);
   const std::string before = s.rt().screen.save();
-  EXPECT_FALSE(s.run([&] { viewrpt(s.rt()); }));
+  EXPECT_FALSE(s.run([&] { reports::viewrpt(s.rt()); }));
   EXPECT_EQ(s.rt().screen.save(), before);
 }
 
@@ -342,7 +342,7 @@ TEST_F(ViewReports, TheListShowsTheTxtFilesAndViewsOrPrintsOne) {
   s.key(key::kDown);
   s.key(kAltP);
   s.key(key::kEsc);
-  EXPECT_FALSE(s.run([&] { viewrpt(s.rt()); }));
+  EXPECT_FALSE(s.run([&] { reports::viewrpt(s.rt()); }));
   s.rt().out.set_printer("");
   EXPECT_EQ(file("LPT1.PRN"), numbered(3));
 }
@@ -353,7 +353,7 @@ TEST_F(ViewReports, NoTxtFilesIsToldAndTheScreenComesBack) {
       [&] { EXPECT_EQ(s.row_text(24), "No .TXT files to edit!    Go print a report to disk first!") << s.dump(); });
   s.key(' ');
   const std::string before = s.rt().screen.save();
-  EXPECT_FALSE(s.run([&] { viewrpt(s.rt()); }));
+  EXPECT_FALSE(s.run([&] { reports::viewrpt(s.rt()); }));
   EXPECT_EQ(s.rt().screen.save(), before);
   ASSERT_FALSE(s.tones().recent().empty());
   EXPECT_EQ(s.tones().recent().back().frequency, 2422);
