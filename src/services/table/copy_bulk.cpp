@@ -81,6 +81,7 @@ void Table::show_staged(uint32_t recno, std::string_view record) {
   drop_read_ahead();
   buf_.assign(record.substr(0, hdr_.record_len));
   buf_.resize(hdr_.record_len, ' ');
+  show_buffer();
   recno_ = recno;
   phantom_ = false;
 }

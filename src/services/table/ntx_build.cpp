@@ -23,6 +23,11 @@ class EntrySorter {
   EntrySorter(const uint8_t* data, size_t klen) : data_(data), klen_(klen) {}
 
   std::vector<uint32_t> sort(size_t n) {
+    if (in_order(n)) {
+      std::vector<uint32_t> order(n);
+      for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
+      return order;
+    }
     std::vector<SortItem> items(n);
     for (size_t i = 0; i < n; ++i) items[i].index = static_cast<uint32_t>(i);
     sort_range(items.data(), items.data() + n, 0);
@@ -47,6 +52,17 @@ class EntrySorter {
   }
 
   uint32_t recno(uint32_t i) const { return get_recno(entry(i) + klen_); }
+
+  // Entries already in order (a key that grows with the record number, as log numbers
+  // given in entry order do) need no sort; one pass tells, and stops at the first pair
+  // out of order.
+  bool in_order(size_t n) const {
+    for (size_t i = 1; i < n; ++i) {
+      const int c = std::memcmp(entry(static_cast<uint32_t>(i - 1)), entry(static_cast<uint32_t>(i)), klen_);
+      if (c > 0 || (c == 0 && recno(static_cast<uint32_t>(i - 1)) > recno(static_cast<uint32_t>(i)))) return false;
+    }
+    return true;
+  }
   static uint32_t get_recno(const uint8_t* p) { return ntx::get32(p); }
 
   // Sorts by 8 key bytes at a time; runs that tie go on with the next 8, and runs

@@ -197,6 +197,7 @@ void Table::go(uint32_t recno) {
   if (recno >= 1 && recno <= count_ && from_read_ahead(recno)) return;
   if (recno >= 1 && recno <= count_) {
     buf_.assign(hdr_.record_len, ' ');
+    show_buffer();
     size_t got = 0;
     io::Status st = io_.read_at(h_, buf_.data(), buf_.size(), hdr_.record_offset(recno), got);
     if (!st.ok()) fail("read", st);
@@ -210,6 +211,7 @@ void Table::go(uint32_t recno) {
   recno_ = count_ + 1;
   phantom_ = true;
   buf_.assign(hdr_.record_len, ' ');
+  show_buffer();
 }
 
 void Table::reread() {
@@ -231,16 +233,21 @@ uint32_t Table::read_records(uint32_t recno, uint32_t n, char* out) {
 void Table::set_read_ahead(bool on) {
   read_ahead_ = on;
   drop_read_ahead();
-  if (!on) ahead_ = std::string();
+  if (!on) {
+    own_record();
+    ahead_ = std::string();
+  }
 }
 
 bool Table::from_read_ahead(uint32_t recno) {
   // Blocks start at a few records and double while the moves stay in order, up to
   // 64 KiB, so a pass reads large blocks and a lone SKIP reads little more than its
-  // record.
+  // record. A pass set up as one (index builds, copies) reads 256 KiB at a time: fewer
+  // calls into the system, and a block that still stays in the cache while it is used.
   constexpr uint32_t kFirstSpan = 8;
   const size_t len = hdr_.record_len;
   const uint32_t max_span = std::max<uint32_t>(1, (1u << 16) / hdr_.record_len);
+  const uint32_t pass_span = std::max<uint32_t>(1, (1u << 18) / hdr_.record_len);
   const bool next_in_order = last_read_ != 0 && recno == last_read_ + 1;
   in_order_ = next_in_order ? in_order_ + 1 : 0;
   last_read_ = recno;
@@ -251,7 +258,7 @@ bool Table::from_read_ahead(uint32_t recno) {
   if (expired || recno < ahead_first_ || recno >= ahead_first_ + ahead_count_) {
     ahead_count_ = 0;
     if (read_ahead_) {
-      ahead_span_ = max_span;
+      ahead_span_ = pass_span;
     } else if (in_order_ >= 2) {
       ahead_span_ = ahead_span_ == 0 ? kFirstSpan : std::min(max_span, ahead_span_ * 2);
     } else {
@@ -259,6 +266,7 @@ bool Table::from_read_ahead(uint32_t recno) {
       return false;  // a jump: one record is read
     }
     // Only counted records: the count was read again above whenever it could have grown.
+    own_record();
     uint32_t n = std::min(count_ - recno + 1, ahead_span_);
     ahead_.resize(static_cast<size_t>(n) * len);
     size_t got = 0;
@@ -269,7 +277,7 @@ bool Table::from_read_ahead(uint32_t recno) {
     if (!count_settled()) ahead_read_ms_ = clock_.ticks_ms();
     if (ahead_count_ == 0) return false;
   }
-  buf_.assign(ahead_, static_cast<size_t>(recno - ahead_first_) * len, len);
+  rec_ = ahead_.data() + static_cast<size_t>(recno - ahead_first_) * len;
   recno_ = recno;
   phantom_ = false;
   return true;
@@ -278,7 +286,7 @@ bool Table::from_read_ahead(uint32_t recno) {
 Value Table::get(int field) {
   if (field < 0 || field >= field_count()) throw RuntimeError(ErrorKind::ExpressionError, "FIELD(_1)");
   const FieldDesc& f = hdr_.fields[static_cast<size_t>(field)];
-  const char* bytes = buf_.data() + f.offset;
+  const char* bytes = rec_ + f.offset;
   if (f.type == 'M') {
     uint32_t block = memo_block(std::string_view(bytes, static_cast<size_t>(f.len)));
     return Value::memo(memo_ ? memo_->read(block) : std::string());
@@ -288,7 +296,7 @@ Value Table::get(int field) {
 
 RawField Table::raw(int field) const {
   const FieldDesc& f = hdr_.fields.at(static_cast<size_t>(field));
-  return RawField{buf_.data() + f.offset, f.len, f.dec, f.type};
+  return RawField{rec_ + f.offset, f.len, f.dec, f.type};
 }
 
 void Table::require_change_allowed() const {
@@ -314,7 +322,10 @@ void Table::write_record_bytes(uint32_t recno, size_t from, const char* bytes, s
     drop_read_ahead();
     fail("write", st);
   }
-  if (recno == recno_) std::memcpy(buf_.data() + from, bytes, len);
+  if (recno == recno_) {
+    own_record();
+    std::memcpy(buf_.data() + from, bytes, len);
+  }
   // Nobody else writes an exclusive table: its block stays true once it has the bytes.
   if (ahead_count_ > 0 && recno >= ahead_first_ && recno < ahead_first_ + ahead_count_)
     std::memcpy(ahead_.data() + static_cast<size_t>(recno - ahead_first_) * hdr_.record_len + from, bytes, len);
@@ -363,6 +374,7 @@ void Table::put(int field, const Value& v) {
   require_change_allowed();
   if (phantom_) return;
   const FieldDesc& f = hdr_.fields[static_cast<size_t>(field)];
+  own_record();
   write_record_bytes(recno_, static_cast<size_t>(f.offset), stored_form(f, v, buf_));
 }
 
@@ -373,6 +385,7 @@ void Table::put_many(const std::vector<FieldValue>& values) {
   if (phantom_ || values.empty()) return;
   // The new bytes gather in a copy of the record; the span they cover is written once.
   std::string& record = edit_;
+  own_record();
   record.assign(buf_);
   size_t lo = record.size(), hi = 0;
   auto write_span = [&] {
@@ -461,6 +474,7 @@ bool Table::append_blank(const std::function<void()>& before_count) {
   phantom_ = false;
   bytes.pop_back();
   buf_ = std::move(bytes);
+  show_buffer();
   return true;
 }
 
@@ -479,16 +493,19 @@ bool Table::hold_new_record(uint32_t r) {
 
 void Table::show_appended_record(uint32_t r, const std::string& bytes, const std::function<void()>& before_count) {
   // The caller sees the new record as current while it lists it elsewhere.
+  own_record();
   std::string was_buf = std::move(buf_);
   const uint32_t was_recno = recno_;
   const bool was_phantom = phantom_;
   buf_.assign(bytes, 0, hdr_.record_len);
+  show_buffer();
   recno_ = r;
   phantom_ = false;
   try {
     before_count();
   } catch (...) {
     buf_ = std::move(was_buf);
+    show_buffer();
     recno_ = was_recno;
     phantom_ = was_phantom;
     if (shared()) locks_->unlock_record(r);

@@ -79,7 +79,7 @@ class Table {
   // this table, and on a shared table any change, drops it, and a shared table's
   // block serves for 20 ms of the clock at most; reread() always goes to the file.
   void set_read_ahead(bool on);
-  bool deleted() const { return !phantom_ && !buf_.empty() && buf_[0] == static_cast<char>(kDeletedFlag); }
+  bool deleted() const { return !phantom_ && rec_ != nullptr && rec_[0] == static_cast<char>(kDeletedFlag); }
 
   Value get(int field);
   RawField raw(int field) const;
@@ -218,6 +218,17 @@ class Table {
   bool phantom_ = true;
   bool changed_ = false;  // written since opened: the update date is due at close
   std::string buf_;
+  // The current record's R bytes: the record buffer, or the record's place in the
+  // read-ahead block, which a pass reads without a copy per record.
+  const char* rec_ = nullptr;
+  // The record buffer made to hold the current record, before it changes or before
+  // the block it lies in is read anew or freed.
+  void own_record() {
+    if (rec_ == nullptr || rec_ == buf_.data()) return;
+    buf_.assign(rec_, hdr_.record_len);
+    rec_ = buf_.data();
+  }
+  void show_buffer() { rec_ = buf_.data(); }
   std::string edit_;         // put_many()'s copy of the record, kept for its capacity
   bool read_ahead_ = false;  // forced on for a long pass
   std::string ahead_;        // records ahead_first_ .. ahead_first_ + ahead_count_ - 1

@@ -58,6 +58,26 @@ TEST(NtxTree, BuildOrdersLongSharedKeysFromEntriesInAnyOrder) {
   EXPECT_EQ(file->check(), "");
 }
 
+// Entries handed over in key order already (log numbers given in entry order) are
+// taken as they are; ties handed over against record order, or one pair out of key
+// order at the very end, are still sorted.
+TEST(NtxTree, BuildTakesEntriesInOrderAndSortsTiesAndLatePairs) {
+  enum class Disorder { None, TiesReversed, LastPairSwapped };
+  for (Disorder d : {Disorder::None, Disorder::TiesReversed, Disorder::LastPairSwapped}) {
+    NtxFixture fx;
+    std::vector<Entry> entries;
+    for (uint32_t r = 1; r <= 4000; ++r) entries.emplace_back(key_of(r / 3, 9), r);
+    if (d == Disorder::TiesReversed)
+      for (size_t i = 0; i + 1 < entries.size(); i += 3) std::swap(entries[i].second, entries[i + 1].second);
+    if (d == Disorder::LastPairSwapped) std::swap(entries[entries.size() - 1], entries[entries.size() - 2]);
+    auto file = fx.build(entries, 9, false, 1024);
+    std::vector<Entry> want = entries;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(scan(*file), want) << static_cast<int>(d);
+    EXPECT_EQ(file->check(), "");
+  }
+}
+
 TEST(NtxTree, EmptyIndexHasNoPosition) {
   NtxFixture fx;
   auto file = fx.build({}, 4);
