@@ -5,7 +5,9 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "bench/table_bench.h"
 #include "services/value/date.h"
@@ -134,6 +136,40 @@ void BM_TableScanSumWeight(benchmark::State& state) {
   report_cpu(state, data.records, cpu);
 }
 BENCHMARK(BM_TableScanSumWeight)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The machine's own speed beside the scans, in the same process: a chain of integer
+// steps in registers and copies of 128 MB through memory, timed by the process's CPU
+// time, so that a scan that flips from run to run can be set beside what the same
+// moment gives code that touches no table (bench/scan_spread.sh).
+void BM_MachineSpeed(benchmark::State& state) {
+  constexpr uint64_t kSteps = 200'000'000;
+  constexpr size_t kBytes = size_t{128} << 20;
+  constexpr int kCopies = 4;
+  std::vector<char> from(kBytes, 'x'), to(kBytes, ' ');
+  double step_ns = 0, copy_gb_s = 0;
+  for (auto _ : state) {
+    const double c0 = cpu_now();
+    uint64_t x = 88172645463325252ull;
+    for (uint64_t i = 0; i < kSteps; ++i) {
+      x ^= x << 13;
+      x ^= x >> 7;
+      x ^= x << 17;
+    }
+    benchmark::DoNotOptimize(x);
+    const double c1 = cpu_now();
+    for (int k = 0; k < kCopies; ++k) {
+      std::memcpy(to.data(), from.data(), kBytes);
+      benchmark::ClobberMemory();
+      from.swap(to);
+    }
+    const double c2 = cpu_now();
+    step_ns = (c1 - c0) * 1e9 / static_cast<double>(kSteps);
+    copy_gb_s = static_cast<double>(kCopies) * static_cast<double>(kBytes) / (c2 - c1) / 1e9;
+  }
+  state.counters["step_ns"] = step_ns;
+  state.counters["copy_gb_s"] = copy_gb_s;
+}
+BENCHMARK(BM_MachineSpeed)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

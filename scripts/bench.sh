@@ -24,6 +24,8 @@ for n in $sizes; do
   echo "== $n records: kovalog's memory with the log open (tmux)"
   python3 bench/log_memory.py "$build" "$n" "$out/memory.txt" || status=1
 done
+echo "== the scan's spread over ten runs beside the machine's own speed"
+KOVA_BENCH_RECORDS=${KOVA_BENCH_CSV_RECORDS:-1000000} bench/scan_spread.sh "$build" 10 || status=1
 echo "== CSV import and export side by side"
 KOVA_BENCH_RECORDS=${KOVA_BENCH_CSV_RECORDS:-1000000} bench/compare_csv.sh "$build" || status=1
 python3 bench/bench_summary.py "$out" $sizes
