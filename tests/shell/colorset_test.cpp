@@ -9,59 +9,59 @@
 #include "shell/settings.h"
 #include "support/session/session.h"
 
-namespace kova {
+namespace kova::shell {
 namespace {
 
 struct ColorsetTest : ::testing::Test {
   test::Session s;
   Runtime& rt = s.rt();
-  ColorsetTest() { shell::public_vars(rt); }
+  ColorsetTest() { public_vars(rt); }
 
   std::string var(std::string_view name) {
     const Value* v = rt.vars.find(name);
     return v != nullptr && v->is_text() ? v->text() : std::string("<not text>");
   }
-  void expect_scheme(shell::ColourScheme scheme) {
-    for (size_t i = 0; i < shell::kColourCount; ++i)
-      EXPECT_EQ(var(shell::colour_names()[i]), shell::scheme_strings(scheme)[i]) << shell::colour_names()[i];
+  void expect_scheme(ColourScheme scheme) {
+    for (size_t i = 0; i < kColourCount; ++i)
+      EXPECT_EQ(var(colour_names()[i]), scheme_strings(scheme)[i]) << colour_names()[i];
   }
 };
 
 TEST_F(ColorsetTest, TheDisplayTheArgumentAndDIntenChooseTheScheme) {
   struct Case {
     bool colour_display, nocolor, inten;
-    shell::ColourScheme expected;
+    ColourScheme expected;
   };
   const Case cases[] = {
-      {true, false, true, shell::ColourScheme::Bright},
-      {true, false, false, shell::ColourScheme::Normal},
-      {true, true, true, shell::ColourScheme::Mono},
-      {false, false, true, shell::ColourScheme::Mono},
+      {true, false, true, ColourScheme::Bright},
+      {true, false, false, ColourScheme::Normal},
+      {true, true, true, ColourScheme::Mono},
+      {false, false, true, ColourScheme::Mono},
   };
   for (const Case& c : cases) {
     rt.screen.set_is_color(c.colour_display);
     rt.vars.set("D_INTEN", Value::logic(c.inten));
-    shell::colorset(rt, c.nocolor);
+    colorset(rt, c.nocolor);
     SCOPED_TRACE(testing::Message() << c.colour_display << c.nocolor << c.inten);
     expect_scheme(c.expected);
   }
   // D_INTEN not yet a logical (no settings file read): the normal scheme.
   rt.vars.set("D_INTEN", Value::chr("Y"));
   rt.screen.set_is_color(true);
-  shell::colorset(rt, false);
-  expect_scheme(shell::ColourScheme::Normal);
+  colorset(rt, false);
+  expect_scheme(ColourScheme::Normal);
 }
 
 TEST_F(ColorsetTest, TheSchemesHoldTheirExactStrings) {
-  shell::colorset(rt, false);  // D_INTEN is .F. after PUBLIC
+  colorset(rt, false);  // D_INTEN is .F. after PUBLIC
   EXPECT_EQ(var("RED"), "R/n,n/W,n/w,,n/w");
   EXPECT_EQ(var("INVERSE1"), "N/R,n/w,n/w,,n/w");
   rt.vars.set("D_INTEN", Value::logic(true));
-  shell::colorset(rt, false);
+  colorset(rt, false);
   EXPECT_EQ(var("YELLOW"), "RG+/n,n/w,n/w,,n/w");
   EXPECT_EQ(var("BINVERSE2"), "W+*/B,n/w,n/w,,n/w");
   EXPECT_EQ(var("MBLINK"), "BR+*/n,n/w,n/w,,n/w");
-  shell::colorset(rt, true);
+  colorset(rt, true);
   EXPECT_EQ(var("BINVERSE"), "N*/W,N/W,,,");
   EXPECT_EQ(var("CBLINK"), "W*/N,N/W,,,");
   EXPECT_EQ(var("MAGENTA"), "W/N,N/W,,,");
@@ -75,7 +75,7 @@ TEST_F(ColorsetTest, TheSchemesHoldTheirExactStrings) {
 TEST_F(ColorsetTest, TheColourTableWinsEvenWithNocolorAndClosesAreaTen) {
   std::vector<FieldSpec> fields;
   test::Session::Row row;
-  for (std::string_view name : shell::colour_names()) {
+  for (std::string_view name : colour_names()) {
     if (name == "MAGENTA") continue;  // a table without one field
     if (name == "GREEN") {            // a field of the wrong type
       fields.push_back({"XGREEN", 'N', 5, 0});
@@ -87,7 +87,7 @@ TEST_F(ColorsetTest, TheColourTableWinsEvenWithNocolorAndClosesAreaTen) {
   }
   s.make_table("COLORSET.DAT", fields, {row, row});
   rt.db.select(3);
-  shell::colorset(rt, true);
+  colorset(rt, true);
 
   EXPECT_EQ(var("WHITE"), "GR+/B");
   EXPECT_EQ(var("INVERSE"), "N/BG");
@@ -104,19 +104,19 @@ TEST_F(ColorsetTest, TheColourTableWinsEvenWithNocolorAndClosesAreaTen) {
 TEST_F(ColorsetTest, ADamagedColourTableLeavesTheSchemeAndTheStartGoesOn) {
   ASSERT_TRUE(files::atomic_write(rt.os.fs, s.dir().file("COLORSET.DAT"), "\x03garbage").ok());
   rt.vars.set("D_INTEN", Value::logic(true));
-  EXPECT_NO_THROW(shell::colorset(rt, false));
-  expect_scheme(shell::ColourScheme::Bright);
+  EXPECT_NO_THROW(colorset(rt, false));
+  expect_scheme(ColourScheme::Bright);
   EXPECT_FALSE(rt.db.used(10));
 }
 
 TEST_F(ColorsetTest, UseColourSetsTheVariablesColoursAndIgnoresAnUnfilledOne) {
   rt.screen.setcolor("W/N");
-  shell::use_colour(rt, "WHITE");  // still .F.
+  use_colour(rt, "WHITE");  // still .F.
   EXPECT_EQ(rt.screen.setcolor(), "W/N,N/W,N/N,N/N,N/W");
-  shell::colorset(rt, true);
-  shell::use_colour(rt, "BINVERSE");
+  colorset(rt, true);
+  use_colour(rt, "BINVERSE");
   EXPECT_EQ(rt.screen.attr(ColorSlot::Standard), 0xF0);
 }
 
 }  // namespace
-}  // namespace kova
+}  // namespace kova::shell

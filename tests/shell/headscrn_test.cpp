@@ -10,7 +10,7 @@
 #include "shell_fixture.h"
 #include "support/session/session.h"
 
-namespace kova {
+namespace kova::shell {
 namespace {
 
 using test::attr_of_var;
@@ -19,10 +19,10 @@ struct MainScreen {
   test::Session s;
   Runtime& rt = s.rt();
   explicit MainScreen(LocalTime today) : s(today) {
-    shell::public_vars(rt);
+    public_vars(rt);
     rt.vars.set("D_INTEN", Value::logic(true));
-    shell::colorset(rt, false);
-    shell::headscrn(rt);
+    colorset(rt, false);
+    headscrn(rt);
   }
   std::string at(int row, int col, int len) { return rt.screen.text(row, col, len); }
   uint8_t attr(int row, int col) { return rt.screen.cell(row, col).attr; }
@@ -102,10 +102,10 @@ TEST(Headscrn, LeapDayAndTitleColumns) {
   MainScreen m({2024, 2, 29, 9, 0, 0, 0});  // 1 February 2024 is a Thursday
   EXPECT_EQ(m.at(7, 59, 20), "25 26 27 28 29      ");
   EXPECT_EQ(m.attr(7, 71), attr_of_var(m.rt, "YELLOW"));
-  EXPECT_EQ(shell::calendar_title_col("[May 2024]"), 64);
-  EXPECT_EQ(shell::calendar_title_col("[January 2024]"), 62);
-  EXPECT_EQ(shell::calendar_title_col("[September 2024]"), 61);
+  EXPECT_EQ(calendar_title_col("[May 2024]"), 64);
+  EXPECT_EQ(calendar_title_col("[January 2024]"), 62);
+  EXPECT_EQ(calendar_title_col("[September 2024]"), 61);
 }
 
 }  // namespace
-}  // namespace kova
+}  // namespace kova::shell

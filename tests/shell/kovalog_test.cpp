@@ -14,7 +14,7 @@
 #include "services/vars/savefile.h"
 #include "support/session/session.h"
 
-namespace kova {
+namespace kova::shell {
 namespace {
 
 bool has_file(test::Session& s, const char* name) { return s.rt().files.file(name); }
@@ -43,7 +43,7 @@ TEST(Kovalog, FirstRunCreatesTheTablesShowsTheCountsAndLeaves) {
     EXPECT_EQ(s.text(11, 2, 18), "5  EXIT           ") << s.dump();
   });
   s.keys("5Y");
-  EXPECT_FALSE(s.run([&] { code = shell::kovalog(s.rt(), {}); })) << s.dump();
+  EXPECT_FALSE(s.run([&] { code = kovalog(s.rt(), {}); })) << s.dump();
   EXPECT_EQ(code, 0);
   for (const char* f : {"KOVALOG.CFG", "LOGHEAD.DBF", "LOGDET.DBF", "SHIPPERS.DBF", "CUSTOMER.DBF", "INV.DBF",
                         "PDRIVER.DBF", "PDRIVER.CFG", "KOVAL.BAT", "LOGHEAD.NTX", "CUSTPHON.NTX"})
@@ -59,7 +59,7 @@ TEST(Kovalog, EscAtTheMenuMovesTheBarToExitAndNoDoesNotLeave) {
   s.keys({key::kEnter});  // Enter on "5  EXIT"
   s.keys("N");            // not leaving
   s.keys("5Y");
-  EXPECT_FALSE(s.run([&] { code = shell::kovalog(s.rt(), {}); })) << s.dump();
+  EXPECT_FALSE(s.run([&] { code = kovalog(s.rt(), {}); })) << s.dump();
   EXPECT_EQ(code, 0);
 }
 
@@ -67,7 +67,7 @@ TEST(Kovalog, AnErrorInASubsystemLandsOnTheRecoveryPathAndAsksForTheUserAgain) {
   test::Session s;
   int code = -1;
   int logger_runs = 0;
-  shell::MainMenuEntries entries;
+  MainMenuEntries entries;
   entries.logger = [&](Runtime& rt) {
     ++logger_runs;
     ProcFrame f(rt, "FLOG");
@@ -85,7 +85,7 @@ TEST(Kovalog, AnErrorInASubsystemLandsOnTheRecoveryPathAndAsksForTheUserAgain) {
   s.at_wait([&] { EXPECT_NE(s.row_text(14).find("Enter Your Name:"), std::string::npos) << s.dump(); });
   s.key(27);
   s.keys("5Y");
-  EXPECT_FALSE(s.run([&] { code = shell::kovalog(s.rt(), {}, entries); })) << s.dump();
+  EXPECT_FALSE(s.run([&] { code = kovalog(s.rt(), {}, entries); })) << s.dump();
   EXPECT_EQ(code, 0);
   EXPECT_EQ(logger_runs, 1);
   const std::string log = s.rt().files.memoread("KOVAERR.TXT");
@@ -100,7 +100,7 @@ TEST(Kovalog, KeysTypedAheadOfTheSignInGiveWayToTheChosenOption) {
   int code = -1;
   std::vector<std::string> ran;
   int waiting = -1;
-  shell::MainMenuEntries entries;
+  MainMenuEntries entries;
   entries.logger = [&](Runtime& rt) {
     ran.push_back("log");
     waiting = rt.keys.inkey();
@@ -118,7 +118,7 @@ TEST(Kovalog, KeysTypedAheadOfTheSignInGiveWayToTheChosenOption) {
   });
   s.keys("4");  // typed once the menu stands: acted on
   s.keys("5Y");
-  EXPECT_FALSE(s.run([&] { code = shell::kovalog(s.rt(), {}, entries); })) << s.dump();
+  EXPECT_FALSE(s.run([&] { code = kovalog(s.rt(), {}, entries); })) << s.dump();
   EXPECT_EQ(code, 0);
   EXPECT_EQ(ran, (std::vector<std::string>{"log", "misc"}));
   EXPECT_EQ(waiting, 0);
@@ -143,9 +143,9 @@ TEST_P(KovalogHopeless, SameErrorTwiceBeforeTheMenuEndsTheProgram) {
   // No key is typed: every window and the recovery's wait run out on the clock.
   EXPECT_FALSE(s.run([&] {
     try {
-      shell::MainMenuEntries entries;
-      shell::kovalog(s.rt(), {}, entries);
-    } catch (const shell::StartFailed& f) {
+      MainMenuEntries entries;
+      kovalog(s.rt(), {}, entries);
+    } catch (const StartFailed& f) {
       error = f.error;
     }
   })) << s.dump();
@@ -181,10 +181,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Kovalog, IndexWordRebuildsAndEndsAfterTheColours) {
   test::Session s;
   int code = -1;
-  EXPECT_FALSE(s.run([&] { code = shell::kovalog(s.rt(), {"index"}); })) << s.dump();
+  EXPECT_FALSE(s.run([&] { code = kovalog(s.rt(), {"index"}); })) << s.dump();
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(has_file(s, "LOGHEAD.NTX"));
 }
 
 }  // namespace
-}  // namespace kova
+}  // namespace kova::shell

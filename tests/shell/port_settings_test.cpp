@@ -9,7 +9,7 @@
 #include "services/runtime/runtime.h"
 #include "support/session/session.h"
 
-namespace kova {
+namespace kova::shell {
 namespace {
 
 void set_dbloc(test::Session& s, const std::string& dir) {
@@ -28,7 +28,7 @@ TEST(PortSettingsFile, TheDataDirectoryFileRoutesThePortsOfEveryStation) {
   std::filesystem::create_directories(s.dir().file("DATA"));
   s.dir().write("DATA/KOVAPORT.CFG", "LPT2=" + s.dir().file("office.out") + "\n");
   set_dbloc(s, "DATA\\");
-  shell::load_port_settings(s.rt());
+  load_port_settings(s.rt());
   print_on(s, "LPT2", "report");
   EXPECT_EQ(test::TempDir::read(s.dir().file("office.out")), "report");
   EXPECT_FALSE(std::filesystem::exists(s.dir().file("LPT2.PRN")));
@@ -37,10 +37,10 @@ TEST(PortSettingsFile, TheDataDirectoryFileRoutesThePortsOfEveryStation) {
 TEST(PortSettingsFile, WithoutTheFileThePortsWriteTheirSpoolFiles) {
   test::Session s;
   set_dbloc(s, "");
-  shell::load_port_settings(s.rt());
+  load_port_settings(s.rt());
   print_on(s, "LPT3", "x");
   EXPECT_EQ(test::TempDir::read(s.dir().file("LPT3.PRN")), "x");
 }
 
 }  // namespace
-}  // namespace kova
+}  // namespace kova::shell

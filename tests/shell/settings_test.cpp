@@ -12,7 +12,7 @@
 #include "shell/settings.h"
 #include "support/session/session.h"
 
-namespace kova {
+namespace kova::shell {
 namespace {
 
 struct SettingsTest : ::testing::Test {
@@ -36,7 +36,7 @@ struct SettingsTest : ::testing::Test {
 TEST_F(SettingsTest, PublicDeclaresTheSharedVariablesAndFillsTheMenuArrays) {
   rt.vars.declare_public("D_NAME");
   rt.vars.set("D_NAME", Value::chr("KEPT"));
-  shell::public_vars(rt);
+  public_vars(rt);
 
   EXPECT_EQ(text_of("D_NAME"), "KEPT");  // an existing public keeps its value
   for (const char* name : {"D_COLOR", "D_CUSTMEMO", "WHITE", "MAGENTA", "ARRSHIP", "OPT1", "KEYSTROKE", "GET_DATA"})
@@ -63,7 +63,7 @@ TEST_F(SettingsTest, PublicDeclaresTheSharedVariablesAndFillsTheMenuArrays) {
   // Publics outlive the procedure that declared them.
   {
     ProcFrame f(rt, "KOVALOG");
-    shell::public_vars(rt);
+    public_vars(rt);
   }
   EXPECT_TRUE(rt.vars.exists("ARRMISC"));
 }
@@ -72,8 +72,8 @@ TEST_F(SettingsTest, DefaultsPickTheSiblingDirectoriesWhoseTablesExist) {
   std::filesystem::create_directory(s.dir().file("KOVAINV"));
   s.make_table("KOVAINV/INV.DBF", {{"ITEM", 'C', 10, 0}}, {});
   std::filesystem::create_directory(s.dir().file("KOVAAR"));  // without CUSTOMER.DBF
-  shell::public_vars(rt);
-  shell::setting_defaults(rt);
+  public_vars(rt);
+  setting_defaults(rt);
 
   EXPECT_EQ(text_of("D_INVLOC"), "\\KOVAINV\\");
   EXPECT_EQ(text_of("D_CUSLOC"), "");
@@ -97,14 +97,14 @@ TEST_F(SettingsTest, DefaultsPickTheSiblingDirectoriesWhoseTablesExist) {
 }
 
 TEST_F(SettingsTest, SavedSettingsComeBackWithTheirWidthsAndTypes) {
-  shell::public_vars(rt);
-  shell::setting_defaults(rt);
-  shell::save_settings(rt, "KOVALOG.cfg");
+  public_vars(rt);
+  setting_defaults(rt);
+  save_settings(rt, "KOVALOG.cfg");
   rt.vars.set("D_NAME", Value::chr("CHANGED"));
   rt.vars.set("D_COLOR", Value::logic(false));
   rt.vars.set("THEUSER", Value::chr("ANN"));
 
-  shell::restore_settings(rt, "kovalog.CFG");  // one file, whatever the case of its name
+  restore_settings(rt, "kovalog.CFG");  // one file, whatever the case of its name
   EXPECT_EQ(text_of("D_NAME"), "YOUR COMPANY, INC             ");
   EXPECT_TRUE(rt.vars.find("D_COLOR")->truth());
   EXPECT_TRUE(is_false("D_CUSTMEMO"));
@@ -113,22 +113,22 @@ TEST_F(SettingsTest, SavedSettingsComeBackWithTheirWidthsAndTypes) {
 
 TEST_F(SettingsTest, AFileWithoutDColorLeavesItFalseAndTheSchemeMonochrome) {
   write_cfg("KOVALOG.CFG", {{"D_NAME", Value::chr("ACME")}, {"D_INTEN", Value::logic(true)}});
-  shell::public_vars(rt);
-  shell::restore_settings(rt, "KOVALOG.CFG");
+  public_vars(rt);
+  restore_settings(rt, "KOVALOG.CFG");
   EXPECT_EQ(text_of("D_NAME"), "ACME");
   ASSERT_TRUE(is_false("D_COLOR"));
-  shell::colorset(rt, !rt.vars.find("D_COLOR")->truth());  // the start's choice of scheme
+  colorset(rt, !rt.vars.find("D_COLOR")->truth());  // the start's choice of scheme
   EXPECT_EQ(text_of("WHITE"), "W/N,N/W,,,");
 }
 
 TEST_F(SettingsTest, AnExtraDVariableIsRestoredAndSavedAgain) {
   write_cfg("KOVALOG.CFG", {{"D_EXTRA", Value::num(42, 5, 0)}, {"D_PORT", Value::chr("2")}});
-  shell::public_vars(rt);
+  public_vars(rt);
   {
     ProcFrame f(rt, "KOVALOG");  // restored as a private of the start procedure
-    shell::restore_settings(rt, "KOVALOG.CFG");
+    restore_settings(rt, "KOVALOG.CFG");
     EXPECT_EQ(rt.vars.find("D_EXTRA")->number(), 42);
-    shell::save_settings(rt, "COPY.CFG");
+    save_settings(rt, "COPY.CFG");
   }
   std::string bytes;
   ASSERT_TRUE(files::read_file(rt.os.fs, s.dir().file("COPY.CFG"), bytes, 1 << 20).ok());
@@ -142,10 +142,10 @@ TEST_F(SettingsTest, AnExtraDVariableIsRestoredAndSavedAgain) {
 }
 
 TEST_F(SettingsTest, AMissingOrDamagedFileIsAnOpenErrorNamingItAndRestoresNothing) {
-  shell::public_vars(rt);
+  public_vars(rt);
   rt.vars.set("D_NAME", Value::chr("BEFORE"));
   try {
-    shell::restore_settings(rt, "KOVALOG.CFG");
+    restore_settings(rt, "KOVALOG.CFG");
     FAIL() << "no error";
   } catch (const RuntimeError& e) {
     EXPECT_EQ(e.kind(), ErrorKind::OpenError);
@@ -154,9 +154,9 @@ TEST_F(SettingsTest, AMissingOrDamagedFileIsAnOpenErrorNamingItAndRestoresNothin
   std::string damaged = savefile::encode({{"D_NAME", Value::chr("AFTER")}});
   damaged.resize(damaged.size() - 2);
   ASSERT_TRUE(files::atomic_write(rt.os.fs, s.dir().file("KOVALOG.CFG"), damaged).ok());
-  EXPECT_THROW(shell::restore_settings(rt, "KOVALOG.CFG"), RuntimeError);
+  EXPECT_THROW(restore_settings(rt, "KOVALOG.CFG"), RuntimeError);
   EXPECT_EQ(text_of("D_NAME"), "BEFORE");
 }
 
 }  // namespace
-}  // namespace kova
+}  // namespace kova::shell

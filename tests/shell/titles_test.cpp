@@ -18,7 +18,7 @@
 #include "shell_fixture.h"
 #include "support/session/session.h"
 
-namespace kova {
+namespace kova::shell {
 namespace {
 
 using test::attr_of;
@@ -28,9 +28,9 @@ struct Titles : ::testing::Test {
   test::Session s;
   Runtime& rt = s.rt();
   explicit Titles(LocalTime start = {2024, 3, 15, 14, 5, 9, 0}) : s(start) {
-    shell::public_vars(rt);
+    public_vars(rt);
     rt.vars.set("D_INTEN", Value::logic(true));
-    shell::colorset(rt, false);
+    colorset(rt, false);
   }
   uint8_t ch(int row, int col) { return rt.screen.cell(row, col).ch; }
   uint8_t attr(int row, int col) { return rt.screen.cell(row, col).attr; }
@@ -41,7 +41,7 @@ TEST_F(Titles, LogoTextRisesIntoTheBoxAndKeysAreDiscarded) {
   s.burst("abc");  // typed before the title: thrown away with the first line
   s.script().pause_ms(400);
   s.at_wait([&] {  // the first page's wait
-    const auto page = shell::artwork::logo_first_page();
+    const auto page = artwork::logo_first_page();
     EXPECT_EQ(s.screen_text(5, 2, 72), page[0]);
     EXPECT_EQ(s.screen_text(17, 2, 72), page[12]);
     EXPECT_EQ(s.screen_text(20, 2, 20), page[15].substr(0, 20));
@@ -52,12 +52,12 @@ TEST_F(Titles, LogoTextRisesIntoTheBoxAndKeysAreDiscarded) {
   });
   s.keys("k");  // shortens that wait
   const int64_t start = s.clock().ticks_ms();
-  shell::logo(rt);
+  logo(rt);
 
   EXPECT_EQ(s.clock().ticks_ms() - start, 400 + 1000);
   EXPECT_EQ(rt.keys.lastkey(), 'k');
   EXPECT_EQ(rt.keys.inkey(), 0);
-  const auto maker = shell::artwork::logo_maker_page();
+  const auto maker = artwork::logo_maker_page();
   EXPECT_EQ(s.screen_text(5, 2, 75), maker[0]);
   EXPECT_EQ(s.screen_text(20, 2, 75), maker[15]);
   EXPECT_EQ(ch(11, 58), 0xFE);
@@ -82,12 +82,12 @@ TEST_F(Titles, ArtworkKeepsItsSizesAndBlockCharacters) {
     for (char c : {'\xDB', '\xDC', '\xDF', '\xB0'})
       EXPECT_TRUE(used.count(c)) << static_cast<int>(static_cast<unsigned char>(c));
   };
-  check(shell::artwork::product_word(), 6, 32, blocks);
-  const auto words = shell::artwork::shipping_log();
+  check(artwork::product_word(), 6, 32, blocks);
+  const auto words = artwork::shipping_log();
   ASSERT_EQ(words.size(), 5u);
   for (const std::string& row : words) EXPECT_EQ(row.size(), 65u);
 
-  auto page = shell::artwork::logo_first_page();
+  auto page = artwork::logo_first_page();
   ASSERT_EQ(page.size(), 16u);
   std::set<char> banner_blocks = blocks;
   banner_blocks.insert('\xB1');
@@ -96,7 +96,7 @@ TEST_F(Titles, ArtworkKeepsItsSizesAndBlockCharacters) {
   EXPECT_EQ(page[14], "");
   EXPECT_NE(page[15].find("KOVA LOG"), std::string::npos);
 
-  const auto maker = shell::artwork::logo_maker_page();
+  const auto maker = artwork::logo_maker_page();
   ASSERT_EQ(maker.size(), 16u);
   for (const std::string& line : maker) EXPECT_EQ(line.size(), 75u);
   EXPECT_EQ(maker[6][56], ' ');  // where LOGO blinks its mark
@@ -107,7 +107,7 @@ TEST_F(Titles, CartoonRunsOnlyWhenTheSecondsEndInOne) {
     test::Session quiet({2024, 3, 15, 14, 5, second, 0});
     quiet.keys("x");
     const int64_t start = quiet.clock().ticks_ms();
-    EXPECT_EQ(shell::cartoon(quiet.rt()), "");
+    EXPECT_EQ(cartoon(quiet.rt()), "");
     EXPECT_EQ(quiet.clock().ticks_ms(), start) << second;
     EXPECT_EQ(quiet.rt().keys.inkey(), 'x');  // nothing consumed
   }
@@ -138,7 +138,7 @@ TEST_F(TruckTitles, TheTruckDrivesRightConsumingKeysAndVanishes) {
   });
   s.keys("xy");  // each ends one wait early
   const int64_t start = s.clock().ticks_ms();
-  EXPECT_EQ(shell::cartoon(rt), "");
+  EXPECT_EQ(cartoon(rt), "");
 
   EXPECT_EQ(s.clock().ticks_ms() - start, 60 * 50 - 50 - 25);
   EXPECT_EQ(rt.keys.inkey(), 0);
@@ -177,7 +177,7 @@ TEST_F(ExitTitles, YesEndsTheProgramOnTheStartScreen) {
   });
   s.keys("y");
   try {
-    shell::f_exit(rt);
+    f_exit(rt);
     FAIL() << "F_EXIT returned after Y";
   } catch (const Quit& q) {
     EXPECT_EQ(q.code, 0);
@@ -195,7 +195,7 @@ TEST_F(ExitTitles, NoOrEscPutTheScreenBack) {
   for (int key : {int{'N'}, int{'n'}, key::kEsc, key::kEnter}) {
     const std::string before = rt.screen.save();
     s.key(key);
-    EXPECT_EQ(shell::f_exit(rt), "") << key;
+    EXPECT_EQ(f_exit(rt), "") << key;
     EXPECT_EQ(rt.screen.save(), before) << key;
     EXPECT_TRUE(rt.db.used(1));
   }
@@ -204,10 +204,10 @@ TEST_F(ExitTitles, NoOrEscPutTheScreenBack) {
 
 TEST_F(Titles, Center1AndFp) {
   rt.screen.setcolor("W/N");
-  shell::center1(rt, "abc", 1);
-  shell::center1(rt, "abcd", 2);
-  shell::center1(rt, std::string(80, 'x'), 3);
-  shell::center1(rt, "y" + std::string(81, 'z'), 4);  // starts one column left of the screen
+  center1(rt, "abc", 1);
+  center1(rt, "abcd", 2);
+  center1(rt, std::string(80, 'x'), 3);
+  center1(rt, "y" + std::string(81, 'z'), 4);  // starts one column left of the screen
   EXPECT_EQ(s.screen_text(1, 38, 3), "abc");
   EXPECT_EQ(s.screen_text(2, 38, 4), "abcd");
   EXPECT_EQ(s.screen_text(3, 0, 80), std::string(80, 'x'));
@@ -217,11 +217,11 @@ TEST_F(Titles, Center1AndFp) {
   rt.vars.declare_private("I", Value::num(2));
   rt.vars.declare_private("J", Value::num(3));
   rt.vars.declare_private("XTEMP2", Value::chr("12"));
-  shell::fp(rt);
+  fp(rt);
   EXPECT_EQ(s.screen_text(4, 68, 2), "12");
   EXPECT_EQ(attr(4, 68), attr_of_var(rt, "YELLOW"));
   EXPECT_EQ(rt.screen.attr(ColorSlot::Standard), attr_of_var(rt, "INVERSE"));
 }
 
 }  // namespace
-}  // namespace kova
+}  // namespace kova::shell
