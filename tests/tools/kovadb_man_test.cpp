@@ -2,9 +2,10 @@
 // the usage list the program prints is read back against the page.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "kovadb_run.h"
 
@@ -20,21 +21,48 @@ std::string page_text(const std::string& path) {
   return page;
 }
 
+// A usage line "  kovadb COMMAND REST": whether `line` is one, with its command and the
+// rest (std::regex would cost this file most of its compile time).
+bool usage_line(const std::string& line, std::string& command, std::string& rest) {
+  const char* blanks = " \t\r\f\v";
+  const size_t lead = line.find_first_not_of(blanks);
+  if (lead == 0 || lead == std::string::npos || line.compare(lead, 7, "kovadb ") != 0) return false;
+  const size_t from = lead + 7;
+  const size_t to = std::min(line.find_first_of(blanks, from), line.size());
+  if (to == from) return false;
+  command = line.substr(from, to - from);
+  rest = line.substr(to);
+  return true;
+}
+
+// The options named in a text: each "--" followed by lower-case letters.
+std::vector<std::string> options_in(const std::string& text) {
+  std::vector<std::string> out;
+  for (size_t at = text.find("--"); at != std::string::npos;) {
+    size_t end = at + 2;
+    while (end < text.size() && text[end] >= 'a' && text[end] <= 'z') ++end;
+    if (end == at + 2) {
+      at = text.find("--", at + 1);
+      continue;
+    }
+    out.push_back(text.substr(at, end - at));
+    at = text.find("--", end);
+  }
+  return out;
+}
+
 TEST(KovadbManual, EveryCommandAndOptionIsOnThePage) {
   const std::string page = page_text(KOVA_SOURCE_DIR "/doc/man/kovadb.1");
   ASSERT_FALSE(page.empty());
   const KovadbOutcome r = run_kovadb({});
   std::istringstream usage(r.err);
-  const std::regex option(R"(--[a-z]+)");
   int commands = 0;
-  for (std::string line; std::getline(usage, line);) {
-    std::smatch m;
-    if (!std::regex_match(line, m, std::regex(R"(\s+kovadb (\S+)(.*))"))) continue;
+  for (std::string line, command, rest; std::getline(usage, line);) {
+    if (!usage_line(line, command, rest)) continue;
     ++commands;
-    EXPECT_NE(page.find(".B kovadb " + m[1].str()), std::string::npos) << "no entry for " << m[1];
-    const std::string rest = m[2];
-    for (std::sregex_iterator o(rest.begin(), rest.end(), option), end; o != end; ++o)
-      EXPECT_NE(page.find(o->str()), std::string::npos) << m[1] << " " << o->str();
+    EXPECT_NE(page.find(".B kovadb " + command), std::string::npos) << "no entry for " << command;
+    for (const std::string& option : options_in(rest))
+      EXPECT_NE(page.find(option), std::string::npos) << command << " " << option;
   }
   EXPECT_GE(commands, 10) << r.err;
 }

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <ctime>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -278,11 +277,19 @@ TEST_F(KovalogLogTty, AClerkAddsALogWithTwoItemsAndDeletesOneLine) {
   EXPECT_NEAR(t.head("123456789")->subtotal, 100.0, 0.005) << "the sample log is untouched";
 }
 
-// The log number shown on a new header's form.
+// The log number shown on a new header's form: the digits after "LOG:" and at least
+// one blank, ended by a blank.
 std::string form_log_number(const Pane& s) {
-  std::smatch m;
   const std::string row = s.rows()[2];
-  return std::regex_search(row, m, std::regex("LOG: +(\\d+) ")) ? m[1].str() : "";
+  const auto digit = [&](size_t i) { return i < row.size() && row[i] >= '0' && row[i] <= '9'; };
+  for (size_t at = row.find("LOG:"); at != std::string::npos; at = row.find("LOG:", at + 1)) {
+    size_t from = at + 4;
+    while (from < row.size() && row[from] == ' ') ++from;
+    size_t to = from;
+    while (digit(to)) ++to;
+    if (from > at + 4 && to > from && to < row.size() && row[to] == ' ') return row.substr(from, to - from);
+  }
+  return "";
 }
 
 TEST_F(KovalogLogTty, TwoStationsAddingLogsAtOnceGetTheirOwnNumbersAndLines) {

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -271,6 +270,16 @@ std::vector<Expected> expected_tables(const std::string& today) {
   return out;
 }
 
+// Whether a text is a time of day as HH:MM:SS.
+bool clock_time(const std::string& text) {
+  if (text.size() != 8) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool colon = i == 2 || i == 5;
+    if (colon ? text[i] != ':' : text[i] < '0' || text[i] > '9') return false;
+  }
+  return true;
+}
+
 TEST_F(KovalogTty, FirstRunTablesReadBackInAnIndependentReader) {
   if (system("/usr/bin/python3 -c 'import dbfread' 2>/dev/null") != 0)
     GTEST_SKIP() << "dbfread cannot be imported by /usr/bin/python3";
@@ -306,7 +315,7 @@ TEST_F(KovalogTty, FirstRunTablesReadBackInAnIndependentReader) {
         ASSERT_TRUE(values.count(key)) << key << " not read back\n" << out;
         const auto want = table.records[i].find(field);
         if (field == "TIME" && want != table.records[i].end()) {
-          EXPECT_TRUE(std::regex_match(values[key], std::regex("\\d\\d:\\d\\d:\\d\\d"))) << key << "=" << values[key];
+          EXPECT_TRUE(clock_time(values[key])) << key << "=" << values[key];
         } else if (want != table.records[i].end()) {
           EXPECT_EQ(values[key], want->second) << key;
         } else {

@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <functional>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -46,17 +45,22 @@ inline bool within(double seconds, const std::function<bool()>& ready) {
 }
 
 // The exit code that a pane's start script shows on its closing line "EXIT=n", waited
-// for at most `seconds`; -1 when no such line comes.
+// for at most `seconds`; -1 when no such line comes. A plain search, not <regex>: every
+// terminal test includes this, and std::regex costs seconds of compile time in each.
 inline int shown_exit_code(const std::function<std::string()>& pane, double seconds) {
-  std::smatch m;
-  const std::regex exit_line("EXIT=(\\d+)");
-  std::string text;
-  if (!within(seconds, [&] {
-        text = pane();
-        return std::regex_search(text, m, exit_line);
-      }))
-    return -1;
-  return std::stoi(m[1]);
+  int code = -1;
+  within(seconds, [&] {
+    const std::string text = pane();
+    for (size_t at = text.find("EXIT="); at != std::string::npos; at = text.find("EXIT=", at + 1)) {
+      const size_t digits = at + 5;
+      if (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
+        code = std::stoi(text.substr(digits));
+        return true;
+      }
+    }
+    return false;
+  });
+  return code;
 }
 
 // The cells of a captured row: one UTF-8 sequence per screen column.
