@@ -1,5 +1,8 @@
 # Thin wrapper around CMake. `make` builds everything and runs nothing.
 JOBS    ?= $(shell nproc)
+# The terminal tests spend most of their time waiting for the program's screens in
+# tmux: ctest runs two more tests than there are cores, to keep the cores busy meanwhile.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) + 2 )))
 GEN     := -G Ninja
 BUILD   := build
 ASAN    := build-asan
@@ -40,11 +43,11 @@ test:
 	$(MAKE) test-release test-asan test-fuzz
 
 test-release: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS) --timeout 600
 
 test-asan: asan
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS) --timeout 900 -LE slow
+	  ctest --output-on-failure -j $(TEST_JOBS) --timeout 900 -LE slow
 
 # Short runs of every fuzz target over its seed corpus.
 test-fuzz: fuzz
