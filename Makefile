@@ -25,9 +25,10 @@ $(ASAN)/build.ninja:
 	@scripts/deps.sh build
 	cmake -S . -B $(ASAN) $(GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG='-O1 -g1' -DKOVA_SANITIZE=ON
 
+# Line tables are all the debug information a finding's stack trace needs.
 $(FUZZ)/build.ninja:
 	cmake -S . -B $(FUZZ) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVA_FUZZ=ON \
-	  -DCMAKE_CXX_COMPILER=clang++
+	  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS_RELWITHDEBINFO='-O2 -gline-tables-only -DNDEBUG'
 
 build: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
