@@ -113,7 +113,8 @@ class Viewer {
           paint();
           break;
         case key::kEnd:
-          top_ = num_ >= static_cast<uint32_t>(kPage) ? num_ - kPage : 1;
+          // The last 23 lines; a file of one page or less from its first line.
+          top_ = num_ > static_cast<uint32_t>(kPage) ? num_ - kPage : 1;
           paint();
           break;
         case key::kPgDn:

@@ -102,6 +102,20 @@ TEST_F(Viewer, ScrollingPagingAndTheEndOfALongFile) {
   EXPECT_TRUE(view("LONG.TXT"));
 }
 
+TEST_F(Viewer, EndOnAFileOfExactlyOnePageShowsItFromLineOneAndSearchStillFinds) {
+  write("PAGE.TXT", numbered(22));
+  expect_after({key::kEnd}, 1, "line 1");
+  s.key(kAltF);
+  s.keys("line 5");
+  s.key(key::kEnter);
+  s.at_wait([&] {
+    EXPECT_EQ(s.row_text(1), "line 5") << s.dump();
+    EXPECT_EQ(s.text(0, 66, 6), "     5");
+  });
+  s.key(key::kEsc);
+  EXPECT_TRUE(view("PAGE.TXT"));
+}
+
 TEST_F(Viewer, SidewaysInStepsOfTwentyUpToColumn81AndNeverColumn160) {
   std::string wide;
   for (int i = 0; i < 30; ++i) wide += "abcdefghi" + std::to_string(i % 10);  // 300 characters
