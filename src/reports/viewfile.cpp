@@ -49,6 +49,9 @@ bool load_failed(Runtime& rt) {
   shell::use_colour(rt, "WBLINK");
   rt.screen.say(24, 11, "Having Problem Loading This File!");
   shell::ttone(rt, 2323, 2);
+  // The caller restores its screen at once: the message stays until a key or for
+  // three seconds, so that it can be read.
+  rt.keys.inkey(3);
   return false;
 }
 

@@ -337,6 +337,27 @@ TEST_F(ViewReports, APromptNameOpensTheViewerEvenWithoutAnExtension) {
   EXPECT_EQ(s.rt().screen.save(), before);
 }
 
+TEST_F(ViewReports, AFileThatCannotBeLoadedIsToldUntilAKeyBeforeTheScreenComesBack) {
+  write("EMPTY.TXT", "");
+  for (const bool typed : {true, false}) {
+    SCOPED_TRACE(typed ? "typed at the prompt" : "picked from the list");
+    if (typed) s.keys("EMPTY.TXT");
+    s.key(key::kEnter);
+    if (!typed) s.key(key::kEnter);
+    bool told = false;
+    s.at_wait([&] {
+      told = s.text(24, 11, 33) == "Having Problem Loading This File!";
+      EXPECT_TRUE(told) << s.dump();
+    });
+    s.key(' ');
+    if (!typed) s.key(key::kEsc);
+    const std::string before = s.rt().screen.save();
+    EXPECT_FALSE(s.run([&] { reports::viewrpt(s.rt()); }));
+    EXPECT_TRUE(told);
+    EXPECT_EQ(s.rt().screen.save(), before);
+  }
+}
+
 TEST_F(ViewReports, TheListShowsTheTxtFilesAndViewsOrPrintsOne) {
   write("A.TXT", "first report\r\n");
   write("BB.TXT", numbered(3));
