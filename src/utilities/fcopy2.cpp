@@ -116,7 +116,9 @@ void fcopy2(Runtime& rt) {
   }
   const std::string target_file = with_default_extension(target, kind);
   if (target_refused(rt, *source, target_file)) return;
-  if ((rt.files.file(target) || rt.files.file(target + ".DBF")) && !erase_existing(rt)) return;
+  // The text kinds write NAME.TXT when no extension is typed: that file is asked about too.
+  const bool exists = rt.files.file(target) || rt.files.file(target + ".DBF") || rt.files.file(target_file);
+  if (exists && !erase_existing(rt)) return;
 
   table::CopyOptions opts;
   opts.form = data_form(kind);

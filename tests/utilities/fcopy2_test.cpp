@@ -110,6 +110,26 @@ TEST_F(Copy, AnExistingTargetIsReplacedOnlyAfterYes) {
   }
 }
 
+TEST_F(Copy, AnExistingTextFileNamedWithoutItsExtensionIsAskedAboutToo) {
+  make_customer();
+  for (const char* file : {"OUT.TXT", "DEL.TXT"}) std::ofstream(s.dir().file(file)) << "keep me\r\n";
+  for (int kind : {2, 3}) {
+    SCOPED_TRACE(kind);
+    s.keys("customer");
+    s.key(kEnter);
+    for (int i = 1; i < kind; ++i) s.key(kRight);
+    s.key(kEnter);
+    s.keys(kind == 2 ? "out" : "del");
+    s.key(kEnter);
+    s.at_wait([&] { EXPECT_EQ(text(17, 17, 37), " FILE ALREADY EXISTS!   ERASE? (Y/N) ") << s.dump(); });
+    s.key(kRight);
+    s.key(kEnter);  // "N"
+    ASSERT_TRUE(copy()) << s.dump();
+  }
+  EXPECT_EQ(file_text(s.dir().file("OUT.TXT")), "keep me\r\n");
+  EXPECT_EQ(file_text(s.dir().file("DEL.TXT")), "keep me\r\n");
+}
+
 TEST_F(Copy, TheSourceItselfOrATableHeldElsewhereIsNoTarget) {
   make_customer();
   s.make_table("BUSY.DBF", {{"A", 'C', 3, 0}}, {{Value::chr("bsy")}});
