@@ -56,6 +56,11 @@ void pause_on_host_terminal() {
   if (tty) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 }
 
+void clear_host_terminal() {
+  constexpr char kClear[] = "\x1b[H\x1b[2J";
+  if (::write(STDOUT_FILENO, kClear, sizeof kClear - 1) < 0) return;
+}
+
 }  // namespace
 
 void frun(Runtime& rt) {
@@ -82,6 +87,14 @@ void frun(Runtime& rt) {
   // the program's screen covers again once it is taken back: pause before that.
   const bool host_pause = pause && dynamic_cast<NcursesTerminal*>(&rt.os.terminal) != nullptr;
   TerminalHandover handover = handover_of(rt.os.terminal);
+  if (dynamic_cast<NcursesTerminal*>(&rt.os.terminal) != nullptr) {
+    // The terminal's own screen still holds what was there before (earlier commands'
+    // output among it): the command starts on a clear one, as the program's is.
+    handover.suspend = [&rt] {
+      rt.os.terminal.suspend();
+      clear_host_terminal();
+    };
+  }
   if (host_pause) {
     handover.resume = [&rt] {
       pause_on_host_terminal();

@@ -1,7 +1,7 @@
 // The structure utilities in a real terminal: kovalog runs in tmux at 80 x 25; an
 // administrator creates a table of four fields, adds a record in the browser, modifies
-// the table to widen a field and add one, lists two fields to a file and runs a
-// command. An independent reader reads the table back. Skipped where tmux is missing.
+// the table to widen a field and add one, lists two fields to a file and runs two
+// commands. An independent reader reads the table back. Skipped where tmux is missing.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -106,6 +106,15 @@ TEST(KovalogStructureTty, CreateAppendModifyListAndRun) {
   p.send("'echo hello-from-run' Enter");
   ASSERT_TRUE(p.shows("hello-from-run")) << p.pane();
   ASSERT_TRUE(p.shows("PRESS ANY KEY TO CONTINUE")) << p.pane();
+  p.send("Space");
+  ASSERT_TRUE(on_utilities_menu(p)) << p.pane();
+  // The next command starts on a clear screen: nothing of the one before shows.
+  p.send("Enter");
+  ASSERT_TRUE(p.shows("RUN ")) << p.pane();
+  p.send("'echo second-run' Enter");
+  ASSERT_TRUE(p.shows("second-run")) << p.pane();
+  ASSERT_TRUE(p.shows("PRESS ANY KEY TO CONTINUE")) << p.pane();
+  EXPECT_EQ(p.pane().find("hello-from-run"), std::string::npos) << p.pane();
   p.send("Space");
   ASSERT_TRUE(on_utilities_menu(p)) << p.pane();
 
