@@ -134,7 +134,10 @@ Type Expression::eval_to_key(ExprContext& ctx, std::string& out) const {
   return other.type();
 }
 
-FieldRef Expression::bare_field(ExprContext& ctx) const { return name_ ? name_->field(ctx) : FieldRef{}; }
+FieldRef Expression::bare_field(ExprContext& ctx, bool* in_current_area) const {
+  if (in_current_area) *in_current_area = name_ && !name_->has_alias();
+  return name_ ? name_->field(ctx) : FieldRef{};
+}
 
 std::string Expression::tree() const {
   if (!root_) return text_;  // empty, or spliced anew at each evaluation

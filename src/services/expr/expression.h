@@ -40,7 +40,9 @@ class Expression {
   // The field this expression is when it is nothing but a field name (NAME or
   // ALIAS->NAME that names a field in the context's tables): what it evaluates to is
   // that field's value. Invalid for anything else, a memory variable included.
-  FieldRef bare_field(ExprContext& ctx) const;
+  // `in_current_area`, when given, tells whether the name has no alias, so that it
+  // means the same field for as long as the current area and its layout stay.
+  FieldRef bare_field(ExprContext& ctx, bool* in_current_area = nullptr) const;
 
   const std::string& text() const { return text_; }
   bool uses_macros() const { return macro_ != nullptr; }

@@ -42,6 +42,13 @@ class FieldAccess {
   virtual Value field_value(FieldRef f) const = 0;
   // The field's stored bytes in the current record (not for memo text).
   virtual RawField raw_field(FieldRef f) const = 0;
+  // The current record of an area, where raw_field's bytes lie, so that a reader of
+  // many fields may find them at their offsets; valid until the record or the
+  // area's layout changes. Null where there is none.
+  virtual const char* record_bytes(int area) const {
+    (void)area;
+    return nullptr;
+  }
 };
 
 // Where an implementation starts counting its layout generations: a random point far

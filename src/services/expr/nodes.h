@@ -40,6 +40,7 @@ class NameNode : public Node {
   void print(std::string& out) const override { out += shown_; }
   // "NAME" or "ALIAS->NAME", as errors report it.
   const std::string& shown() const { return shown_; }
+  bool has_alias() const { return !alias_.empty(); }
   // The field the name stands for, looked for before any memory variable; invalid
   // when it is not one.
   FieldRef field(ExprContext& ctx) const;

@@ -22,7 +22,27 @@ bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 }  // namespace
 
+bool ColumnReader::bind(ExprContext& ctx) {
+  bound_ = false;
+  FieldAccess* fields = ctx.fields;
+  if (!fields) return false;
+  bool in_current_area = false;
+  const FieldRef f = contents_.bare_field(ctx, &in_current_area);
+  if (!f.valid() || !in_current_area) return false;
+  const RawField raw = fields->raw_field(f);
+  const char* record = fields->record_bytes(f.area);
+  if (!raw.bytes || !record || raw.len <= 0 || std::string_view("CNDL").find(raw.type) == std::string_view::npos)
+    return false;
+  offset_ = static_cast<size_t>(raw.bytes - record);
+  len_ = raw.len;
+  dec_ = raw.dec;
+  type_ = raw.type;
+  bound_ = true;
+  return true;
+}
+
 const Cell& ColumnReader::read(ExprContext& ctx) {
+  ran_expression_ = false;
   if (ctx.fields) {
     const FieldRef f = contents_.bare_field(ctx);
     if (f.valid()) {
@@ -30,6 +50,7 @@ const Cell& ColumnReader::read(ExprContext& ctx) {
       if (raw.bytes && raw.len > 0 && read_field(raw)) return cell_;
     }
   }
+  ran_expression_ = true;
   value_ = contents_.eval(ctx);
   from_value();
   return cell_;

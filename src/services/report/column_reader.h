@@ -30,6 +30,19 @@ class ColumnReader {
 
   // The column of the current record; its text lives until the next read.
   const Cell& read(ExprContext& ctx);
+  // Whether the last read ran the column's expression (which may have done anything).
+  bool ran_expression() const { return ran_expression_; }
+
+  // Binds the column to the place of its field in the current area's record, for
+  // read_record(): true for a bare field name without alias of the current area
+  // (not a memo). Holds while the current area and its layout stay.
+  bool bind(ExprContext& ctx);
+  bool bound() const { return bound_; }
+  // The column of the current record of the area it is bound to.
+  const Cell& read_record(const char* record) {
+    read_field(RawField{record + offset_, len_, dec_, type_});
+    return cell_;
+  }
 
  private:
   bool read_field(const RawField& raw);
@@ -42,6 +55,11 @@ class ColumnReader {
   const Expression& contents_;
   int decimals_;
   Cell cell_;
+  bool ran_expression_ = false;
+  bool bound_ = false;
+  size_t offset_ = 0;  // of the bound field in the record
+  int len_ = 0, dec_ = 0;
+  char type_ = 'C';
   Value value_;
   std::string text_;
   char short_text_[64];  // a short field's bytes: most fields are no longer

@@ -61,7 +61,7 @@ class Run {
     while (!area.eof()) {
       if (req_.while_condition && !req_.while_condition()) break;
       if (!req_.filter || req_.filter()) {
-        for (size_t i = 0; i < readers_.size(); ++i) cells_[i] = &readers_[i].read(ctx);
+        read_cells(ctx);
         record(ctx);
       }
       area.skip(1);
@@ -70,6 +70,40 @@ class Run {
   }
 
  private:
+  // ---- the columns of a record ----
+  // Columns bound to the current area's record read their fields at their offsets;
+  // after any expression (which may move the record, select another area or open
+  // another table) the binding is checked again.
+  void read_cells(ExprContext& ctx) {
+    const char* record = bound_record(ctx);
+    for (size_t i = 0; i < readers_.size(); ++i) {
+      ColumnReader& r = readers_[i];
+      if (record && r.bound()) {
+        cells_[i] = &r.read_record(record);
+        continue;
+      }
+      cells_[i] = &r.read(ctx);
+      if (r.ran_expression()) record = bound_record(ctx);
+    }
+  }
+
+  // The current record when columns are bound to it, binding them anew when the
+  // current area or its layout changed; null when none is bound.
+  const char* bound_record(ExprContext& ctx) {
+    FieldAccess* fields = ctx.fields;
+    if (!fields) return nullptr;
+    const int area = fields->current_area();
+    const uint64_t generation = fields->layout_generation(area);
+    if (fields != bound_fields_ || area != bound_area_ || generation != bound_generation_) {
+      bound_fields_ = fields;
+      bound_area_ = area;
+      bound_generation_ = generation;
+      any_bound_ = false;
+      for (ColumnReader& r : readers_) any_bound_ = r.bind(ctx) || any_bound_;
+    }
+    return any_bound_ ? fields->record_bytes(area) : nullptr;
+  }
+
   void record(ExprContext& ctx) {
     std::string group = c_.has_group ? key_of(c_.group.eval(ctx)) : std::string();
     std::string subgroup = c_.has_subgroup ? key_of(c_.subgroup.eval(ctx)) : std::string();
@@ -314,6 +348,10 @@ class Run {
   std::string group_, subgroup_;
   std::string line_;  // the margin, then room for the longest line
   std::vector<ColumnReader> readers_;
+  const FieldAccess* bound_fields_ = nullptr;  // what the readers are bound to
+  int bound_area_ = 0;
+  uint64_t bound_generation_ = 0;
+  bool any_bound_ = false;
   std::vector<const Cell*> cells_;  // this record's, one per column
   std::vector<std::string_view> rests_;
 };

@@ -83,6 +83,9 @@ class Table {
 
   Value get(int field);
   RawField raw(int field) const;
+  // The current record's bytes (deletion flag first), where raw() finds its fields;
+  // null before any record is read.
+  const char* record_bytes() const { return rec_; }
   // Stores a value in the current record and writes it through at once. A shared
   // table needs the record or file lock ("lock required"). On the phantom record it
   // does nothing, as there is no record to change.

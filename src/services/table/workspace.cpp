@@ -164,6 +164,12 @@ Value Workspace::field_value(FieldRef f) const {
   return a.table().get(f.field);
 }
 
+const char* Workspace::record_bytes(int n) const {
+  if (n < 1 || n > kWorkAreas) return nullptr;
+  const Area& a = *areas_[static_cast<size_t>(n)];
+  return a.used() ? a.table().record_bytes() : nullptr;
+}
+
 RawField Workspace::raw_field(FieldRef f) const {
   const Area& a = area(f.area);
   if (!a.used() || f.field < 0 || f.field >= a.table().field_count()) return {};

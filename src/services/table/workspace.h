@@ -103,6 +103,7 @@ class Workspace : public FieldAccess {
   uint64_t layout_generation(int area) const override;
   Value field_value(FieldRef f) const override;
   RawField raw_field(FieldRef f) const override;
+  const char* record_bytes(int area) const override;
 
  private:
   io::FileIO& io_;

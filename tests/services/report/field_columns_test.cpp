@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <span>
 
 #include "report_fixture.h"
 
@@ -57,17 +58,24 @@ constexpr const char* kColumns[][4] = {
     {"BIG", "20", "5", "no"},   {"BIG", "17", "0", "no"},   {"WHEN", "8", "0", "no"},      {"WHEN", "5", "0", "yes"},
     {"OK", "3", "0", "no"},     {"NOTE", "12", "0", "no"},  {"ODD->NAME", "30", "0", "no"}};
 
-// The form with each column's contents as given, or passed through IIF(), which gives
-// the same value by way of an expression.
-std::string odd_form(bool through_expression, const std::string& extra = {}) {
+// The form with each column's contents as given, or, for a field name, passed through
+// IIF(), which gives the same value by way of an expression.
+template <size_t N>
+std::string form_of(const char* const (&columns)[N][4], bool through_expression, const std::string& extra = {}) {
   std::string source = "page width = 255\nlines per page = 12\nleft margin = 3\n" + extra;
-  for (const auto& c : kColumns) {
+  for (const auto& c : columns) {
     const std::string contents = c[0];
-    source +=
-        "column\n  contents = " + (through_expression ? "IIF(.T., " + contents + ", " + contents + ")" : contents) +
-        "\n  heading = " + contents + "\n  width = " + c[1] + "\n  decimals = " + c[2] + "\n  total = " + c[3] + "\n";
+    const bool field = contents.find('(') == std::string::npos;
+    source += "column\n  contents = " +
+              (through_expression && field ? "IIF(.T., " + contents + ", " + contents + ")" : contents) +
+              "\n  heading = " + contents + "\n  width = " + c[1] + "\n  decimals = " + c[2] + "\n  total = " + c[3] +
+              "\n";
   }
   return source;
+}
+
+std::string odd_form(bool through_expression, const std::string& extra = {}) {
+  return form_of(kColumns, through_expression, extra);
 }
 
 class FieldColumns : public ::testing::Test, public ReportFixture {
@@ -150,6 +158,43 @@ TEST_F(FieldColumns, PrintExactlyWhatTheirValuesPrintWithDeletedRecordsHiddenAnd
 TEST_F(FieldColumns, PrintExactlyWhatTheirValuesPrintInGroupsAndSummaries) {
   expect_same("group = OK\ngroup heading = Sure\nsubgroup = WHEN\ndouble spacing = yes\n");
   expect_same("group = OK\nsummary = yes\n");
+}
+
+// Fields after an expression are read where the expression left the program: on the
+// record it moved to, in the area it selected, in the table it opened there.
+TEST_F(FieldColumns, FieldsAfterAnExpressionAreReadWhereItLeftThings) {
+  s.make_table("OTHER.DBF", {{"QTY", 'N', 9, 3}, {"NAME", 'C', 5, 0}, {"PRICE", 'C', 8, 0}},
+               {{Value::num(1.5, 3), Value::chr("OTHER"), Value::chr("NOPRICE")}});
+  s.rt().funcs.add_program("STEP", [this](ExprContext&, std::span<const Value>) {
+    if (!s.rt().db.current().eof()) s.rt().db.current().skip(1);
+    return Value::chr("");
+  });
+  s.rt().funcs.add_program("AWAY", [this](ExprContext&, std::span<const Value>) {
+    s.rt().db.select(s.rt().db.selected() == 1 ? 2 : 1);
+    return Value::chr("");
+  });
+  bool other_open = true;  // in area 2, else ODD.DBF under the same alias
+  s.rt().funcs.add_program("REOPEN", [this, &other_open](ExprContext&, std::span<const Value>) {
+    s.rt().db.select(2);
+    other_open = !other_open;
+    s.use(other_open ? "OTHER.DBF" : "ODD.DBF", "OTHER");
+    return Value::chr("");
+  });
+  constexpr const char* kMoving[][4] = {
+      {"NAME", "8", "0", "no"},     {"QTY", "6", "0", "yes"},   {"STEP()", "1", "0", "no"}, {"NAME", "8", "0", "no"},
+      {"PRICE", "8", "2", "yes"},   {"AWAY()", "1", "0", "no"}, {"NAME", "8", "0", "no"},   {"QTY", "9", "3", "yes"},
+      {"REOPEN()", "1", "0", "no"}, {"PRICE", "8", "2", "no"},  {"QTY", "9", "1", "yes"},   {"AWAY()", "1", "0", "no"}};
+  auto print_from_area_one = [&](bool through_expression) {
+    s.rt().db.select(2);
+    s.use("OTHER.DBF", "OTHER");
+    other_open = true;
+    s.rt().db.select(1);
+    return printed(form_of(kMoving, through_expression));
+  };
+  const std::string from_bytes = print_from_area_one(false);
+  const std::string through_expression = print_from_area_one(true);
+  EXPECT_EQ(from_bytes, through_expression) << plain_lines(from_bytes) << "\n---\n" << plain_lines(through_expression);
+  EXPECT_NE(from_bytes.find("NOPRICE"), std::string::npos) << plain_lines(from_bytes);
 }
 
 }  // namespace
