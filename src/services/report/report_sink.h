@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kova {
 class Output;
@@ -24,8 +25,9 @@ class ReportSink {
 };
 
 // The console stream (with the alternate file when that is on) and, for TO PRINT,
-// the printer. Lines are gathered and delivered 64 KB at a time and at each form feed, so
-// a large report costs few writes; a printer error then concerns that piece.
+// the printer. Lines and form feeds are gathered and delivered 64 KB at a time, so a
+// large report costs few writes; a printer error then concerns that piece. The form
+// feeds go to the printer only.
 class OutputSink : public ReportSink {
  public:
   OutputSink(Output& out, bool to_print) : out_(out), to_print_(to_print) {}
@@ -39,6 +41,7 @@ class OutputSink : public ReportSink {
   bool to_print_;
   std::string pending_;
   std::string delivering_;
+  std::vector<size_t> feeds_, delivering_feeds_;  // where the form feeds are in each
 };
 
 // Gathers the report in a string (printer output when `printer`).

@@ -184,5 +184,30 @@ TEST_F(ReportLayout, ThroughTheProgramsStreamsIntoAPrintFile) {
   EXPECT_EQ(s.screen_text(0, 0, 8), std::string(8, ' '));
 }
 
+// TO PRINT with the console on: the console stream (here its alternate file) gets the
+// report without the form feeds the printer gets.
+TEST_F(ReportLayout, WithTheConsoleOnOnlyThePrinterGetsTheFormFeeds) {
+  ASSERT_TRUE(s.rt().files.memowrit("SHORT.FRM", report::write_frm(report::parse_form_source(kShortForm))));
+  s.rt().out.set_alternate_file("ALT.TXT");
+  s.rt().out.set_alternate(true);
+  s.rt().out.set_printer("OUT.TXT");
+  ReportRequest req;
+  req.form_name = "SHORT";
+  req.to_print = true;
+  ASSERT_TRUE(report::report_form(s.rt(), req));
+  s.rt().out.set_printer("");
+  s.rt().out.set_alternate(false);
+  s.rt().out.set_alternate_file("");
+  report::StringSink printer(true), console(false);
+  for (report::StringSink* sink : {&printer, &console}) {
+    s.rt().db.current().go_top();
+    req.destination = sink;
+    ASSERT_TRUE(report::report_form(s.rt(), req));
+  }
+  ASSERT_NE(printer.text().find('\f'), std::string::npos);
+  EXPECT_EQ(s.rt().files.memoread("OUT.TXT"), printer.text());
+  EXPECT_EQ(s.rt().files.memoread("ALT.TXT"), console.text());
+}
+
 }  // namespace
 }  // namespace kova::test
