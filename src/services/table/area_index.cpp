@@ -2,9 +2,11 @@
 // REINDEX and the rebuild after PACK / ZAP, and keeping every open index up to date
 // when a record is appended or a key field replaced.
 #include <algorithm>
+#include <cctype>
 
 #include "services/table/internal/area_internal.h"
 #include "services/table/workspace.h"
+#include "services/value/text.h"
 
 namespace kova::table {
 namespace {
@@ -17,6 +19,18 @@ bool usable_sample(const Value& v) {
     case Type::Logic: return true;
     default: return false;
   }
+}
+
+// The field a key is when the key is nothing but one field of this table (as every
+// key of the log is), -1 otherwise. Such a name always means the field: a field of the
+// area comes before a variable of the same name.
+int plain_field(const Table& t, const Expression& key) {
+  if (key.uses_macros()) return -1;
+  const std::string_view name = text::trim(key.text());
+  if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return -1;
+  for (char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return -1;
+  return t.field_index(name);
 }
 
 }  // namespace
@@ -117,6 +131,28 @@ std::unique_ptr<Area::OpenIndex> Area::build_index(Expression key, const std::st
   ix->spec = key_spec_for(sample);
   NtxEntries entries(ix->spec.length);
   entries.reserve(count + staged);
+  // A key that is one field is read from the record itself: the stored bytes of a
+  // character field, the value of another, as the expression would give them, without
+  // evaluating it once per record.
+  const int field = plain_field(t, ix->key);
+  const FieldDesc* fd = field >= 0 ? &t.fields()[static_cast<size_t>(field)] : nullptr;
+  const bool stored_key = fd && ix->spec.type == NtxKeyType::Char && fd->type == 'C' && fd->len == ix->spec.length;
+  const bool value_key = fd && ix->spec.type != NtxKeyType::Char && fd->type != 'C' && fd->type != 'M';
+  auto add_current = [&](uint32_t r) {
+    if (stored_key) {
+      const RawField raw = t.raw(field);
+      entries.add(std::string_view(raw.bytes, static_cast<size_t>(raw.len)), r);
+    } else if (value_key) {
+      try {
+        entries.add(encode_key(t.get(field), ix->spec), r);
+      } catch (RuntimeError& e) {
+        e.in(Place::IndexKey);
+        throw;
+      }
+    } else {
+      entries.add(key_of_current(*ix), r);
+    }
+  };
   uint32_t covered = 0;
   {
     // One pass in record order: read the records in large blocks.
@@ -128,7 +164,7 @@ std::unique_ptr<Area::OpenIndex> Area::build_index(Expression key, const std::st
     uint32_t listed = 0;
     for (uint32_t r = 1; r <= count; ++r) {
       if (!read_record(r)) break;  // the file was cut short: index what is there
-      entries.add(key_of_current(*ix), r);
+      add_current(r);
       listed = r;
       if (progress) progress(r, count);
     }
@@ -142,7 +178,7 @@ std::unique_ptr<Area::OpenIndex> Area::build_index(Expression key, const std::st
       for (uint32_t i = 0; i < n; ++i) {
         const uint32_t r = count + done + 1 + i;
         t.show_staged(r, std::string_view(records).substr(static_cast<size_t>(i) * len, len));
-        entries.add(key_of_current(*ix), r);
+        add_current(r);
       }
     }
     covered = listed == count ? count + staged : listed;

@@ -230,6 +230,38 @@ TEST_F(AreaIndex, KeyErrors) {
   }
 }
 
+// A key that is one field is read from the record without evaluating it: the index
+// holds the very entries that the same field inside an expression gives, for every
+// kind of field and for stored bytes no REPLACE writes (a NUL, a number of asterisks).
+TEST_F(AreaIndex, AKeyOfOneFieldHoldsWhatTheExpressionGives) {
+  ws.close_current();
+  make("ODD.DBF", {{"NAME", 'C', 6, 0}, {"QTY", 'N', 7, 2}, {"DAY", 'D', 8, 0}, {"OK", 'L', 1, 0}},
+       {{c("b"), n(-1.5), d(2024, 1, 2), Value::logic(true)},
+        {c(""), n(1234.56), Value(), Value::logic(false)},
+        {c("a b"), Value(), d(1999, 12, 31), Value()},
+        {c("b"), n(0), d(2024, 1, 2), Value::logic(true)},
+        {c("zz"), n(-0.01), Value(), Value::logic(false)}});
+  std::string bytes = kova::test::TempDir::read(path("ODD.DBF"));
+  const size_t first = 32 + 4 * 32 + 1;  // record 1's deletion flag
+  const size_t len = 1 + 6 + 7 + 8 + 1;
+  bytes[first + 3 * len + 1 + 1] = '\0';             // record 4: "b\0    "
+  bytes.replace(first + 4 * len + 7, 7, "*******");  // record 5: a number no program wrote
+  dir.write("ODD.DBF", bytes);
+  ASSERT_TRUE(ws.use(path("ODD.DBF")));
+  for (const char* field : {"NAME", "QTY", "DAY", "OK"}) {
+    a().index_on(field, path("PLAIN"), false);
+    const std::vector<uint32_t> plain = walk(a());
+    a().index_on(std::string("(") + field + ")", path("EXPR"), false);
+    EXPECT_EQ(walk(a()), plain) << field;
+    ws.close_current();
+    const std::string plain_file = kova::test::TempDir::read(path("PLAIN.NTX"));
+    const std::string expr_file = kova::test::TempDir::read(path("EXPR.NTX"));
+    ASSERT_EQ(plain_file.size(), expr_file.size()) << field;
+    EXPECT_EQ(plain_file.substr(4096), expr_file.substr(4096)) << field << ": the pages after the header";
+    ASSERT_TRUE(ws.use(path("ODD.DBF")));
+  }
+}
+
 TEST_F(AreaIndex, UniqueIndexKeepsTheFirstOfEachKey) {
   make("U.DBF", {{"K", 'C', 2, 0}}, {{c("b")}, {c("a")}, {c("b")}, {c("a")}, {c("c")}});
   ws.select(2);
