@@ -47,7 +47,7 @@ const Cell& ColumnReader::read(ExprContext& ctx) {
     const FieldRef f = contents_.bare_field(ctx);
     if (f.valid()) {
       const RawField raw = ctx.fields->raw_field(f);
-      if (raw.bytes && raw.len > 0 && read_field(raw)) return cell_;
+      if (raw.bytes && raw.len > 0 && read_field(raw, nullptr)) return cell_;
     }
   }
   ran_expression_ = true;
@@ -80,18 +80,18 @@ char* ColumnReader::keep(std::string_view bytes) {
   return to;
 }
 
-bool ColumnReader::read_field(const RawField& raw) {
+bool ColumnReader::read_field(const RawField& raw, char* own) {
   const std::string_view bytes(raw.bytes, static_cast<size_t>(raw.len));
   switch (raw.type) {
     case 'C': {
-      char* text = keep(bytes);
+      char* text = own ? own : keep(bytes);
       // Some programs pad with NULs; they read as blanks.
       if (std::memchr(text, '\0', bytes.size())) std::replace(text, text + bytes.size(), '\0', ' ');
       cell_.type = Type::Char;
       cell_.text = {text, bytes.size()};
       return true;
     }
-    case 'N': read_number(bytes, raw.dec); return true;
+    case 'N': read_number(bytes, raw.dec, own); return true;
     case 'D': read_date(bytes); return true;
     case 'L': {
       const char c = bytes[0];
@@ -107,7 +107,7 @@ bool ColumnReader::read_field(const RawField& raw) {
 // width at the column's decimals. When the stored bytes are exactly that text (a
 // number right-aligned in its field with the field's decimals, as the table writes
 // it, shown with those decimals) they are taken as they are.
-void ColumnReader::read_number(std::string_view b, int dec) {
+void ColumnReader::read_number(std::string_view b, int dec, char* own) {
   cell_.type = Type::Num;
   const size_t len = b.size();
   size_t i = 0;
@@ -141,7 +141,7 @@ void ColumnReader::read_number(std::string_view b, int dec) {
                       // No leading zeros; a zero integer part is "0", left out only where it would not fit.
                       (int_digits == 0 ? blanks == 0 && dec > 0 : int_digits == 1 || b[int_from] != '0');
   if (as_str) {
-    cell_.text = {keep(b), len};
+    cell_.text = {own ? own : keep(b), len};
     return;
   }
   text_ = number::str(cell_.number, static_cast<int>(len), decimals_);
@@ -150,10 +150,12 @@ void ColumnReader::read_number(std::string_view b, int dec) {
 
 void ColumnReader::read_date(std::string_view bytes) {
   cell_.type = Type::Date;
-  if (!date_known_ || bytes != date_bytes_) {
-    date_bytes_.assign(bytes);
+  uint64_t stored = 0;
+  if (bytes.size() == 8) std::memcpy(&stored, bytes.data(), 8);
+  if (bytes.size() != 8 || !date_known_ || stored != date_bytes_) {
     date_text_ = date::dtoc(bytes.size() == 8 ? date::from_dtos(bytes) : kEmptyDate);
-    date_known_ = true;
+    date_bytes_ = stored;
+    date_known_ = bytes.size() == 8;
   }
   cell_.text = date_text_;
 }

@@ -40,13 +40,22 @@ class ColumnReader {
   bool bound() const { return bound_; }
   // The column of the current record of the area it is bound to.
   const Cell& read_record(const char* record) {
-    read_field(RawField{record + offset_, len_, dec_, type_});
+    read_field(RawField{record + offset_, len_, dec_, type_}, nullptr);
     return cell_;
   }
+  // The same from a copy of the record that the caller keeps until the next record:
+  // the cell's text may lie in it (and the copy's NULs are made blanks).
+  const Cell& read_copy(char* record) {
+    read_field(RawField{record + offset_, len_, dec_, type_}, record + offset_);
+    return cell_;
+  }
+  // Where the bound field ends in the record.
+  size_t bound_end() const { return offset_ + static_cast<size_t>(len_); }
 
  private:
-  bool read_field(const RawField& raw);
-  void read_number(std::string_view bytes, int dec);
+  // `own`: the bytes, writable and kept by the caller; null when they must be copied.
+  bool read_field(const RawField& raw, char* own);
+  void read_number(std::string_view bytes, int dec, char* own);
   void read_date(std::string_view bytes);
   void from_value();
   // A copy of field bytes that lives until the next read.
@@ -65,7 +74,8 @@ class ColumnReader {
   char short_text_[64];  // a short field's bytes: most fields are no longer
   // The last date shown: logs run in date order, so the next is often the same.
   bool date_known_ = false;
-  std::string date_bytes_, date_text_;
+  uint64_t date_bytes_ = 0;
+  std::string date_text_;
 };
 
 }  // namespace kova::report

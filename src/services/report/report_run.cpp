@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "services/report/column_reader.h"
 #include "services/report/report_text.h"
@@ -71,19 +72,28 @@ class Run {
 
  private:
   // ---- the columns of a record ----
-  // Columns bound to the current area's record read their fields at their offsets;
-  // after any expression (which may move the record, select another area or open
-  // another table) the binding is checked again.
+  // Columns bound to the current area's record read their fields at their offsets
+  // in one copy of the record, where their cells' texts then lie. After any
+  // expression (which may move the record, select another area or open another table)
+  // the binding is checked again and the fields that follow are copied one by one.
   void read_cells(ExprContext& ctx) {
     const char* record = bound_record(ctx);
+    char* copy = nullptr;
+    if (record) {
+      record_copy_.assign(record, bound_span_);
+      copy = record_copy_.data();
+    }
     for (size_t i = 0; i < readers_.size(); ++i) {
       ColumnReader& r = readers_[i];
       if (record && r.bound()) {
-        cells_[i] = &r.read_record(record);
+        cells_[i] = copy ? &r.read_copy(copy) : &r.read_record(record);
         continue;
       }
       cells_[i] = &r.read(ctx);
-      if (r.ran_expression()) record = bound_record(ctx);
+      if (r.ran_expression()) {
+        record = bound_record(ctx);
+        copy = nullptr;
+      }
     }
   }
 
@@ -99,7 +109,12 @@ class Run {
       bound_area_ = area;
       bound_generation_ = generation;
       any_bound_ = false;
-      for (ColumnReader& r : readers_) any_bound_ = r.bind(ctx) || any_bound_;
+      bound_span_ = 0;
+      for (ColumnReader& r : readers_) {
+        if (!r.bind(ctx)) continue;
+        any_bound_ = true;
+        bound_span_ = std::max(bound_span_, r.bound_end());
+      }
     }
     return any_bound_ ? fields->record_bytes(area) : nullptr;
   }
@@ -209,33 +224,52 @@ class Run {
   // than its pages breaks after the first line that follows it.
   void page_header() {
     in_header_ = true;
-    std::string first = "Page No." + number::str(page_, 6, 0);
-    const int room = f_.page_width - f_.left_margin - f_.right_margin - 32;
-    std::vector<std::string> heading;
-    if (room > 1) heading = pieces(heading_, static_cast<size_t>(room), true);
-    for (size_t i = 0; i < heading.size(); ++i) {
-      const int lead = (room - static_cast<int>(heading[i].size())) / 2 + 1;
-      std::string text = i == 0 ? first : std::string(kPageNumberWidth, ' ');
-      text.append(static_cast<size_t>(std::max(lead, 0)), ' ');
-      text += heading[i];
-      emit(text);
-    }
+    const std::string first = "Page No." + number::str(page_, 6, 0);
+    const std::vector<std::string>& heading = heading_lines();
+    for (size_t i = 0; i < heading.size(); ++i) emit(i == 0 ? first + heading[0] : heading[i]);
     if (heading.empty()) emit(first);
     emit(date::dtoc(today()));
     title_block();
     in_header_ = false;
   }
 
+  // The heading's lines, the same on every page; the first without the page number
+  // that comes in front of it.
+  const std::vector<std::string>& heading_lines() {
+    if (heading_lines_) return *heading_lines_;
+    heading_lines_.emplace();
+    const int room = f_.page_width - f_.left_margin - f_.right_margin - 32;
+    std::vector<std::string> heading;
+    if (room > 1) heading = pieces(heading_, static_cast<size_t>(room), true);
+    for (size_t i = 0; i < heading.size(); ++i) {
+      const int lead = (room - static_cast<int>(heading[i].size())) / 2 + 1;
+      std::string text = i == 0 ? std::string() : std::string(kPageNumberWidth, ' ');
+      text.append(static_cast<size_t>(std::max(lead, 0)), ' ');
+      text += heading[i];
+      heading_lines_->push_back(std::move(text));
+    }
+    return *heading_lines_;
+  }
+
   void title_block() {
     const bool was = in_header_;
     in_header_ = true;
+    for (const std::string& line : title_lines()) emit(line);
+    in_header_ = was;
+  }
+
+  // The title block's lines, the same on every page: the columns' alignment is
+  // settled before the first page starts.
+  const std::vector<std::string>& title_lines() {
+    if (title_lines_) return *title_lines_;
+    std::vector<std::string>& lines = title_lines_.emplace();
     const int cut = std::max(f_.page_width - f_.right_margin, 1);
     const int room = f_.page_width - f_.left_margin - f_.right_margin;
     for (const std::string& piece : pieces(f_.title, static_cast<size_t>(cut), true)) {
       const int lead = (room - static_cast<int>(piece.size())) / 2;
-      emit(std::string(static_cast<size_t>(std::max(lead, 0)), ' ') + piece);
+      lines.push_back(std::string(static_cast<size_t>(std::max(lead, 0)), ' ') + piece);
     }
-    emit("");
+    lines.emplace_back();
     std::vector<std::vector<std::string>> headings;
     size_t rows = 0;
     for (const FormColumn& col : f_.columns) {
@@ -250,11 +284,11 @@ class Run {
         append_cell(text, piece, static_cast<size_t>(f_.columns[i].width), columns_[i].numeric);
         if (text.size() > kLineBuffer) break;
       }
-      emit(text);
+      lines.push_back(std::move(text));
     }
-    emit("");
-    emit("");
-    in_header_ = was;
+    lines.emplace_back();
+    lines.emplace_back();
+    return lines;
   }
 
   DayNumber today() const {
@@ -310,8 +344,11 @@ class Run {
         continue;
       }
       std::string_view rest = rtrimmed(cell.text);
-      const std::string_view piece =
-          rest.empty() ? std::string_view() : next_piece(rest, width, cell.type != Type::Memo);
+      std::string_view piece;
+      if (cell.type != Type::Char && cell.type != Type::Memo && rest.size() <= width)
+        std::swap(piece, rest);  // a date's or logical's text: no ";" or line end to cut at
+      else if (!rest.empty())
+        piece = next_piece(rest, width, cell.type != Type::Memo);
       at = put_cell(at, piece, width, columns_[i].numeric);
       rests_[i] = rest;
       left_over = left_over || !rest.empty();
@@ -347,11 +384,14 @@ class Run {
   int page_ = 1, lines_ = 0;
   std::string group_, subgroup_;
   std::string line_;  // the margin, then room for the longest line
+  std::optional<std::vector<std::string>> heading_lines_, title_lines_;
   std::vector<ColumnReader> readers_;
   const FieldAccess* bound_fields_ = nullptr;  // what the readers are bound to
   int bound_area_ = 0;
   uint64_t bound_generation_ = 0;
   bool any_bound_ = false;
+  size_t bound_span_ = 0;           // of the record, up to the end of the last bound field
+  std::string record_copy_;         // that part of this record's bytes
   std::vector<const Cell*> cells_;  // this record's, one per column
   std::vector<std::string_view> rests_;
 };
