@@ -190,7 +190,11 @@ class Viewer {
     open_box();
     rt_.vars.set("XTEMP", Value::chr(shell::pad(search_text(), kSearchWidth)));
     rt_.screen.set_cursor(true);
-    rt_.at_say_get(14, 10, "Enter Search String: ", "XTEMP");
+    // The last search text is offered: Enter looks for it again, and the first key
+    // typed starts a new one instead of mixing with it.
+    GetOptions replace_on_first_key;
+    replace_on_first_key.picture = "@K";
+    rt_.at_say_get(14, 10, "Enter Search String: ", "XTEMP", replace_on_first_key);
     const ReadResult r = rt_.read();
     rt_.screen.set_cursor(false);
     std::string text = search_text();

@@ -166,6 +166,24 @@ TEST_F(Viewer, SearchIsCaseSensitiveFromTheTopLineAndRepeatGoesOn) {
   EXPECT_TRUE(view("FIND.TXT"));
 }
 
+TEST_F(Viewer, ANewSearchTextReplacesTheLastOneAndEnterAloneSearchesItAgain) {
+  write("LONG.TXT", numbered(60));
+  s.key(kAltF);
+  s.keys("line 40");
+  s.key(key::kEnter);
+  s.key(key::kHome);
+  s.key(kAltF);
+  s.at_wait([&] { EXPECT_EQ(s.text(14, 32, 15), "line 40        ") << s.dump(); });
+  s.keys("e 7");  // typed over "line 40" this would look for "e 7e 40"
+  s.key(key::kEnter);
+  s.at_wait([&] { EXPECT_EQ(s.row_text(1), "line 7") << s.dump(); });
+  s.key(kAltF);
+  s.key(key::kEnter);
+  s.at_wait([&] { EXPECT_EQ(s.row_text(1), "line 7") << s.dump(); });  // the top line holds it
+  s.key(key::kEsc);
+  EXPECT_TRUE(view("LONG.TXT"));
+}
+
 TEST_F(Viewer, RepeatBeforeAnySearchDoesNothingAndEscLeavesTheSearchBox) {
   write("LONG.TXT", numbered(60));
   expect_after({kAltR}, 1, "line 1");  // no search text yet: no box, no move
