@@ -194,6 +194,8 @@ int dbfunct(Runtime& rt, int column, int mode) {
     default: return dbedit_result::kContinue;
   }
   if (key_in == kF2) {
+    // An empty table has no record: what the form took would go nowhere.
+    if (area.eof()) return dbedit_result::kContinue;
     full_screen_edit(rt, "[ FULL SCREEN EDIT ]", "INVERSE");
     return dbedit_result::kRepaint;
   }

@@ -141,6 +141,19 @@ TEST_F(Browse, CtrlUTogglesTheMarkAndCtrlNKeepsABlankRecordAfterEsc) {
   EXPECT_EQ(r[3], "44.00||0.00||");
 }
 
+TEST_F(Browse, AnEmptyTableOffersNoFormToFillButCtrlNAddsARecord) {
+  s.make_table("EMPTY.DBF", {{"A", 'C', 3, 0}}, {});
+  open("empty");
+  // F2 has no record to edit: no form whose typing would go nowhere.
+  s.key(kF2);
+  s.at_wait([&] { EXPECT_EQ(row(1).find("[ FULL SCREEN EDIT ]"), std::string::npos) << s.dump(); });
+  s.key(kCtrlN);
+  s.keys("abc");
+  s.key(kPgDn);
+  ASSERT_TRUE(browse()) << s.dump();
+  EXPECT_EQ(records("EMPTY.DBF"), (std::vector<std::string>{"abc"}));
+}
+
 TEST_F(Browse, F5SeeksInTheIndexAndAFunctionKeyEndsAnEditToActAsItself) {
   make_customer();
   open();
