@@ -199,7 +199,8 @@ void labels(Runtime& rt) {
     rt.dbedit(
         16, 20, 21, 56, names, [&rt](int mode, int column) { return dbchose2(rt, mode, column); }, style);
     if (rt.keys.lastkey() == key::kEsc) break;
-    print_label(rt);
+    // With no shipments (or none left to show) there is no label to print.
+    if (!rt.db.current().eof()) print_label(rt);
   }
   // The headers are not kept open after the labels: no table stays open between
   // the choices of the menus.

@@ -102,6 +102,21 @@ TEST_F(Labels, AMissingTableIsToldAndNothingPrints) {
   EXPECT_EQ(file("LPT1.PRN"), "");
 }
 
+TEST_F(Labels, EnterWithNoShipmentsPrintsNoLabel) {
+  std::vector<std::string> indexes;
+  for (const data::IndexSpec& ix : data::loghead().indexes) indexes.push_back(s.rt().host_path(std::string(ix.file)));
+  table::UseOptions opts;
+  opts.indexes = indexes;
+  opts.exclusive = true;
+  s.rt().db.use(s.rt().host_path("LOGHEAD.DBF"), opts);
+  s.rt().db.current().zap();
+  s.rt().db.close_current();
+  s.key(key::kEnter);
+  s.key(key::kEsc);
+  EXPECT_FALSE(s.run([&] { reports::labels(s.rt()); }));
+  EXPECT_EQ(file("LPT1.PRN"), "");
+}
+
 class ConfigReport : public ReportsTest {
  protected:
   std::vector<std::string> print_to(const std::string& setting_print, const std::string& port) {
