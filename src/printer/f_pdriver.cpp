@@ -122,6 +122,8 @@ int f_pdriver(Runtime& rt, int mode, int column) {
     return dbedit_result::kContinue;
   }
   if (key == key::kEnter) {
+    // Only a driver that is there can be the default.
+    if (area.eof()) return dbedit_result::kContinue;
     make_default(rt);
     return dbedit_result::kRepaint;
   }

@@ -50,6 +50,23 @@ TEST_F(DriverBrowser, AFirstRunJumpsIntoTheBrowserAndEnterMakesTheDriverTheDefau
   EXPECT_EQ(s.rt().db.selected(), 1);
 }
 
+TEST_F(DriverBrowser, EnterOnAnEmptyDriverTableMakesNoDefault) {
+  make_default(kEpson);
+  table::UseOptions alone;
+  alone.exclusive = true;
+  s.rt().db.use(s.rt().host_path("PDRIVER.DBF"), alone);
+  s.rt().db.current().zap();
+  s.rt().db.close_current();
+  s.keys("C");
+  s.key(key::kEnter);
+  s.key(key::kEnter);
+  s.at_wait([&] { EXPECT_EQ(s.text(9, 40, 30), "Epson & Compatibles           ") << s.dump(); });
+  s.key(key::kEsc);
+  s.key(key::kEsc);
+  EXPECT_FALSE(s.run([&] { printer::pdriver(s.rt()); }));
+  EXPECT_EQ(default_printer().at("PD_NAME"), "Epson & Compatibles");
+}
+
 TEST_F(DriverBrowser, CtrlNAddsABlankDriverAndOpensItInTheEditorWhereEscKeepsItBlank) {
   make_default(kEpson);
   s.keys("C");
