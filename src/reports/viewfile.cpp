@@ -291,8 +291,10 @@ bool viewfile(Runtime& rt, std::string_view file_name) {
 
   shell::use_colour(rt, "INVERSE1");
   s.clear_to_end_of_row(24, 0);
+  // As wide a picture as the loading line's: a report of ten million bytes or more
+  // shows its size, not a row of stars (leading blanks are removed either way).
   s.say(24, 0,
-        "Esc (Exit)   F1 (Help)  Alt F (Search)   Alt R (Repeat Search)  (" + size_text(size, "9,999,999") + ")");
+        "Esc (Exit)   F1 (Help)  Alt F (Search)   Alt R (Repeat Search)  (" + size_text(size, "999,999,999") + ")");
   shell::use_colour(rt, "INVERSE");
   s.say(24, 0, "Esc");
   s.say(24, 13, "F1");

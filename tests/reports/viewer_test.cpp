@@ -213,6 +213,19 @@ TEST_F(Viewer, FilesThatCannotBeLoadedAreToldOnRow24) {
   EXPECT_TRUE(dollar_files(s.dir().path()).empty());
 }
 
+TEST_F(Viewer, AReportOfTenMillionBytesOrMoreShowsItsSizeOnTheKeyLine) {
+  const std::string line = std::string(10238, 'x') + "\r\n";  // a thousand lines, cut to 160 when loaded
+  std::string text;
+  for (int i = 0; i < 1000; ++i) text += line;
+  write("BIG.TXT", text);
+  s.at_wait([&] {
+    EXPECT_EQ(s.row_text(24), "Esc (Exit)   F1 (Help)  Alt F (Search)   Alt R (Repeat Search)  (10,240,000)")
+        << s.dump();
+  });
+  s.key(key::kEsc);
+  EXPECT_TRUE(view("BIG.TXT"));
+}
+
 TEST_F(Viewer, BinaryFilesAndVeryLongLinesLoadCut) {
   std::string binary;
   for (int i = 0; i < 256; ++i)
