@@ -79,6 +79,10 @@ int main(int argc, char** argv) {
   } catch (const kova::TerminalError& e) {
     std::fprintf(stderr, "kovalog: %s\n", e.what());
     return 1;
+  } catch (const kova::Quit& q) {
+    // The terminal is the shell's again: the program's last line is written there.
+    std::printf("\n\n%s\n", q.farewell.c_str());
+    return q.code;
   } catch (const kova::InputEnded&) {
     return 0;  // the terminal went away
   } catch (const kova::shell::StartFailed& f) {

@@ -274,6 +274,8 @@ int kovalog(Runtime& rt, const std::vector<std::string>& words, const MainMenuEn
       }
     }
   } catch (const Quit& q) {
+    // A last line goes to the caller, which shows it once the terminal is its own.
+    if (!q.farewell.empty()) throw;
     return q.code;
   }
 }

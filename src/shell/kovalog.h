@@ -33,7 +33,8 @@ struct StartFailed {
 };
 
 // Runs the program until the user leaves; returns the exit code. `words` are the
-// command-line words (at most four are bound to PARM ... PARM3). Throws StartFailed.
+// command-line words (at most four are bound to PARM ... PARM3). Throws StartFailed,
+// and passes on a Quit that carries a last line for the terminal.
 int kovalog(Runtime& rt, const std::vector<std::string>& words, const MainMenuEntries& entries = {});
 
 }  // namespace kova::shell

@@ -122,8 +122,10 @@ void exit_to_dos(Runtime& rt) {
   rt.screen.set_pos(24, 0);
   rt.out.qout({});
   rt.out.qout({});
-  rt.out.qqout({Value::chr("EXITING " + std::string(rt.procs.current()))});
-  throw Quit{0};
+  const std::string farewell = "EXITING " + std::string(rt.procs.current());
+  rt.out.qqout({Value::chr(farewell)});
+  // A real terminal takes the program's screen away as the program ends.
+  throw Quit{0, farewell};
 }
 
 }  // namespace kova::utilities

@@ -103,5 +103,19 @@ TEST(KovalogMiscTty, AnAdministratorEditsCopiesAppendsDeletesAndPacks) {
   EXPECT_EQ(names, "1 0 ['ACME TRADING, INC.']\n0 0 []\n");
 }
 
+TEST(KovalogMiscTty, ExitToDosLeavesItsLineOnTheTerminal) {
+  if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+  test::TempDir dir;
+  ProgramPane p("exit", "admin");
+  p.start(dir, KOVA_LOG_PROGRAM);
+  open_utilities(p);
+  p.send("Down Down Down Down Down Enter");  // EXIT TO DOS
+  ASSERT_TRUE(p.shows("EXIT=0")) << p.pane();
+  const std::string t = p.pane();
+  const size_t line = t.find("EXITING BKDOOR");
+  ASSERT_NE(line, std::string::npos) << t;
+  EXPECT_LT(line, t.find("EXIT=0")) << t;
+}
+
 }  // namespace
 }  // namespace kova

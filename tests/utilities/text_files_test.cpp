@@ -174,7 +174,7 @@ TEST_F(TextFiles, ExitToDosShowsTheStartScreenAndTheExitLine) {
   try {
     utilities::bkdoor(s.rt(), utilities::misc_entry::kExitToDos);
   } catch (const Quit& q) {
-    quit = q.code == 0;
+    quit = q.code == 0 && q.farewell == "EXITING BKDOOR";
   }
   EXPECT_TRUE(quit);
   EXPECT_EQ(mouse_offs, 1);

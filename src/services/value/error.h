@@ -105,9 +105,11 @@ struct Break {
   std::string error;
 };
 
-// Thrown to end the program (QUIT, the handler's Quit choice); carries the exit code.
+// Thrown to end the program (QUIT, the handler's Quit choice); carries the exit code,
+// and a last line for the terminal once the program's screen has gone, if any.
 struct Quit {
   int code = 0;
+  std::string farewell{};
 };
 
 }  // namespace kova
