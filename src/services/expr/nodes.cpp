@@ -306,6 +306,24 @@ Value CallNode::eval(ExprContext& ctx) const {
   std::optional<Value> substitute;
   const std::shared_ptr<const FunctionDef> def = lookup(ctx, substitute);
   if (!def) return std::move(*substitute);
+  auto invoke = [&](std::span<const Value> in) -> Value {
+    if (def->program) {
+      if (ctx.probing) throw ProgramFunctionProbed{};
+      return def->body(ctx, in);
+    }
+    return guarded(ctx, [&]() -> Value {
+      try {
+        return def->body(ctx, in);
+      } catch (RuntimeError& e) {
+        if (e.model().empty()) e.with_model(model());
+        if (e.operands().empty()) e.with_operands(std::vector<Value>(in.begin(), in.end()));
+        throw;
+      }
+    });
+  };
+  // A call without arguments (a progress function in an index key, once per record)
+  // makes no argument slots at all.
+  if (args_.empty()) return invoke({});
   constexpr size_t kInline = 4;
   std::array<Value, kInline> inline_args;
   std::vector<Value> many;
@@ -318,20 +336,7 @@ Value CallNode::eval(ExprContext& ctx) const {
   }
   for (size_t i = 0; i < args_.size(); ++i)
     if (args_[i]) args[i] = args_[i]->eval(ctx);
-  const std::span<const Value> in(args.data(), args.size());
-  if (def->program) {
-    if (ctx.probing) throw ProgramFunctionProbed{};
-    return def->body(ctx, in);
-  }
-  return guarded(ctx, [&]() -> Value {
-    try {
-      return def->body(ctx, in);
-    } catch (RuntimeError& e) {
-      if (e.model().empty()) e.with_model(model());
-      if (e.operands().empty()) e.with_operands(std::vector<Value>(in.begin(), in.end()));
-      throw;
-    }
-  });
+  return invoke(std::span<const Value>(args.data(), args.size()));
 }
 
 void CallNode::print(std::string& out) const {
