@@ -12,6 +12,7 @@
 #include "services/value/text.h"
 #include "shell/colorset.h"
 #include "shell/helpers.h"
+#include "shell/helpers_files.h"
 #include "shell/helpers_screen.h"
 #include "shell/use_net.h"
 #include "utilities/table_prompt.h"
@@ -116,6 +117,25 @@ void write_list(Runtime& rt, Sink sink) {
   if (sink == Sink::Screen) pause_screen(rt);
 }
 
+// The list file's name as it will be written: ".TXT" added when it has no extension.
+std::string list_file_name(Runtime& rt) {
+  std::string name = shell::alltrim(rt.vars.text_of("THEDB"));
+  if (name.find('.') == std::string::npos) name += ".TXT";
+  return name;
+}
+
+// A table, memo or index file is no list file: the list would replace it (the table
+// being listed among them). Refused with a message; any other file is written over.
+bool list_file_ok(Runtime& rt) {
+  if (shell::alltrim(rt.vars.text_of("THEDB")).empty()) return false;
+  const std::string name = list_file_name(rt);
+  if (!rt.files.file(name)) return true;
+  const std::string ext = text::upper(name.substr(before_dot(name).size()));
+  if (ext != ".DBT" && ext != ".NTX" && !shell::isdbf(rt, name)) return true;
+  refuse_on_row24(rt, "Can not LIST into the DATABASE file: " + name + " !!!", true);
+  return false;
+}
+
 // The SCREEN / PAPER / FILE question and the list; false after Esc.
 bool ask_and_write(Runtime& rt) {
   shell::use_colour(rt, "WHITE");
@@ -147,12 +167,10 @@ bool ask_and_write(Runtime& rt) {
     sink = Sink::File;
     shell::use_colour(rt, "WHITE");
     set_text(rt, "THEDB", std::string(70, ' '));
-    const bool named = read_text_field(rt, {11, 10, "Enter File Name: ", "THEDB", "@S30", [&rt] {
-                                              return Value::logic(!shell::alltrim(rt.vars.text_of("THEDB")).empty());
-                                            }});
+    const bool named = read_text_field(
+        rt, {11, 10, "Enter File Name: ", "THEDB", "@S30", [&rt] { return Value::logic(list_file_ok(rt)); }});
     if (!named) return false;
-    std::string name = shell::alltrim(rt.vars.text_of("THEDB"));
-    if (name.find('.') == std::string::npos) name += ".TXT";
+    const std::string name = list_file_name(rt);
     rt.screen.say(11, 10, "Enter File Name: " + fit(name, 40));
     rt.out.set_printer(name);
     rt.out.set_console(false);

@@ -47,6 +47,23 @@ TEST_F(ListFields, AllFieldsFirstGoToAFileNamedWithTXT) {
   EXPECT_FALSE(s.rt().db.used(1));
 }
 
+TEST_F(ListFields, AListFileNamedAsTheTableLeavesTheTableAlone) {
+  make_customer();
+  const std::string before = read("CUSTOMER.DBF");
+  open();
+  s.key(kEnter);
+  s.keys({kRight, kRight, kEnter});
+  s.keys("customer.dbf");
+  s.key(kEnter);
+  s.at_wait(
+      [&] { EXPECT_EQ(row(24).rfind("Can not LIST into the DATABASE file: customer.dbf !!!", 0), 0u) << s.dump(); });
+  s.key(' ');   // ends the message's wait
+  s.key(kEsc);  // the name stays open for another one; Esc leaves
+  ASSERT_TRUE(run([&] { utilities::proclist(s.rt()); })) << s.dump();
+  EXPECT_EQ(read("CUSTOMER.DBF"), before) << s.dump();
+  EXPECT_EQ(records("CUSTOMER.DBF").size(), 3u);
+}
+
 TEST_F(ListFields, FieldsComeInTheOrderChosenAndTheScreenPausesEvery22Lines) {
   make_customer();
   {
