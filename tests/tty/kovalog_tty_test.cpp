@@ -374,6 +374,35 @@ TEST_F(KovalogTty, SecondStartTheSameDayRebuildsNothing) {
   EXPECT_EQ(after.size(), before.size());
 }
 
+// The password field is white on white: what is typed there reaches no terminal, with
+// colours or without them (where white on white would otherwise become reverse video).
+TEST_F(KovalogTty, ATypedPasswordReachesNoTerminal) {
+  {
+    ProgramPane t("log-tty-first");
+    t.start(dir, KOVA_LOG_PROGRAM, kStartScript);
+    first_run_to_menu(t);
+    quit_with_5_y(t);
+    ASSERT_EQ(t.exit_code(), 0) << t.pane();
+  }
+  run("printf 'abc\\nabc\\n' | " + quoted(KOVADB_PROGRAM) + " users " + quoted(dir.path()) + " add BOB");
+  ASSERT_NE(test::TempDir::read(dir.file("KOVAPAS.CFG")), "");
+  for (const char* term : {"tmux-256color", "vt100"}) {
+    ProgramPane t("log-tty-password");
+    t.start(dir, KOVA_LOG_PROGRAM, kStartScript, term);
+    ASSERT_TRUE(menu_waiting(t, "Browse, View, Edit, and Maintain the Shipping Log")) << term << "\n" << t.pane();
+    t.send("1");
+    ASSERT_TRUE(t.shows_at(14, 5, "Enter Your Password: ")) << term << "\n" << t.pane();
+    t.send("xyz");
+    ASSERT_TRUE(within(kScreenWait, [&] { return t.cursor() == "14,30\n"; })) << term << "\n" << t.cursor();
+    EXPECT_EQ(t.text_at(14, 27, 7), "       ") << term << "\n" << t.pane();
+    EXPECT_EQ(t.pane(true).find("xyz"), std::string::npos) << term;
+    t.send("Escape");
+    ASSERT_TRUE(menu_waiting(t, "Browse, View, Edit, and Maintain the Shipping Log")) << term << "\n" << t.pane();
+    quit_with_5_y(t);
+    ASSERT_EQ(t.exit_code(), 0) << term << "\n" << t.pane();
+  }
+}
+
 TEST_F(KovalogTty, LeavingWith5YEndsWithCodeZeroAndGivesTheTerminalBack) {
   ProgramPane t("log-tty-leave");
   t.start(dir, KOVA_LOG_PROGRAM, kStartScript);

@@ -226,7 +226,11 @@ void NcursesTerminal::draw_cell(int row, int col, Cell c) {
       break;
   }
   if (c.attr & kBlinkBit) attrs |= A_BLINK;
-  wchar_t text[2] = {static_cast<wchar_t>(cp437::to_unicode(c.ch)), L'\0'};
+  // A character in its own background colour (a password field is white on white) is
+  // meant to be unreadable: it goes to the terminal as a blank, so that no terminal
+  // without colours, copy or scroll-back shows it.
+  const bool hidden = fg == bg;
+  wchar_t text[2] = {static_cast<wchar_t>(hidden ? L' ' : cp437::to_unicode(c.ch)), L'\0'};
   cchar_t cc;
   setcchar(&cc, text, attrs, pair, nullptr);
   mvadd_wch(row, col, &cc);
