@@ -90,6 +90,7 @@ void write_log(Runtime& rt, std::string_view text) {
   if (path.empty()) return;
   const std::string line = errors::error_log_line(rt.os.clock.now(), text);
   if (errors::append_error_line(rt.os.fs, rt.os.clock, path, line) == errors::LogWrite::EmptiedFirst) {
+    sc.clear_rect(5, 2, 5, 77);  // the row may hold the tail of a long error text
     sc.say(5, 3, "KOVAERR.TXT too large! Erasing!!!");
     (void)rt.keys.inkey(2);
   }

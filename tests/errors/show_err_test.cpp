@@ -95,6 +95,18 @@ TEST_F(ShowErrTest, ErrorFileOverTheLimitIsEmptiedFirst) {
   EXPECT_EQ(error_file(), logged("Proc FLOG line 0, type mismatch"));
 }
 
+// The emptying message takes the row where a long text goes on: it stands there alone,
+// not over the tail of that text.
+TEST_F(ShowErrTest, EmptyingMessageOverALongTextLeavesNoTailOfIt) {
+  s.dir().write("KOVAERR.TXT", std::string(32001, 'x'));
+  const std::string text = "Proc FLOG line 0, undefined identifier " + std::string(120, 'Q');
+  s.at_wait([&] { EXPECT_EQ(s.text(5, 3, 75), "KOVAERR.TXT too large! Erasing!!!" + std::string(42, ' ')); });
+  s.keys("ab");
+  expect_break([&] { errors::show_err(rt(), text); });
+  expect_script_done();
+  EXPECT_EQ(error_file(), logged(text));
+}
+
 TEST_F(ShowErrTest, ErrorFileAtTheLimitGrows) {
   const std::string old(32000, 'x');
   s.dir().write("kovaerr.txt", old);  // found whatever its case
