@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "services/expr/context.h"
 #include "services/table/internal/area_internal.h"
 #include "services/table/workspace.h"
 #include "services/value/text.h"
@@ -24,13 +25,43 @@ bool usable_sample(const Value& v) {
 // The field a key is when the key is nothing but one field of this table (as every
 // key of the log is), -1 otherwise. Such a name always means the field: a field of the
 // area comes before a variable of the same name.
+bool is_name(std::string_view name) {
+  if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
+  for (char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  return true;
+}
+
 int plain_field(const Table& t, const Expression& key) {
   if (key.uses_macros()) return -1;
   const std::string_view name = text::trim(key.text());
-  if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return -1;
-  for (char c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return -1;
-  return t.field_index(name);
+  return is_name(name) ? t.field_index(name) : -1;
+}
+
+// A key of one field of this table, "+" and a call without arguments: the key of a
+// build with a progress bar (SHIPNAME+FCINDEX()). `field` is -1 for any other key.
+struct FieldThenCall {
+  int field = -1;
+  Expression call;
+};
+
+FieldThenCall field_then_call(const Table& t, const Expression& key) {
+  FieldThenCall out;
+  if (key.uses_macros()) return out;
+  const std::string_view text = key.text();
+  const size_t plus = text.find('+');
+  if (plus == std::string_view::npos) return out;
+  const std::string_view name = text::trim(text::ltrim(text.substr(0, plus)));
+  const std::string_view call = text::trim(text::ltrim(text.substr(plus + 1)));
+  const size_t open = call.find('(');
+  if (!is_name(name) || open == std::string_view::npos || call.back() != ')') return out;
+  if (!is_name(text::trim(call.substr(0, open)))) return out;
+  if (!text::trim(text::ltrim(call.substr(open + 1, call.size() - open - 2))).empty()) return out;
+  const int field = t.field_index(name);
+  if (field < 0) return out;
+  out.call = compile_in(call, Place::IndexKey);
+  out.field = field;
+  return out;
 }
 
 }  // namespace
@@ -138,8 +169,41 @@ std::unique_ptr<Area::OpenIndex> Area::build_index(Expression key, const std::st
   const FieldDesc* fd = field >= 0 ? &t.fields()[static_cast<size_t>(field)] : nullptr;
   const bool stored_key = fd && ix->spec.type == NtxKeyType::Char && fd->type == 'C' && fd->len == ix->spec.length;
   const bool value_key = fd && ix->spec.type != NtxKeyType::Char && fd->type != 'C' && fd->type != 'M';
+  // The progress bar's key: the field read as above, only the call evaluated, the two
+  // joined as "+" joins them. A call that answers another type (a number to a text)
+  // has the whole key evaluated instead.
+  const FieldThenCall then_call = fd ? FieldThenCall{} : field_then_call(t, ix->key);
+  const char then_type = then_call.field >= 0 ? t.fields()[static_cast<size_t>(then_call.field)].type : ' ';
+  const bool then_text = ix->spec.type == NtxKeyType::Char && then_type == 'C';
+  const bool then_number = ix->spec.type == NtxKeyType::Num && (then_type == 'N' || then_type == 'F');
+  auto field_then_call_key = [&]() -> std::string {
+    // The field before the call, as "+" reads its operands.
+    std::string out;
+    double number = 0;
+    if (then_text) {
+      const RawField raw = t.raw(then_call.field);
+      out.assign(raw.bytes, static_cast<size_t>(raw.len));
+    } else if (then_number) {
+      number = t.get(then_call.field).number();
+    }
+    Value tail;
+    {
+      Workspace::AreaScope in_area(ws_, number_);
+      PlaceScope at(ctx, Place::IndexKey);
+      tail = then_call.call.eval(ctx);
+    }
+    if (then_text && tail.is_text() && out.size() + tail.text().size() <= kMaxExprText) {
+      out.append(tail.text());
+      out.resize(static_cast<size_t>(ix->spec.length), ' ');
+      return out;
+    }
+    if (then_number && tail.is_num()) return encode_key(Value::num(number + tail.number()), ix->spec);
+    return key_of_current(*ix);
+  };
   auto add_current = [&](uint32_t r) {
-    if (stored_key) {
+    if (then_call.field >= 0) {
+      entries.add(field_then_call_key(), r);
+    } else if (stored_key) {
       const RawField raw = t.raw(field);
       entries.add(std::string_view(raw.bytes, static_cast<size_t>(raw.len)), r);
     } else if (value_key) {

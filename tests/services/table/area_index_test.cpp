@@ -262,6 +262,55 @@ TEST_F(AreaIndex, AKeyOfOneFieldHoldsWhatTheExpressionGives) {
   }
 }
 
+// A key of one field, "+" and a call without arguments (the key of a build with a
+// progress bar) reads the field from the record and evaluates only the call: the
+// index holds what the whole expression gives, whatever the call answers, and the
+// call runs once per record as it would in the expression.
+TEST_F(AreaIndex, AFieldThenACallHoldsWhatTheExpressionGives) {
+  ws.close_current();
+  make("ODD.DBF", {{"NAME", 'C', 6, 0}, {"QTY", 'N', 7, 2}},
+       {{c("b"), n(-1.5)}, {c(""), n(1234.56)}, {c("a b"), Value()}, {c("b"), n(0)}, {c("zz"), n(-0.01)}});
+  std::string bytes = kova::test::TempDir::read(path("ODD.DBF"));
+  const size_t first = 32 + 2 * 32 + 1;  // record 1's deletion flag
+  const size_t len = 1 + 6 + 7;
+  bytes[first + 3 * len + 1 + 1] = '\0';             // record 4: "b\0    "
+  bytes.replace(first + 4 * len + 7, 7, "*******");  // record 5: a number no program wrote
+  dir.write("ODD.DBF", bytes);
+  ASSERT_TRUE(ws.use(path("ODD.DBF")));
+  int calls = 0;
+  Value answer;
+  st.funcs.add_program("PROGRESS", [&](ExprContext&, std::span<const Value>) {
+    ++calls;
+    return answer;
+  });
+  struct Case {
+    const char* field;
+    Value answer;
+  };
+  for (const Case& k : {Case{"NAME", c("")}, Case{"NAME", c("x")}, Case{"QTY", n(0)}, Case{"QTY", n(2.5)}}) {
+    answer = k.answer;
+    calls = 0;
+    a().index_on(std::string(k.field) + " + PROGRESS( )", path("PLAIN"), false);
+    const int plain_calls = calls;
+    const std::vector<uint32_t> plain = walk(a());
+    calls = 0;
+    a().index_on(std::string("(") + k.field + ")+PROGRESS()", path("EXPR"), false);
+    EXPECT_EQ(plain_calls, calls) << k.field;
+    EXPECT_EQ(walk(a()), plain) << k.field;
+    ws.close_current();
+    const std::string plain_file = kova::test::TempDir::read(path("PLAIN.NTX"));
+    const std::string expr_file = kova::test::TempDir::read(path("EXPR.NTX"));
+    ASSERT_EQ(plain_file.size(), expr_file.size()) << k.field;
+    EXPECT_EQ(plain_file.substr(4096), expr_file.substr(4096)) << k.field << ": the pages after the header";
+    ASSERT_TRUE(ws.use(path("ODD.DBF")));
+  }
+  // A call that answers a number after a text at the first record is the type
+  // mismatch the expression gives.
+  int call = 0;
+  st.funcs.add_program("PROGRESS", [&](ExprContext&, std::span<const Value>) { return ++call == 1 ? c("") : n(1); });
+  EXPECT_THROW(a().index_on("NAME+PROGRESS()", path("PLAIN"), false), RuntimeError);
+}
+
 TEST_F(AreaIndex, UniqueIndexKeepsTheFirstOfEachKey) {
   make("U.DBF", {{"K", 'C', 2, 0}}, {{c("b")}, {c("a")}, {c("b")}, {c("a")}, {c("c")}});
   ws.select(2);
