@@ -49,22 +49,39 @@ void repaint_panel_and_status(Runtime& rt) {
 }
 
 // Ctrl-U: the line's mark turned over, and its amount and tax taken off its log's
-// header (or put back on it). The header's weight stays as it is.
+// header (or put back on it). The header's weight stays as it is. A change that the
+// header's totals cannot hold (a quantity grown on the form, say) leaves the line and
+// the totals as they are.
 int toggle_line(Runtime& rt) {
   table::Area& lines = rt.db.current();
   lock_record_retrying(rt, lines);
-  if (lines.deleted())
+  const bool recalling = lines.deleted();
+  const double amount = number_field(lines, "PRICE") * number_field(lines, "QTY");
+  // The rate of the log the line belongs to, which the relation has found for it.
+  const Value taxable = field_value(lines, "TAXABLE");
+  const double rate = taxable.is_logic() && taxable.truth() ? number_of(rt.eval("B->TAXRATE")) : 0;
+  const double sign = recalling ? 1 : -1;
+  const LogTotals change{sign * amount, sign * amount * rate, 0};
+  const std::string log = text_field(lines, "LOG");
+  if (!blank(log) && !rt.db.area(kLogHeadArea).eof()) {
+    const ItemSums held = header_totals(rt, log);
+    if (!totals_fit(
+            rt,
+            {.subtotal = held.subtotal + change.subtotal, .taxes = held.taxes + change.taxes, .weight = held.weight})) {
+      lines.unlock();
+      refuse_line_change(rt, recalling ? "Line Not Recalled!  The Log's Totals Cannot Hold Its Quantity and Price."
+                                       : "Line Not Deleted!  The Log's Totals Cannot Hold Its Quantity and Price.");
+      repaint_panel_and_status(rt);
+      return dbedit_result::kContinue;
+    }
+  }
+  if (recalling)
     lines.recall();
   else
     lines.delete_record();
   lines.unlock();
   lines.commit();
-  const double amount = number_field(lines, "PRICE") * number_field(lines, "QTY");
-  // The rate of the log the line belongs to, which the relation has found for it.
-  const Value taxable = field_value(lines, "TAXABLE");
-  const double rate = taxable.is_logic() && taxable.truth() ? number_of(rt.eval("B->TAXRATE")) : 0;
-  const double sign = lines.deleted() ? -1 : 1;
-  add_to_log_totals(rt, text_field(lines, "LOG"), {sign * amount, sign * amount * rate, 0});
+  add_to_log_totals(rt, log, change);
   repaint_panel_and_status(rt);
   return dbedit_result::kContinue;
 }

@@ -66,9 +66,13 @@ bool totals_fit(Runtime& rt, const ItemSums& totals) {
 }
 
 void refuse_oversized_line(Runtime& rt) {
+  refuse_line_change(rt, "Line Not Added!  The Log's Totals Cannot Hold That Quantity and Price.");
+}
+
+void refuse_line_change(Runtime& rt, std::string_view message) {
   shell::use_colour(rt, "RBLINK");
   rt.screen.clear_to_end_of_row(24, 0);
-  rt.screen.say(24, 0, "Line Not Added!  The Log's Totals Cannot Hold That Quantity and Price.");
+  rt.screen.say(24, 0, message);
   shell::refusal_tones(rt);
   rt.keys.inkey(4);
   shell::use_colour(rt, "WHITE");

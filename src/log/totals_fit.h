@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "log/item_entry.h"
 
@@ -26,5 +27,7 @@ bool totals_fit(Runtime& rt, const ItemSums& totals);
 // The refusal of a line too large for its log's totals: a row-24 message, the refusal
 // tones and a wait of up to 4 seconds for a key; row 24 is cleared afterwards.
 void refuse_oversized_line(Runtime& rt);
+// The same refusal with its own message, for a line change the totals cannot take.
+void refuse_line_change(Runtime& rt, std::string_view message);
 
 }  // namespace kova::shiplog

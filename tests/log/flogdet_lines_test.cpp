@@ -85,5 +85,24 @@ TEST_F(DetailBrowse, EscOnTheFormKeepsTheLineAndTheTotals) {
   expect_totals("1001", {40.00, 1.80, 12.0});
 }
 
+// A line recalled after its quantity grew on the form would carry the header past
+// what its totals can hold: the line stays deleted and the totals as they were.
+TEST_F(DetailBrowse, CtrlURecallBeyondWhatTheTotalsHoldIsRefused) {
+  make(data::loghead(), {header("1001", 1, 501, 0.06, {9999990.00, 1.80, 12.0})});
+  s.keys({kF3, kCtrlU, kF2, kDown, kDown, kDown});
+  s.keys("9999");
+  s.keys({kPgDn, kCtrlU});
+  s.at_wait([&] {
+    EXPECT_EQ(s.row_text(24).find("Line Not Recalled!  The Log's Totals Cannot Hold Its Quantity and Price."), 0u)
+        << s.dump();
+  });
+  s.keys({kEsc, kEsc, kEsc});
+  ASSERT_TRUE(run_log()) << s.dump();
+  EXPECT_EQ(s.row_text(1).find("field numeric overflow"), std::string::npos) << s.dump();
+  EXPECT_EQ(lines()[0].qty, 9999);
+  EXPECT_TRUE(lines()[0].deleted);
+  expect_totals("1001", {9999960.00, 0.00, 12.0});
+}
+
 }  // namespace
 }  // namespace kova::test
