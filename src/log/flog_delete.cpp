@@ -6,6 +6,7 @@
 #include "log/flog.h"
 #include "log/fopendb.h"
 #include "log/panels.h"
+#include "log/totals_fit.h"
 #include "services/runtime/runtime.h"
 #include "shell/helpers.h"
 
@@ -26,8 +27,9 @@ struct LineSums {
 };
 
 // Every line of `log` takes the header's new state; the sums are those of all of
-// them, which after a recall are the log's live lines.
-LineSums toggle_lines(Runtime& rt, const std::string& log, bool recall, double taxrate) {
+// them, which after a recall are the log's live lines. With `change` false the lines
+// are only summed.
+LineSums toggle_lines(Runtime& rt, const std::string& log, bool recall, double taxrate, bool change = true) {
   LineSums sums;
   rt.db.select(kLogDetArea);
   table::Area& lines = rt.db.current();
@@ -36,8 +38,8 @@ LineSums toggle_lines(Runtime& rt, const std::string& log, bool recall, double t
   lines.set_order(1);
   lines.seek(Value::chr(log));
   while (!lines.eof() && text_is(rt.eval("C->LOG"), log)) {
-    lock_record_retrying(rt, lines);
-    {
+    if (change) {
+      lock_record_retrying(rt, lines);
       Unlock unlock{lines};
       if (recall)
         lines.recall();
@@ -56,11 +58,29 @@ LineSums toggle_lines(Runtime& rt, const std::string& log, bool recall, double t
   return sums;
 }
 
+// A recall whose line sums the header's totals cannot hold: refused before anything
+// changes, so the log stays deleted as a whole.
+bool recall_overflows(Runtime& rt) {
+  const Value log = rt.eval("B->LOG");
+  const LineSums sums =
+      toggle_lines(rt, log.is_text() ? log.text() : std::string(), true, number_of(rt.eval("B->TAXRATE")), false);
+  rt.db.select(kLogHeadArea);
+  if (totals_fit(rt, {.subtotal = sums.subtotal, .taxes = sums.taxes, .weight = sums.weight})) return false;
+  refuse_line_change(rt, "Log Not Recalled!  Its Totals Cannot Hold The Sums Of Its Lines.");
+  return true;
+}
+
 }  // namespace
 
 int flog_delete_recall(Runtime& rt) {
   rt.db.select(kLogHeadArea);
   table::Area& headers = rt.db.current();
+  if (headers.deleted() && recall_overflows(rt)) {
+    rt.screen.set_cursor(false);
+    f_sholog(rt);
+    shell::statline2(rt);
+    return 1;
+  }
   lock_record_retrying(rt, headers);
   const bool recall = headers.deleted();
   {

@@ -79,5 +79,20 @@ TEST_F(DeleteRecall, CtrlUOnTheEmptyTablesPhantomRecordChangesNothing) {
   EXPECT_EQ(count_of("LOGHEAD.DBF"), 0u);
 }
 
+// Lines grown while the log was deleted may sum past what its totals can hold: the
+// recall is refused and leaves the log, its lines and its totals as they were.
+TEST_F(DeleteRecall, RecallWhoseLineSumsOverflowTheTotalsIsRefused) {
+  make(data::logdet(), {line("1001", 2000, 5000, 1, false)});
+  s.keys({kCtrlU, kCtrlU});
+  s.at_wait(
+      [&] { EXPECT_EQ(row(24), "Log Not Recalled!  Its Totals Cannot Hold The Sums Of Its Lines.") << s.dump(); });
+  s.keys({kEsc, kEsc});
+  ASSERT_TRUE(run_log()) << s.dump();
+  EXPECT_EQ(s.row_text(1).find("field numeric overflow"), std::string::npos) << s.dump();
+  EXPECT_TRUE(stored("LOGHEAD.DBF", 1, "LOG").deleted);
+  EXPECT_TRUE(stored("LOGDET.DBF", 1, "LOG").deleted);
+  EXPECT_EQ(totals(), "   40.00  1.80   8.500");
+}
+
 }  // namespace
 }  // namespace kova::test
