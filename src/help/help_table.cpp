@@ -95,14 +95,25 @@ std::string help_text(Runtime& rt) {
   return note.is_text() ? note.text() : std::string();
 }
 
+namespace {
+
+// While the sign-in runs, THEUSER holds what is being typed there (a password, when
+// there is a user table) and nobody is signed in yet.
+bool signing_in(const Runtime& rt) {
+  for (size_t n = 0; n < rt.procs.depth(); ++n)
+    if (rt.procs.outer(n) == "GETPASS") return true;
+  return false;
+}
+
+}  // namespace
+
 void save_help_text(Runtime& rt, const std::string& text) {
   table::Area& area = rt.db.area(kHelpArea);
+  const std::string user = signing_in(rt) ? std::string() : rt.vars.text_of("THEUSER");
   lock_retrying(rt, area);
   {
     Unlock unlock{area};
-    area.replace({{"HELP_NOTE", Value::chr(text)},
-                  {"LASTDATE", rt.eval("DATE()")},
-                  {"LASTUSER", Value::chr(rt.vars.text_of("THEUSER"))}});
+    area.replace({{"HELP_NOTE", Value::chr(text)}, {"LASTDATE", rt.eval("DATE()")}, {"LASTUSER", Value::chr(user)}});
   }
   rt.db.commit_all();
 }

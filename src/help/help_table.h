@@ -33,8 +33,8 @@ bool find_or_add_help(Runtime& rt, std::string_view module, std::string_view cal
 // The current record's help text.
 std::string help_text(Runtime& rt);
 
-// Stores the text with today's date and the signed-in user under a record lock and
-// commits every open table.
+// Stores the text with today's date and the signed-in user (none while the sign-in
+// runs) under a record lock and commits every open table.
 void save_help_text(Runtime& rt, const std::string& text);
 
 }  // namespace kova::help

@@ -165,6 +165,24 @@ TEST_F(Kovahelp, ASavedTextIsStampedAndShownAgainWhileAnotherPromptGetsItsOwnRec
                                      {"KOVALOG", "FEMPEDIT", "SHIPCITY", "", "", 0}}));
 }
 
+// During the sign-in THEUSER holds what is being typed, a password maybe, and nobody is
+// signed in yet: a help text saved from there names no user.
+TEST_F(Kovahelp, AHelpTextSavedDuringTheSignInKeepsNoTypedPassword) {
+  make_help_table();
+  set_var("THEUSER", Value::chr("abc    "));
+  s.key(key::kF1);
+  s.key(' ');
+  s.keys("Your password.");
+  s.key(key::kCtrlW);
+  s.key('q');
+  ASSERT_FALSE(s.run([&] {
+    ProcFrame sign_in(s.rt(), "GETPASS");
+    wait_with_help("GETPASS", "THEUSER");
+  }));
+  EXPECT_EQ(help_records(),
+            (std::vector<HelpRecord>{{"KOVALOG", "GETPASS", "THEUSER", "Your password.", "", today()}}));
+}
+
 TEST_F(Kovahelp, TheSeekKeyCutsAndPadsEachPartToTenCharacters) {
   EXPECT_EQ(help::help_seek_key("KOVALOG", "A_VERY_LONG_NAME", "X"), "KOVALOG   A_VERY_LONX         ");
   make_help_table();
