@@ -291,8 +291,16 @@ TEST(MixedOperations, StationsEndInTheStateOfASerialReplay) {
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const Op& op) { return op.kind == kind; })) << kind;
 
   // The control: a replay that misses one key change, or takes two changes of one
-  // record in the other order, must not match.
-  auto last_key = std::find_if(log.rbegin(), log.rend(), [](const Op& op) { return op.kind == 'K'; });
+  // record in the other order, must not match. The change left out is the last one
+  // that gave its record another key: one that stored the key the record already had
+  // leaves the same state without it.
+  auto changes_key = [&](const Op& op) {
+    if (op.kind != 'K') return false;
+    std::vector<std::string> prefix_faults;
+    const std::vector<Op> before(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(op.seq - 1));
+    return replay(before, prefix_faults)[op.recno - 1].key != op.key;
+  };
+  auto last_key = std::find_if(log.rbegin(), log.rend(), changes_key);
   ASSERT_NE(last_key, log.rend());
   std::vector<Op> missing = log;
   missing.erase(missing.begin() + (log.rend() - last_key - 1));
