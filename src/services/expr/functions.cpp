@@ -21,6 +21,7 @@ void Functions::put(std::string_view name, FunctionBody body, bool program) {
   // A new definition rather than an edited one: a call of the old one may be running.
   std::string key = text::upper(name);
   defs_[key] = std::make_shared<const FunctionDef>(FunctionDef{key, std::move(body), program});
+  ++generation_;
 }
 
 void Functions::add(std::string_view name, FunctionBody body) { put(name, std::move(body), false); }

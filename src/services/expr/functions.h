@@ -2,6 +2,7 @@
 // table engine's and screen's functions, and functions of the program itself.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,10 +43,14 @@ class Functions {
   // nullptr when no function of that name exists. A function replaced (or a registry
   // destroyed) while a call still runs it lives on until that call returns.
   std::shared_ptr<const FunctionDef> find(std::string_view name) const;
+  // Changes whenever a function is added or replaced: a caller that holds a definition
+  // found earlier may call it directly for as long as this stays the same.
+  uint64_t generation() const { return generation_; }
 
  private:
   void put(std::string_view name, FunctionBody body, bool program);
   std::map<std::string, std::shared_ptr<const FunctionDef>, std::less<>> defs_;
+  uint64_t generation_ = 0;
 };
 
 }  // namespace kova

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "services/expr/context.h"
+#include "services/expr/functions.h"
 #include "services/table/internal/area_internal.h"
 #include "services/table/workspace.h"
 #include "services/value/text.h"
@@ -43,6 +44,7 @@ int plain_field(const Table& t, const Expression& key) {
 struct FieldThenCall {
   int field = -1;
   Expression call;
+  std::string name;  // of the function called
 };
 
 FieldThenCall field_then_call(const Table& t, const Expression& key) {
@@ -55,11 +57,13 @@ FieldThenCall field_then_call(const Table& t, const Expression& key) {
   const std::string_view call = text::trim(text::ltrim(text.substr(plus + 1)));
   const size_t open = call.find('(');
   if (!is_name(name) || open == std::string_view::npos || call.back() != ')') return out;
-  if (!is_name(text::trim(call.substr(0, open)))) return out;
+  const std::string_view function = text::trim(call.substr(0, open));
+  if (!is_name(function)) return out;
   if (!text::trim(text::ltrim(call.substr(open + 1, call.size() - open - 2))).empty()) return out;
   const int field = t.field_index(name);
   if (field < 0) return out;
   out.call = compile_in(call, Place::IndexKey);
+  out.name = text::upper(function);
   out.field = field;
   return out;
 }
@@ -176,6 +180,11 @@ std::unique_ptr<Area::OpenIndex> Area::build_index(Expression key, const std::st
   const char then_type = then_call.field >= 0 ? t.fields()[static_cast<size_t>(then_call.field)].type : ' ';
   const bool then_text = ix->spec.type == NtxKeyType::Char && then_type == 'C';
   const bool then_number = ix->spec.type == NtxKeyType::Num && (then_type == 'N' || then_type == 'F');
+  // A function of the program is called as the expression would call it, without
+  // finding it again at each record: held for the build while no function changes.
+  const std::shared_ptr<const FunctionDef> held =
+      then_call.field >= 0 ? ctx.funcs.find(then_call.name) : std::shared_ptr<const FunctionDef>();
+  const uint64_t held_generation = ctx.funcs.generation();
   auto field_then_call_key = [&]() -> std::string {
     // The field before the call, as "+" reads its operands.
     std::string out;
@@ -190,7 +199,10 @@ std::unique_ptr<Area::OpenIndex> Area::build_index(Expression key, const std::st
     {
       Workspace::AreaScope in_area(ws_, number_);
       PlaceScope at(ctx, Place::IndexKey);
-      tail = then_call.call.eval(ctx);
+      if (held && held->program && !ctx.probing && ctx.funcs.generation() == held_generation)
+        tail = held->body(ctx, {});
+      else
+        tail = then_call.call.eval(ctx);
     }
     if (then_text && tail.is_text() && out.size() + tail.text().size() <= kMaxExprText) {
       out.append(tail.text());

@@ -304,6 +304,21 @@ TEST_F(AreaIndex, AFieldThenACallHoldsWhatTheExpressionGives) {
     EXPECT_EQ(plain_file.substr(4096), expr_file.substr(4096)) << k.field << ": the pages after the header";
     ASSERT_TRUE(ws.use(path("ODD.DBF")));
   }
+  // A function that replaces itself during the build: the records after it get the new
+  // function's answer, as in the expression.
+  std::vector<std::string> built;
+  for (const char* key : {"NAME+PROGRESS()", "(NAME)+PROGRESS()"}) {
+    int seen = 0;
+    st.funcs.add_program("PROGRESS", [&](ExprContext&, std::span<const Value>) {
+      if (++seen == 3) st.funcs.add_program("PROGRESS", [&](ExprContext&, std::span<const Value>) { return c("z"); });
+      return c("a");
+    });
+    a().index_on(key, path("SWAP"), false);
+    ws.close_current();
+    built.push_back(kova::test::TempDir::read(path("SWAP.NTX")).substr(4096));
+    ASSERT_TRUE(ws.use(path("ODD.DBF")));
+  }
+  EXPECT_EQ(built[0], built[1]) << "a function replaced during the build";
   // A call that answers a number after a text at the first record is the type
   // mismatch the expression gives.
   int call = 0;
