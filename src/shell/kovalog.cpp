@@ -206,16 +206,22 @@ void main_loop(Runtime& rt, const MainMenuEntries& entries) {
   }
 }
 
-// The recovery path: close everything, show the start screen with the message, and
-// let the caller run the set-up again.
-void recover(Runtime& rt, MouseKeys& mouse, const std::vector<std::string>& words) {
-  rt.procs.forget_unwound();
+// Every table closed, the start screen back with output to it, white, the cursor on
+// and the mouse off: where the recovery path and a start that gives up both begin.
+void back_to_start_screen(Runtime& rt, MouseKeys& mouse) {
   rt.db.close_all();
   rt.screen.restore(rt.vars.text_of("FIRSTSCRN"));
   output_to_screen(rt);
   use_colour(rt, "WHITE");
   rt.screen.set_cursor(true);
   mouse.m_set_off();
+}
+
+// The recovery path: close everything, show the start screen with the message, and
+// let the caller run the set-up again.
+void recover(Runtime& rt, MouseKeys& mouse, const std::vector<std::string>& words) {
+  rt.procs.forget_unwound();
+  back_to_start_screen(rt, mouse);
   rt.vars.release_all();
   bind_words(rt, words);  // the command-line words stay for the restart
   rt.vars.declare_private("FIRSTSCRN", Value::chr(rt.screen.save()));
@@ -228,12 +234,7 @@ void recover(Runtime& rt, MouseKeys& mouse, const std::vector<std::string>& word
 // A set-up that cannot succeed: everything closed and the start screen back, as on
 // the way out, before the caller ends the program with the error.
 [[noreturn]] void give_up(Runtime& rt, MouseKeys& mouse, const std::string& error) {
-  rt.db.close_all();
-  rt.screen.restore(rt.vars.text_of("FIRSTSCRN"));
-  output_to_screen(rt);
-  use_colour(rt, "WHITE");
-  rt.screen.set_cursor(true);
-  mouse.m_set_off();
+  back_to_start_screen(rt, mouse);
   throw StartFailed{error};
 }
 

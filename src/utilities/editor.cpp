@@ -63,14 +63,8 @@ void draw_editor(Runtime& rt, const std::string& name, uint64_t size) {
 void editor(Runtime& rt) {
   ProcFrame frame(rt, "EDITOR");
   rt.vars.declare_private("THEDB", Value::chr(std::string(50, ' ')));
-  shell::use_colour(rt, "BLUE");
-  rt.screen.clear_rect(15, 1, 18, 78);
-  rt.screen.box(15, 1, 18, 78);
-  rt.screen.say(18, 68, "KELDWIN");
-  shell::use_colour(rt, "YELLOW");
-  rt.screen.set_cursor(true);
-  rt.screen.say(17, 3, "Press Enter/Return on an empty field to get a current directory listing.");
-  const bool entered = read_text_field(rt, {16, 3, "Enter the TEXT File to EDIT: ", "THEDB", "@S45", {}});
+  draw_file_box(rt);
+  const bool entered = read_file_name(rt, "Enter the TEXT File to EDIT: ", "@S45");
   std::string name = shell::alltrim(rt.vars.text_of("THEDB"));
   if (!entered) {
     rt.screen.set_cursor(false);

@@ -54,14 +54,8 @@ PickerLook erase_look() {
 void f_erase(Runtime& rt) {
   ProcFrame frame(rt, "F_ERASE");
   rt.vars.declare_private("THEDB", Value::chr(std::string(kNameWidth, ' ')));
-  shell::use_colour(rt, "BLUE");
-  rt.screen.clear_rect(15, 1, 18, 78);
-  rt.screen.box(15, 1, 18, 78);
-  rt.screen.say(18, 68, "KELDWIN");
-  shell::use_colour(rt, "YELLOW");
-  rt.screen.set_cursor(true);
-  rt.screen.say(17, 3, "Press Enter/Return on an empty field to get a current directory listing.");
-  const bool entered = read_text_field(rt, {16, 3, "Enter file to ERASE: ", "THEDB", "@S45", {}});
+  draw_file_box(rt);
+  const bool entered = read_file_name(rt, "Enter file to ERASE: ", "@S45");
   const std::string name = shell::alltrim(rt.vars.text_of("THEDB"));
   if (!entered) return;
   if (!name.empty()) {

@@ -84,17 +84,11 @@ void ftypeit(Runtime& rt) {
   ProcFrame frame(rt, "FTYPEIT");
   const std::string tempcolor = rt.screen.setcolor();
   rt.vars.declare_private("THEDB", Value::chr(std::string(50, ' ')));
-  shell::use_colour(rt, "BLUE");
-  rt.screen.clear_rect(15, 1, 18, 78);
-  rt.screen.box(15, 1, 18, 78);
-  rt.screen.say(18, 68, "KELDWIN");
+  draw_file_box(rt);
   shell::use_colour(rt, "INVERSE");
   shell::center1(rt, "[ TYPE TO SCREEN OR PRINTER ]", 15);
   rt.keys.keyboard("");
-  rt.screen.set_cursor(true);
-  shell::use_colour(rt, "YELLOW");
-  rt.screen.say(17, 3, "Press Enter/Return on an empty field to get a current directory listing.");
-  const bool entered = read_text_field(rt, {16, 3, "Enter the ASCII/TEXT file to TYPE: ", "THEDB", "@S36", {}});
+  const bool entered = read_file_name(rt, "Enter the ASCII/TEXT file to TYPE: ", "@S36");
   std::string name = shell::alltrim(rt.vars.text_of("THEDB"));
   if (!entered) return;
   if (name.empty()) {

@@ -73,6 +73,20 @@ bool read_text_field(Runtime& rt, const TextField& f) {
   return !r.escaped && rt.keys.lastkey() != key::kEsc;
 }
 
+void draw_file_box(Runtime& rt) {
+  shell::use_colour(rt, "BLUE");
+  rt.screen.clear_rect(15, 1, 18, 78);
+  rt.screen.box(15, 1, 18, 78);
+  rt.screen.say(18, 68, "KELDWIN");
+}
+
+bool read_file_name(Runtime& rt, const std::string& say, const std::string& picture) {
+  rt.screen.set_cursor(true);
+  shell::use_colour(rt, "YELLOW");
+  rt.screen.say(17, 3, "Press Enter/Return on an empty field to get a current directory listing.");
+  return read_text_field(rt, {16, 3, say, "THEDB", picture, {}});
+}
+
 std::optional<std::string> ask_table(Runtime& rt, const TablePrompt& p) {
   set_text(rt, "THEDB", std::string(kNameWidth, ' '));
   rt.vars.declare_private("DUMMY", Value::logic(true));

@@ -58,4 +58,11 @@ struct TextField {
 // READ of the one field; false when it ended with Esc.
 bool read_text_field(Runtime& rt, const TextField& f);
 
+// The blue box on rows 15 to 18, signed KELDWIN, that the text-file utilities ask
+// their file name in.
+void draw_file_box(Runtime& rt);
+// In that box: the cursor on, the hint on row 17 and THEDB read at 16,3 after `say`
+// with `picture`, in yellow; false when it ended with Esc.
+bool read_file_name(Runtime& rt, const std::string& say, const std::string& picture);
+
 }  // namespace kova::utilities

@@ -20,19 +20,8 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 bool is_placeholder(char t, Type type) {
-  switch (t) {
-    case '9':
-    case '#':
-    case 'X':
-    case '!':
-    case 'A':
-    case 'N':
-    case 'L':
-    case 'Y': return true;
-    case '$':
-    case '*': return type == Type::Num;  // digit positions with a fill character
-    default: return false;
-  }
+  // '$' and '*' are digit positions with a fill character in a number's template.
+  return picture::is_placeholder(t) || ((t == '$' || t == '*') && type == Type::Num);
 }
 
 // The template a value edits through when the picture gives none.

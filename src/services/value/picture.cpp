@@ -16,20 +16,6 @@ void to_upper(std::string& s) {
   for (char& c : s) c = text::upper(c);
 }
 
-bool is_placeholder(char c) {
-  switch (c) {
-    case '9':
-    case '#':
-    case 'X':
-    case '!':
-    case 'A':
-    case 'N':
-    case 'L':
-    case 'Y': return true;
-    default: return false;
-  }
-}
-
 // A text through a template: placeholders take the value's characters ('!' in upper
 // case), literals show as they are. Without @R a literal takes the place of the value's
 // character at that position; with @R the literals are inserted between them.
@@ -81,6 +67,20 @@ std::string transform_number(const Value& v, const Picture& p) {
 }
 
 }  // namespace
+
+bool is_placeholder(char c) {
+  switch (c) {
+    case '9':
+    case '#':
+    case 'X':
+    case '!':
+    case 'A':
+    case 'N':
+    case 'L':
+    case 'Y': return true;
+    default: return false;
+  }
+}
 
 Picture parse(std::string_view pic) {
   Picture p;

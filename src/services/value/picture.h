@@ -17,6 +17,10 @@ struct Picture {
 
 Picture parse(std::string_view pic);
 
+// A template character that stands for a character of the value (9 # X ! A N L Y);
+// any other is a literal.
+bool is_placeholder(char c);
+
 // TRANSFORM(value, picture).
 std::string transform(const Value& v, std::string_view pic);
 
