@@ -36,6 +36,20 @@ io::Status read_file(io::FileIO& fs, const std::string& path, std::string& out, 
   return st;
 }
 
+io::Status read_head(io::FileIO& fs, const std::string& path, std::string& out, size_t count) {
+  out.clear();
+  io::Handle h;
+  if (io::Status st = fs.open(path, io::kRead, h); !st.ok()) return st;
+  out.resize(count);
+  size_t got = 0;
+  io::Status st = fs.read_at(h, out.data(), out.size(), 0, got);
+  out.resize(got);
+  io::Status closed = fs.close(h);
+  if (st.ok()) st = closed;
+  if (!st.ok()) out.clear();
+  return st;
+}
+
 std::string temp_name_for(const std::string& path) {
   // The process id keeps two stations rewriting one file from sharing a temporary.
   return path + "." + std::to_string(::getpid()) + ".$$$";

@@ -14,6 +14,9 @@ namespace kova::files {
 // for it then).
 io::Status read_file(io::FileIO& fs, const std::string& path, std::string& out, uint64_t max_size = UINT64_MAX);
 
+// Reads the first `count` bytes of the file, or all of a shorter one.
+io::Status read_head(io::FileIO& fs, const std::string& path, std::string& out, size_t count);
+
 // The temporary name used beside `path` while it is rewritten.
 std::string temp_name_for(const std::string& path);
 

@@ -42,7 +42,8 @@ std::string text_at(std::string_view b, uint16_t number, const char* what) {
 }  // namespace
 
 Form read_frm(std::string_view b) {
-  if (b.size() != kFrmSize) throw FormDamaged("a form file has 1990 bytes, this one " + std::to_string(b.size()));
+  if (b.size() < kFrmSize) throw FormDamaged("a form file has 1990 bytes, this one " + std::to_string(b.size()));
+  b = b.substr(0, kFrmSize);
   Form f;
   const size_t s = kSettingsAt;
   f.title = text_at(b, word_at(b, s), "title");

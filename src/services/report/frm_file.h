@@ -18,7 +18,8 @@ class FormDamaged : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Reads the bytes of a .FRM file. Throws FormDamaged for a file of another size, a
+// Reads the bytes of a .FRM file; bytes past the 1990 of a form are not looked at.
+// Throws FormDamaged for a file shorter than a form, a
 // text number past the 55 texts, a text starting outside the text area or without
 // its NUL, 0 or more than 24 columns, a column without contents, a column width of 0
 // or wider than the page, margins wider than the page, or no lines per page. Never

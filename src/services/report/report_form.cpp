@@ -36,7 +36,8 @@ std::optional<Form> read_form(Runtime& rt, const std::string& name) {
     files::HostName host;
     io::Status st = rt.names.resolve(name, host);
     if (st.ok() && !host.found) st = io::Status{ENOENT};
-    if (st.ok()) st = files::read_file(rt.os.fs, host.path, bytes, kFrmSize);
+    // What follows the form's bytes (a copy padded to whole blocks) is not read.
+    if (st.ok()) st = files::read_head(rt.os.fs, host.path, bytes, kFrmSize);
     if (st.ok()) {
       try {
         return read_frm(bytes);
@@ -44,7 +45,7 @@ std::optional<Form> read_form(Runtime& rt, const std::string& name) {
         err = EINVAL;
       }
     } else {
-      err = st.err == EFBIG ? EINVAL : st.err;
+      err = st.err;
     }
     if (rt.errors.raise(open_error(name, err)).kind != ErrorOutcome::Retry) return std::nullopt;
   }

@@ -99,7 +99,6 @@ TEST(FormFiles, DamagedFilesAreRefusedWithoutReadingPastThem) {
   };
   const Case cases[] = {
       {"short", good.substr(0, 1989)},
-      {"too long", good + '\0'},
       {"empty", ""},
       {"text number past the 55", with_word(1676 + 8, 55)},
       {"text outside the text area", with_word(114, 1440)},
@@ -116,6 +115,9 @@ TEST(FormFiles, DamagedFilesAreRefusedWithoutReadingPastThem) {
   for (const Case& c : cases) EXPECT_THROW(report::read_frm(c.bytes), FormDamaged) << c.what;
   // Margins that fill the page exactly are allowed.
   EXPECT_NO_THROW(report::read_frm(with_word(1980, 32)));
+  // Bytes past the 1990 (a copy padded to whole blocks) are not part of the form.
+  const Form padded = report::read_frm(good + std::string(58, '\x1a'));
+  EXPECT_EQ(report::write_frm(padded), good);
 }
 
 TEST(FormFiles, SourceMistakesNameTheirLine) {
@@ -177,6 +179,19 @@ TEST_F(BadForms, AMissingOrDamagedFileIsAnOpenErrorAndPrintsNothing) {
   EXPECT_FALSE(report("SHORT.FRM"));
   EXPECT_EQ(errors, (std::vector<std::string>{"open error NOFORM.FRM", "open error SHORT.FRM"}));
   EXPECT_EQ(printed, "");
+}
+
+TEST_F(BadForms, AFormFilePaddedPastItsBytesPrintsAsTheFormItHolds) {
+  write_form("ITEMS.FRM", "column\ncontents = NAME\nwidth = 6\n");
+  ASSERT_TRUE(report("ITEMS"));
+  const std::string expected = printed;
+  ASSERT_NE(expected.find("BOLT"), std::string::npos);
+  const std::string bytes = s.rt().files.memoread("ITEMS.FRM");
+  ASSERT_TRUE(s.rt().files.memowrit("PADDED.FRM", bytes + std::string(2048 - bytes.size(), '\x1a')));
+  s.rt().db.current().go_top();
+  EXPECT_TRUE(report("PADDED"));
+  EXPECT_EQ(printed, expected);
+  EXPECT_EQ(errors, std::vector<std::string>{});
 }
 
 TEST_F(BadForms, AnExpressionThatDoesNotParseIsAnExpressionErrorInTheForm) {
