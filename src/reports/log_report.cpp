@@ -172,6 +172,7 @@ void log_report(Runtime& rt, const LogReportScreen& sc) {
   dialog.default_name = sc.default_file;
   dialog.name_width = static_cast<int>(sc.default_file.size()) + kFileNameBlanks;
   dialog.picture = "@S32";
+  dialog.cursor_off_for_bar = sc.cursor_off_for_printer_question;
   const PrintChoice where = print_or_file(rt, dialog);
   rt.vars.set("XXX", Value::num(where.target == PrintTarget::File ? 2 : 1));
   if (where.target == PrintTarget::Abandoned) return leave();

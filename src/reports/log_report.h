@@ -25,8 +25,9 @@ struct LogReportScreen {
   int index_row = 6;                                   // the label and the list
   int date_row = 10, dialog_row = 12, title_row = 16;  // the file name: dialog_row + 2
   std::vector<LogReportIndex> indexes;
-  std::string_view default_file;  // "LOGHEAD.TXT"
-  std::string_view form;          // "LOGHEAD"
+  std::string_view default_file;                // "LOGHEAD.TXT"
+  std::string_view form;                        // "LOGHEAD"
+  bool cursor_off_for_printer_question = true;  // false: on through every entry
   bool cursor_off_while_printing = false;
 };
 

@@ -69,7 +69,7 @@ bool print_file_allowed(Runtime& rt, std::string_view name) {
 PrintChoice print_or_file(Runtime& rt, const PrintDialog& dialog) {
   Screen& s = rt.screen;
   const bool cursor_was = s.cursor_on();
-  s.set_cursor(false);
+  if (dialog.cursor_off_for_bar) s.set_cursor(false);
   s.say(dialog.row, dialog.col, kQuestion);
   Menu menu;
   menu.prompt(s, dialog.row, dialog.col + kYesOffset, "Y");

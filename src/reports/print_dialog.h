@@ -25,11 +25,12 @@ inline constexpr std::string_view kOwnFileExtensions = "NTX,FRM,DOC,MEM";
 bool print_file_allowed(Runtime& rt, std::string_view name);
 
 struct PrintDialog {
-  int row = 0, col = 0;      // where "Send Output to Printer? ..." starts
-  int name_row = -1;         // "Enter File Name: "; -1: two rows below `row`
-  std::string default_name;  // pre-filled print-file name, e.g. "LOGHEAD.TXT"
-  int name_width = 40;       // the name's field is the default padded to this width
-  std::string picture;       // e.g. "@S32"; empty: none
+  int row = 0, col = 0;            // where "Send Output to Printer? ..." starts
+  int name_row = -1;               // "Enter File Name: "; -1: two rows below `row`
+  std::string default_name;        // pre-filled print-file name, e.g. "LOGHEAD.TXT"
+  int name_width = 40;             // the name's field is the default padded to this width
+  std::string picture;             // e.g. "@S32"; empty: none
+  bool cursor_off_for_bar = true;  // false: the cursor stays as it is while Y/N is asked
 };
 
 enum class PrintTarget { Abandoned, Printer, File };
@@ -42,7 +43,7 @@ struct PrintChoice {
 // Asks where the report goes and routes the printer there (_SETPRNT with D_PORT or
 // with the name). Esc at the question or in the name abandons the report, routing
 // nothing. The Y/N bar lies on the letters of "(Y/N)" and starts on "Y"; the cursor is
-// off for the bar and on for the name.
+// off for the bar (unless the dialog keeps it) and on for the name.
 PrintChoice print_or_file(Runtime& rt, const PrintDialog& dialog);
 
 }  // namespace kova::reports

@@ -19,6 +19,7 @@ void report2(Runtime& rt) {
       {"Log Number", "LOGDET"}, {"Item", "LOGDITEM"}, {"Invoice Number", "LOGDINVC"}, {"Customer Number", "LOGDCUST"}};
   sc.default_file = "LOGDET.TXT";
   sc.form = "LOGDET";
+  sc.cursor_off_for_printer_question = false;
   sc.cursor_off_while_printing = true;
   log_report(rt, sc);
 }

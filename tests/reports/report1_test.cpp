@@ -201,7 +201,10 @@ TEST_F(DetailReports, ScreenOneRowHigherAndTheLinesInItemOrderGroupedByLog) {
   s.at_wait([&] { EXPECT_EQ(s.text(9, 2, 21), "Start Date:  03/15/24") << s.dump(); });
   s.key(key::kEnter);
   s.key(key::kEnter);
-  s.at_wait([&] { EXPECT_EQ(s.text(11, 2, 29), "Send Output to Printer? (Y/N)") << s.dump(); });
+  s.at_wait([&] {
+    EXPECT_EQ(s.text(11, 2, 29), "Send Output to Printer? (Y/N)") << s.dump();
+    EXPECT_TRUE(s.rt().screen.cursor_on());  // it stays on through every entry of this dialog
+  });
   s.keys("N");
   s.at_wait([&] { EXPECT_EQ(s.text(13, 2, 28), "Enter File Name:  LOGDET.TXT") << s.dump(); });
   s.key(key::kEnter);
