@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/machine_state.h"
 #include "bench/table_bench.h"
 #include "services/value/date.h"
 
@@ -136,6 +137,59 @@ void BM_TableScanSumWeight(benchmark::State& state) {
   report_cpu(state, data.records, cpu);
 }
 BENCHMARK(BM_TableScanSumWeight)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The scan with read-ahead cut into slices of 2,000 records, each followed by the cache
+// probe, so that every slice is known to have run in the machine's full-speed state or
+// in its slowed one. On a shared host the slowed state comes and goes at any moment,
+// mid-pass as well, lasts from milliseconds to many seconds and costs the scan up to
+// twice its time: the figure of the full-speed slices is the scan's own cost, the share
+// of slowed slices the host's. Passes repeat until 3,000,000 records have been read, so
+// that a small table, too, gives several seconds in which to meet the full-speed state.
+void BM_TableScanByMachineState(benchmark::State& state) {
+  constexpr int kSlice = 2000;
+  constexpr uint64_t kRecordsToRead = 3'000'000;
+  const BenchData& data = bench_data();
+  Station s;
+  table::Area& a = s.use(data.dir + "/LOGHEAD.DBF", {}, true);
+  table::Table& t = a.table();
+  CacheProbe probe;
+  std::vector<double> per_record, probes;
+  uint64_t bytes = 0, seen = 0, passes = 0;
+  double cpu = 0;
+  for (auto _ : state) {
+    do {
+      t.set_read_ahead(true);
+      for (a.go_top(); !a.eof();) {
+        const double c0 = thread_cpu_now();
+        int n = 0;
+        for (; n < kSlice && !a.eof(); ++n, a.skip(1)) {
+          for (int i = 0; i < t.field_count(); ++i) {
+            Value v = t.get(i);
+            bytes += v.is_text() ? v.text().size() : 8;
+          }
+        }
+        const double took = thread_cpu_now() - c0;
+        cpu += took;
+        seen += static_cast<uint64_t>(n);
+        per_record.push_back(took * 1e6 / n);
+        probes.push_back(probe.gb_s());
+      }
+      t.set_read_ahead(false);
+      ++passes;
+    } while (seen < kRecordsToRead);
+  }
+  if (seen != passes * uint64_t{data.records}) state.SkipWithError("the scan missed records");
+  benchmark::DoNotOptimize(bytes);
+  report_cpu(state, static_cast<double>(seen), cpu);
+  const StateSplit split = split_by_state(per_record, probes);
+  state.counters["passes"] = static_cast<double>(passes);
+  state.counters["fast_us_per_op"] = split.fast_per_item;
+  state.counters["slow_us_per_op"] = split.slow_per_item;
+  state.counters["slow_share"] = split.slow_share;
+  state.counters["probe_fast_gb_s"] = split.probe_fast;
+  state.counters["probe_slow_gb_s"] = split.probe_slow;
+}
+BENCHMARK(BM_TableScanByMachineState)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The machine's own speed beside the scans, in the same process: a chain of integer
 // steps in registers and copies of 128 MB through memory, timed by the process's CPU
