@@ -17,6 +17,7 @@ constexpr std::string_view kQuestion = "Send Output to Printer? (Y/N)       ( No
 constexpr int kYesOffset = 25, kNoOffset = 27;
 constexpr std::string_view kNamePrompt = "Enter File Name: ";
 constexpr std::string_view kRefusedMessage = "Not a print file: that name is a program, table, index or settings file";
+constexpr std::string_view kNoNameMessage = "Enter a name for the print file, or Esc to leave";
 
 bool in_list(std::string_view list, std::string_view ext) {
   size_t start = 0;
@@ -96,7 +97,7 @@ PrintChoice print_or_file(Runtime& rt, const PrintDialog& dialog) {
     if (print_file_allowed(rt, *name)) return Value::logic(true);
     shell::refusal_tones(rt);
     rt.screen.clear_to_end_of_row(24, 0);
-    rt.screen.say(24, 0, kRefusedMessage);
+    rt.screen.say(24, 0, shell::alltrim(*name).empty() ? kNoNameMessage : kRefusedMessage);
     return Value::logic(false);
   };
   rt.gets.add_after_say(s, kNamePrompt, std::move(g));

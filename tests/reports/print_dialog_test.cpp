@@ -64,6 +64,12 @@ TEST_F(PrintDialogTest, NoOffersThePrefilledNameAndAddsPrnToANameWithoutExtensio
 
 TEST_F(PrintDialogTest, ARefusedNameKeepsTheCursorInTheFieldUntilCorrected) {
   s.keys("N");
+  s.key(kCtrlY);  // a name wiped out is asked for, not called a program's file
+  s.key(key::kEnter);
+  s.at_wait([&] {
+    EXPECT_EQ(s.cursor_row(), 14) << s.dump();
+    EXPECT_EQ(s.row_text(24).substr(0, 30), "Enter a name for the print fil") << s.dump();
+  });
   s.keys("LOGHEAD.NTX");
   s.key(key::kEnter);
   s.at_wait([&] {
