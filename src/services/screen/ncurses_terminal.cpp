@@ -352,6 +352,9 @@ std::optional<int> NcursesTerminal::poll_key(int64_t timeout_ms) {
   take_resize();
   present();
   const int64_t deadline = timeout_ms < 0 ? 0 : clock_.ticks_ms() + timeout_ms;
+  // The input is looked at at least once, so that a look without waiting (a report's
+  // Esc check) sees what was typed.
+  bool looked = false;
   for (;;) {
     // While the terminal is too small nothing is handed out: the screen the keys
     // would act on is hidden. They wait, decoded or not, until it fits again.
@@ -363,17 +366,19 @@ std::optional<int> NcursesTerminal::poll_key(int64_t timeout_ms) {
       return std::nullopt;
     }
     int64_t now = clock_.ticks_ms();
-    if (timeout_ms >= 0 && now >= deadline && !decoder_.pending()) return std::nullopt;
+    if (looked && timeout_ms >= 0 && now >= deadline && !decoder_.pending()) return std::nullopt;
     const int64_t remaining = timeout_ms < 0 ? -1 : std::max<int64_t>(0, deadline - now);
     int64_t wait = remaining;
     if (decoder_.pending()) {
+      // A sequence begun is finished or its gap waited out, even when the time is up.
       int64_t gap = std::max<int64_t>(0, decoder_.deadline_ms() - now);
-      wait = wait < 0 ? gap : std::min(wait, gap);
+      wait = wait <= 0 ? gap : std::min(wait, gap);
     }
     pollfd fds[2] = {{impl_->wake[0], POLLIN, 0}, {in_fd_, POLLIN, 0}};
     // While the terminal is too small only a resize is awaited: keys wait in the input.
     int nfds = too_small_ ? 1 : 2;
     int ready = ::poll(fds, static_cast<nfds_t>(nfds), static_cast<int>(std::min<int64_t>(wait, 1 << 30)));
+    looked = true;
     if (ready < 0 && errno != EINTR) throw InputEnded{"the terminal cannot be polled"};
     if (ready > 0 && (fds[0].revents & POLLIN)) take_resize();
     now = clock_.ticks_ms();

@@ -157,6 +157,28 @@ TEST_F(NcursesTerminalTest, DecodesRawBytesIntoKeyCodes) {
   EXPECT_EQ(term.poll_key(30), std::nullopt);
 }
 
+// A look without waiting (INKEY() with no time, as a report's Esc check makes once per
+// record) reads what was typed: a key, and a lone Esc once its gap has passed.
+TEST_F(NcursesTerminalTest, ALookWithoutWaitingReadsWhatWasTyped) {
+  Pty pty;
+  pty.start_reader();
+  NcursesTerminal term(clock, pty.slave(), pty.slave());
+  auto typed = [&](const std::string& bytes) {
+    pty.type(bytes);
+    pollfd in{pty.slave(), POLLIN, 0};
+    ASSERT_EQ(::poll(&in, 1, 1000), 1);
+  };
+  EXPECT_EQ(term.poll_key(0), std::nullopt);
+  typed("x");
+  EXPECT_EQ(term.poll_key(0), 'x');
+  EXPECT_EQ(term.poll_key(0), std::nullopt);
+  typed("\x1b");
+  std::optional<int> seen;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (!seen && std::chrono::steady_clock::now() < until) seen = term.poll_key(0);
+  EXPECT_EQ(seen, key::kEsc);
+}
+
 TEST_F(NcursesTerminalTest, ReportsMouseEventsToTheHook) {
   Pty pty;
   pty.start_reader();
