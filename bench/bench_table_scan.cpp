@@ -74,25 +74,33 @@ uint32_t values_checksum(table::Area& a) {
   return crc;
 }
 
+// One pass decoding every field of every record; its own function, so that
+// bench/scan_instructions.sh can count the instructions of the pass alone.
+[[gnu::noinline]] uint64_t scan_pass(table::Area& a, bool read_ahead, uint64_t& bytes) {
+  table::Table& t = a.table();
+  uint64_t seen = 0;
+  t.set_read_ahead(read_ahead);
+  for (a.go_top(); !a.eof(); a.skip(1)) {
+    ++seen;
+    for (int i = 0; i < t.field_count(); ++i) {
+      Value v = t.get(i);
+      bytes += v.is_text() ? v.text().size() : 8;
+    }
+  }
+  t.set_read_ahead(false);
+  return seen;
+}
+
 void BM_TableScanAllFields(benchmark::State& state) {
   const BenchData& data = bench_data();
   Station s;
   table::Area& a = s.use(data.dir + "/LOGHEAD.DBF", {}, true);
-  table::Table& t = a.table();
   uint64_t bytes = 0, seen = 0;
   double best = 1e300, cpu = 0;  // one pass per run: compare_sqlite.sh takes the median of runs
   for (auto _ : state) {
     auto t0 = Clock::now();
     const double c0 = cpu_now();
-    t.set_read_ahead(state.range(0) == 1);
-    for (a.go_top(); !a.eof(); a.skip(1)) {
-      ++seen;
-      for (int i = 0; i < t.field_count(); ++i) {
-        Value v = t.get(i);
-        bytes += v.is_text() ? v.text().size() : 8;
-      }
-    }
-    t.set_read_ahead(false);
+    seen += scan_pass(a, state.range(0) == 1, bytes);
     best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
     cpu = cpu_now() - c0;
   }

@@ -26,6 +26,8 @@ for n in $sizes; do
 done
 echo "== the scan's spread over ten runs beside the machine's own speed"
 KOVA_BENCH_RECORDS=${KOVA_BENCH_CSV_RECORDS:-1000000} bench/scan_spread.sh "$build" 10 || status=1
+echo "== the scan against dbview in instructions, which the host's state does not change"
+KOVA_BENCH_RECORDS=100000 bench/scan_instructions.sh "$build" || status=1
 echo "== CSV import and export side by side"
 KOVA_BENCH_RECORDS=${KOVA_BENCH_CSV_RECORDS:-1000000} bench/compare_csv.sh "$build" || status=1
 python3 bench/bench_summary.py "$out" $sizes

@@ -8,7 +8,7 @@ what=${1:-test}
 need=(cmake ninja-build g++ libncurses-dev libgtest-dev libgmock-dev)
 case "$what" in
   test)  need+=(clang clang-format libclang-rt-14-dev tmux python3-dbfread gdal-bin shapelib python3-dbf) ;;
-  bench) need+=(libbenchmark-dev sqlite3 dbview gdal-bin time tmux procps) ;;
+  bench) need+=(libbenchmark-dev sqlite3 dbview gdal-bin time tmux procps valgrind) ;;
   build) need+=(libbenchmark-dev) ;;
   package) need+=(dpkg-dev) ;;
 esac
