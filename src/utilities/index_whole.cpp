@@ -1,5 +1,6 @@
 #include "utilities/index_whole.h"
 
+#include "services/files/file_bytes.h"
 #include "services/table/area.h"
 #include "services/value/error.h"
 
@@ -11,9 +12,9 @@ void index_on_whole(io::FileIO& io, table::Area& area, std::string_view key, con
     area.index_on(key, path, false);
     return;
   }
-  const size_t slash = path.find_last_of('/');
-  const size_t dot = path.find('.', slash == std::string::npos ? 0 : slash + 1);
-  const std::string temp = path.substr(0, dot) + ".$$$";
+  // A work file of this process's own: another station building the same index at the
+  // same moment must not write into it, nor have its own renamed away.
+  const std::string temp = files::temp_name_for(path);
   try {
     area.index_on(key, temp, false);
     area.set_index({});

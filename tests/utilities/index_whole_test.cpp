@@ -1,5 +1,6 @@
 // An index that replaces an older file of its name is built whole first: a build that
-// fails on the way (a full disk) leaves the older index byte for byte, and no work file.
+// fails on the way (a full disk) leaves the older index byte for byte, and no work file;
+// another station's work file beside it is neither written nor taken.
 #include "utilities/index_whole.h"
 
 #include <gtest/gtest.h>
@@ -64,20 +65,29 @@ TEST(IndexWhole, AFailedBuildLeavesTheOlderIndexAsItWas) {
   station.ws.current().index_on("NAME", ntx, false);
   station.ws.current().set_index({});
   const std::string before = bytes_of(ntx);
+  // Another station's build of the same index, under way.
+  const std::string theirs = path("CUST.$$$");
+  std::ofstream(theirs, std::ios::binary) << "another station's index under way";
+  auto no_work_file_of_ours = [&] {
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      if (e.path().extension() == ".$$$" && e.path() != theirs) return false;
+    return true;
+  };
 
   faults.count_only(io::kOpWrite, ".$$$");
   faults.fail_at(1, ENOSPC, true);
   EXPECT_THROW(utilities::index_on_whole(faults, station.ws.current(), "STR(CODE,5)", ntx), RuntimeError);
   faults.reset();
   EXPECT_EQ(bytes_of(ntx), before);
-  EXPECT_FALSE(std::filesystem::exists(path("CUST.$$$")));
+  EXPECT_TRUE(no_work_file_of_ours());
 
   utilities::index_on_whole(faults, station.ws.current(), "STR(CODE,5)", ntx);
   EXPECT_EQ(station.ws.current().index_key(1), "STR(CODE,5)");
   Area& area = station.ws.current();
   area.go_top();
   EXPECT_EQ(area.recno(), 2u);  // Adams, code 1
-  EXPECT_FALSE(std::filesystem::exists(path("CUST.$$$")));
+  EXPECT_TRUE(no_work_file_of_ours());
+  EXPECT_EQ(bytes_of(theirs), "another station's index under way");
 }
 
 }  // namespace
