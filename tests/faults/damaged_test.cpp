@@ -125,5 +125,57 @@ TEST_F(Damaged, MemoNumbersAndHeaderThatLie) {
   EXPECT_LT(std::filesystem::file_size(files.path("LOG.DBT")), uint64_t{1} << 30) << err;
 }
 
+// A memo file cut short (by a full disk in a copy, a crash as it was made) loses the
+// texts past its end, and a header that lags behind the records, or is gone, does
+// not say where they were. New texts, appended ones and replaced ones alike, go to
+// blocks that no record names: else a record whose text was lost would show another
+// record's text, and an edit of it in place would overwrite that text.
+TEST_F(Damaged, NewTextsInAMemoFileCutShortTakeBlocksNoRecordNames) {
+  const std::string memo = test::TempDir::read(files.pristine.file("LOG.DBT"));
+  const std::string zeroed = test::le32(0) + memo.substr(4);
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"two bytes", memo.substr(0, 2)},
+      {"header zeroed, cut after block 2", zeroed.substr(0, 3 * table::kMemoBlock)},
+      {"header lagging, cut after block 3", test::le32(2) + memo.substr(4, 4 * table::kMemoBlock - 4)},
+      {"header whole, cut after block 2", memo.substr(0, 3 * table::kMemoBlock)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    files.restore();
+    files.work.write("LOG.DBT", c.bytes);
+    for (bool shared : {false, true}) {
+      Station s(*files.io, files.clock);
+      ASSERT_TRUE(s.ws.use(files.path("LOG.DBF"), files.use(!shared)));
+      table::Area& a = s.ws.current();
+      ASSERT_TRUE(a.append_blank());
+      a.replace({{"NAME", Value::chr("NEW")}, {"NOTE", Value::memo("appended after the damage")}});
+      a.go_to(1);
+      if (shared) ASSERT_TRUE(a.lock());
+      a.replace("NOTE", Value::memo(std::string(700, 'r')));  // longer: its blocks do not hold it
+      a.unlock();
+    }
+    Station s(*files.io, files.clock);
+    ASSERT_TRUE(s.ws.use(files.path("LOG.DBF"), files.use(true)));
+    table::Table& t = s.ws.current().table();
+    ASSERT_EQ(t.record_count(), 7u);
+    for (uint32_t r = 2; r <= 5; ++r) {
+      t.go(r);
+      const std::string text = t.get(2).text();
+      EXPECT_TRUE(text.empty() || text == "text of record " + std::to_string(r)) << "record " << r << ": " << text;
+    }
+    t.go(1);
+    EXPECT_EQ(t.get(2).text(), std::string(700, 'r'));
+    for (uint32_t r : {6u, 7u}) {
+      t.go(r);
+      EXPECT_EQ(t.get(2).text(), "appended after the damage") << "record " << r;
+    }
+    EXPECT_EQ(t.check(), std::vector<std::string>{});
+  }
+}
+
 }  // namespace
 }  // namespace kova::faults

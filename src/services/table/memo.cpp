@@ -142,19 +142,41 @@ uint32_t MemoFile::next_free() {
   if (got == 4)
     for (int i = 0; i < 4; ++i) recorded |= static_cast<uint32_t>(static_cast<uint8_t>(b[i])) << (8 * i);
   uint64_t in_file = (file_size() + kMemoBlock - 1) / kMemoBlock;
+  const bool believed = got == 4 && recorded >= 1 && recorded >= in_file && recorded <= in_file + kMemoHeaderLead;
   // A header far ahead of the blocks present is damage, not another writer's text:
   // following it would make a file of up to two terabytes, mostly holes. Past the
   // file's own end nothing is written yet, so that is where the next text goes.
   if (recorded > in_file + kMemoHeaderLead) recorded = 0;
   uint64_t next = std::max<uint64_t>({recorded, in_file, 1});
+  // Nor past every text the records name, when the file may have been cut short.
+  if (!believed && named_end_) next = std::max<uint64_t>(next, named_end_(next + kMemoHeaderLead));
   if (next >= UINT32_MAX) fail("memo file full", io::Status{EFBIG});
   return static_cast<uint32_t>(next);
+}
+
+void MemoFile::fill_gap_before(uint32_t at) {
+  const uint64_t present = (file_size() + kMemoBlock - 1) / kMemoBlock;
+  if (present >= at) return;
+  // A piece at a time: the gap may be tens of megabytes.
+  constexpr uint64_t kPiece = 2048;
+  for (uint64_t first = present; first < at; first += kPiece) {
+    const uint64_t n = std::min<uint64_t>(kPiece, at - first);
+    std::string gap(static_cast<size_t>(n * kMemoBlock), '\0');
+    for (uint64_t b = 0; b < n; ++b) {
+      gap[static_cast<size_t>(b * kMemoBlock)] = kEnd;
+      gap[static_cast<size_t>(b * kMemoBlock + 1)] = kEnd;
+    }
+    if (first == 0) gap.replace(0, kMemoBlock, header_block(at));
+    io::Status st = io_.write_at(h_, gap.data(), gap.size(), first * kMemoBlock);
+    if (!st.ok()) fail("write", st);
+  }
 }
 
 uint32_t MemoFile::append(std::string_view text) {
   refuse_unstorable(text);
   if (text.empty()) return 0;
   uint32_t at = next_free();
+  fill_gap_before(at);
   uint32_t blocks = blocks_for(text.size());
   std::string out(static_cast<size_t>(blocks) * kMemoBlock, '\0');
   std::copy(text.begin(), text.end(), out.begin());

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,6 +48,12 @@ class MemoFile {
   std::string chain_fault(uint32_t block, uint32_t* blocks = nullptr);
   // Where the next text would go: max(next free, blocks in the file).
   uint32_t next_free();
+  // The end of the blocks that the table's records name (1 + the highest below
+  // `limit`), asked for only when the header cannot say where texts may go: when it
+  // is missing, lags behind the file or lies far ahead of it. A file cut short has
+  // lost its last texts, and a new one put where a record still names a lost one
+  // would show as that record's text too, and be overwritten when it is edited.
+  void set_named_end(std::function<uint64_t(uint64_t limit)> named_end) { named_end_ = std::move(named_end); }
 
  private:
   MemoFile(io::FileIO& io, std::string path, io::Handle h) : io_(io), path_(std::move(path)), h_(h) {}
@@ -55,12 +62,18 @@ class MemoFile {
   // The length of the text at `block` up to its end mark or the end of the file,
   // read in small pieces whatever its length; `ended` when the mark was found.
   uint64_t text_length(uint32_t block, bool& ended);
+  // Blocks between the end of a file cut short and `at`, where the next text goes,
+  // become empty texts (and block 0 a header when the file had none): a record that
+  // names one of them lost its text, and reads it empty, not as the zeros of a hole
+  // running into the next text.
+  void fill_gap_before(uint32_t at);
   [[noreturn]] void fail(const char* op, io::Status st) const;
   uint64_t file_size();
 
   io::FileIO& io_;
   std::string path_;
   io::Handle h_ = io::kNoHandle;
+  std::function<uint64_t(uint64_t limit)> named_end_;
 };
 
 }  // namespace kova::table

@@ -113,11 +113,40 @@ OpenStatus Table::open_once(io::FileIO& io, Clock& clock, const std::string& pat
       std::string other = memo.substr(0, memo.size() - 4) + (memo.substr(memo.size() - 4) == ".DBT" ? ".dbt" : ".DBT");
       if (io.stat(other, info).ok()) memo = other;
     }
-    t->memo_ = MemoFile::open(io, memo, opts.read_only);
+    t->open_memo(memo, opts.read_only);
   }
   t->go(1);
   out = std::move(t);
   return OpenStatus::Ok;
+}
+
+void Table::open_memo(const std::string& memo_path, bool read_only) {
+  memo_ = MemoFile::open(io_, memo_path, read_only);
+  memo_->set_named_end([this](uint64_t limit) { return named_memo_end(limit); });
+}
+
+uint64_t Table::named_memo_end(uint64_t limit) {
+  uint64_t size = 0;
+  io::Status st = io_.size(h_, size);
+  if (!st.ok()) fail("size", st);
+  const uint64_t present =
+      std::min<uint64_t>(size > hdr_.header_len ? (size - hdr_.header_len) / hdr_.record_len : 0, UINT32_MAX);
+  const uint64_t batch = std::max<uint64_t>(1, (1u << 20) / hdr_.record_len);
+  uint64_t end = 0;
+  std::string in;
+  for (uint64_t first = 1; first <= present; first += batch) {
+    in.resize(static_cast<size_t>(std::min(batch, present - first + 1) * hdr_.record_len));
+    size_t got = 0;
+    st = io_.read_at(h_, in.data(), in.size(), hdr_.record_offset(static_cast<uint32_t>(first)), got);
+    if (!st.ok()) fail("read", st);
+    for (size_t at = 0; at + hdr_.record_len <= got; at += hdr_.record_len)
+      for (const FieldDesc& f : hdr_.fields) {
+        if (f.type != 'M') continue;
+        const uint32_t block = memo_block(std::string_view(in.data() + at + f.offset, static_cast<size_t>(f.len)));
+        if (block < limit && block >= end) end = uint64_t{block} + 1;
+      }
+  }
+  return end;
 }
 
 void Table::load_header(bool& moved) {

@@ -196,6 +196,11 @@ class Table {
   // Every whole record of the file in order, about a megabyte at a time: `records`
   // holds the stored records from number `first` on.
   void read_in_batches(const std::function<void(uint32_t first, std::string_view records)>& visit);
+  // Opens the memo file as memo_, able to ask which blocks the records name.
+  void open_memo(const std::string& memo_path, bool read_only);
+  // 1 + the highest memo block below `limit` that a record in the file names, counted
+  // or not (0 when none does).
+  uint64_t named_memo_end(uint64_t limit);
   // The work file a pack writes beside the table (the file its name resolves to).
   std::string work_file_path() const;
   // Removes a work file that a pack which did not finish left, unless a station holds it.

@@ -191,7 +191,7 @@ void Table::restart_memo_file(const std::string& real_memo, const io::FileInfo& 
     // table is not left without one until it is opened again.
     io_.remove(memo_tmp);
     try {
-      memo_ = MemoFile::open(io_, memo_path, false);
+      open_memo(memo_path, false);
     } catch (const RuntimeError&) {
       // The check then names the memo file that is not open.
     }
@@ -199,7 +199,7 @@ void Table::restart_memo_file(const std::string& real_memo, const io::FileInfo& 
     throw;
   }
   io_.sync_dir(dir_of(real_memo));
-  memo_ = MemoFile::open(io_, memo_path, false);
+  open_memo(memo_path, false);
 }
 
 }  // namespace kova::table
