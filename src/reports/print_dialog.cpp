@@ -37,7 +37,7 @@ std::vector<std::string> open_files(Runtime& rt) {
     if (!rt.db.used(n)) continue;
     table::Area& area = rt.db.area(n);
     paths.push_back(area.table().path());
-    paths.push_back(table::Table::memo_path_for(area.table().path()));
+    paths.push_back(area.table().memo_file_path());
     for (int i = 1; i <= area.index_count(); ++i)
       if (const table::NtxFile* ix = area.index_file(i)) paths.push_back(ix->path());
   }

@@ -169,6 +169,23 @@ TEST(KilledModify, ADamagedMemoFileIsCarriedOverAsItIs) {
   EXPECT_FALSE(std::filesystem::exists(files.path("LOG.DBT")));  // no memo field is left
 }
 
+// A memo file whose name another tool spelt in lower case: the new structure takes
+// its texts, and the new memo file replaces it under its own name, with no second
+// memo file left beside it.
+TEST(KilledModify, AMemoFileNamedInAnotherCaseIsTheOneReplaced) {
+  LogFiles files;
+  files.restore();
+  std::filesystem::rename(files.path("LOG.DBT"), files.path("log.dbt"));
+  {
+    Station s(*files.io, files.clock);
+    ASSERT_TRUE(s.ws.use(files.path("LOG.DBF"), table::UseOptions{{}, "", true}));
+    modify(files, *files.io, s);
+  }
+  EXPECT_TRUE(std::filesystem::exists(files.path("log.dbt")));
+  EXPECT_FALSE(std::filesystem::exists(files.path("LOG.DBT")));
+  expect_old_or_new(files, "after the rebuild");
+}
+
 // The office's users keep their rights: the rebuilt table and memo file have the
 // owner, group and mode the old ones had, whoever changes the structure.
 TEST(KilledModify, TheNewFilesKeepTheOwnerAndModeOfTheOld) {

@@ -164,10 +164,10 @@ void Rebuild::build_new() {
     made_.push_back(dbt_);
   }
   Table::create(io_, clock_, dbf_, fields_);
-  if (new_memo_ && old_memo_) copy_file(io_, Table::memo_path_for(old_.path()), dbt_);
+  if (new_memo_ && old_memo_) copy_file(io_, old_.memo_file_path(), dbt_);
   // The office's users keep their rights to the table whoever changes its structure.
   keep_owner_of(old_.path(), dbf_);
-  if (new_memo_) keep_owner_of(old_memo_ ? Table::memo_path_for(old_.path()) : old_.path(), dbt_);
+  if (new_memo_) keep_owner_of(old_memo_ ? old_.memo_file_path() : old_.path(), dbt_);
   OpenOptions o;
   o.mode = OpenMode::Exclusive;
   if (Table::open(io_, clock_, dbf_, o, table_) != OpenStatus::Ok)
@@ -245,7 +245,7 @@ void Rebuild::copy_records() {
 
 void Rebuild::place_files(const std::string& own_index, std::string& index_aside) {
   const std::string old_dbf = old_.path();
-  const std::string old_dbt = Table::memo_path_for(old_dbf);
+  const std::string old_dbt = old_memo_ ? old_.memo_file_path() : Table::memo_path_for(old_dbf);
   io::FileInfo info;
   if (!own_index.empty() && io_.stat(own_index, info).ok()) {
     const std::string aside = claim_work_name(io_, old_dbf, ".NTX");

@@ -105,20 +105,31 @@ OpenStatus Table::open_once(io::FileIO& io, Clock& clock, const std::string& pat
   if (moved) return OpenStatus::InUse;
   if (t->mode_ == OpenMode::Exclusive) t->remove_dead_work_file();
   if (t->hdr_.has_memo()) {
-    // Files copied from DOS keep whatever letter case they had: take the memo file
-    // in the other case when the expected one is missing.
-    std::string memo = memo_path_for(path);
-    io::FileInfo info;
-    if (!io.stat(memo, info).ok()) {
-      std::string other = memo.substr(0, memo.size() - 4) + (memo.substr(memo.size() - 4) == ".DBT" ? ".dbt" : ".DBT");
-      if (io.stat(other, info).ok()) memo = other;
-    }
-    t->open_memo(memo, opts.read_only);
+    t->open_memo(find_memo_file(io, path), opts.read_only);
   }
   t->go(1);
   out = std::move(t);
   return OpenStatus::Ok;
 }
+
+std::string Table::find_memo_file(io::FileIO& io, const std::string& dbf_path) {
+  const std::string memo = memo_path_for(dbf_path);
+  io::FileInfo info;
+  if (io.stat(memo, info).ok()) return memo;
+  // Files copied from DOS or renamed by other tools keep whatever letter case they
+  // had: the memo file is looked up without regard to case, as DOS looks up names.
+  const size_t slash = memo.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? "." : memo.substr(0, slash + 1);
+  const std::string name = text::upper(slash == std::string::npos ? memo : memo.substr(slash + 1));
+  std::vector<io::DirEntry> entries;
+  if (!io.list(dir, entries).ok()) return memo;
+  for (const io::DirEntry& e : entries)
+    if (!e.info.is_dir && text::upper(e.name) == name)
+      return slash == std::string::npos ? e.name : memo.substr(0, slash + 1) + e.name;
+  return memo;
+}
+
+std::string Table::memo_file_path() const { return memo_ ? memo_->path() : memo_path_for(path_); }
 
 void Table::open_memo(const std::string& memo_path, bool read_only) {
   memo_ = MemoFile::open(io_, memo_path, read_only);

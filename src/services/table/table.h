@@ -36,6 +36,9 @@ class Table {
   static void create(io::FileIO& io, Clock& clock, const std::string& path, const std::vector<FieldSpec>& fields);
   // The memo file beside a table: the same name with .DBT (.dbt for a lower-case name).
   static std::string memo_path_for(const std::string& dbf_path);
+  // The memo file this table has open (its name in the case found on the host), or
+  // the one it would have.
+  std::string memo_file_path() const;
 
   static OpenStatus open(io::FileIO& io, Clock& clock, const std::string& path, const OpenOptions& opts,
                          std::unique_ptr<Table>& out);
@@ -196,6 +199,8 @@ class Table {
   // Every whole record of the file in order, about a megabyte at a time: `records`
   // holds the stored records from number `first` on.
   void read_in_batches(const std::function<void(uint32_t first, std::string_view records)>& visit);
+  // The memo file beside the table, its name in whatever case it has on the host.
+  static std::string find_memo_file(io::FileIO& io, const std::string& dbf_path);
   // Opens the memo file as memo_, able to ask which blocks the records name.
   void open_memo(const std::string& memo_path, bool read_only);
   // 1 + the highest memo block below `limit` that a record in the file names, counted

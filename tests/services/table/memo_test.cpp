@@ -226,5 +226,25 @@ TEST(MemoFile, ASharedTextWaitsForTheHeaderLockAndIsRefusedWhileItIsHeld) {
   EXPECT_TRUE(t->check().empty());
 }
 
+// Files copied from DOS or renamed by other tools may spell the memo file's name in
+// any case: it is found as DOS would find it, and a table without one in any
+// spelling is an open error.
+TEST_F(MemoTable, TheMemoFileIsFoundWhateverTheCaseOfItsName) {
+  ASSERT_TRUE(t->append_blank());
+  t->put(1, Value::memo("kept"));
+  t.reset();
+  std::string was = "NOTES.DBT";
+  for (const char* name : {"notes.dbt", "Notes.Dbt", "NOTES.dbt", "notes.DBT"}) {
+    std::filesystem::rename(env.dir.file(was), env.dir.file(name));
+    was = name;
+    auto opened = env.open("NOTES.DBF");
+    ASSERT_TRUE(opened) << name;
+    opened->go(1);
+    EXPECT_EQ(opened->get(1).text(), "kept") << name;
+  }
+  std::filesystem::rename(env.dir.file(was), env.dir.file("NOTES.OLD"));
+  EXPECT_THROW(env.open("NOTES.DBF"), RuntimeError);
+}
+
 }  // namespace
 }  // namespace kova::test
