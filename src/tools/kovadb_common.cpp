@@ -14,6 +14,11 @@
 
 namespace kova::tools {
 
+void tell_file_lock_wait(std::ostream& err, const std::string& path) {
+  err << "kovadb: another station holds the file lock of " << path << " (it is appending or indexing); waiting up to "
+      << kFileLockAttempts * kFileLockWaitMs / 1000 << " s\n";
+}
+
 int usage(std::ostream& err, const char* text) {
   err << "usage: kovadb " << text << "\n";
   return kUsage;

@@ -14,6 +14,12 @@ namespace kova::tools {
 inline constexpr int kFaults = 1;  // the work could not be done, or found faults
 inline constexpr int kUsage = 2;   // the words do not make a command
 
+// How long append and import wait for another station's file lock: 30 s in all.
+inline constexpr int kFileLockAttempts = 600;
+inline constexpr int kFileLockWaitMs = 50;
+// Said once when an append or import meets another station's file lock on `path`.
+void tell_file_lock_wait(std::ostream& err, const std::string& path);
+
 // Prints "usage: kovadb <text>" and returns kUsage.
 int usage(std::ostream& err, const char* text);
 

@@ -24,10 +24,6 @@
 namespace kova::tools {
 namespace {
 
-// How long append waits for another station's file lock: 30 s in all.
-constexpr int kLockAttempts = 600;
-constexpr int kLockWaitMs = 50;
-
 // True when the table (named with or without its extension) exists and this user may
 // read it but not write it.
 bool only_readable(const std::string& name) {
@@ -128,11 +124,9 @@ int cmd_append(const Args& args, std::istream&, std::ostream& out, std::ostream&
       progress.finish();
       break;
     } catch (const RuntimeError& e) {
-      if (e.kind() != ErrorKind::LockRequired || !s.ws.neterr() || attempt >= kLockAttempts) throw;
-      if (attempt == 1)
-        err << "kovadb: another station holds the file lock of " << s.ws.current().table().path()
-            << " (it is appending or indexing); waiting up to " << kLockAttempts * kLockWaitMs / 1000 << " s\n";
-      s.clock.sleep_ms(kLockWaitMs);
+      if (e.kind() != ErrorKind::LockRequired || !s.ws.neterr() || attempt >= kFileLockAttempts) throw;
+      if (attempt == 1) tell_file_lock_wait(err, s.ws.current().table().path());
+      s.clock.sleep_ms(kFileLockWaitMs);
     }
   }
   out << "appended " << n << " records to " << s.ws.current().table().path() << "\n";

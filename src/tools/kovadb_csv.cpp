@@ -410,13 +410,24 @@ int cmd_import(const Args& args, std::istream&, std::ostream& out, std::ostream&
     }
     ProgressLine progress(err, progress_wanted(err), "importing " + args[2], "bytes");
     const uint64_t size = csv.size();
+    auto more = [&] {
+      progress.update(csv.bytes_read(), size);
+      return csv.next(row);
+    };
+    // Another station appending holds the file lock for a while: the import waits for
+    // it as an append does. The lock is taken before the first line is read, so
+    // trying again reads the file from where it stood.
+    const auto take_lock = [&] {
+      for (int attempt = 1;; ++attempt) {
+        if (s.ws.current().flock()) return;
+        if (attempt >= kFileLockAttempts) return;  // the import then names the lock
+        if (attempt == 1) tell_file_lock_wait(err, t.path());
+        s.clock.sleep_ms(kFileLockWaitMs);
+      }
+    };
+    if (t.shared()) take_lock();
     const uint64_t added = table::append_records(
-        s.ws,
-        [&] {
-          progress.update(csv.bytes_read(), size);
-          return csv.next(row);
-        },
-        [&](const std::vector<table::FieldDesc>& fields, char* record, const table::MemoWriter& memo) {
+        s.ws, more, [&](const std::vector<table::FieldDesc>& fields, char* record, const table::MemoWriter& memo) {
           if (row.size() != header.size())
             throw CsvFault(csv.where() + ": " + std::to_string(row.size()) + " values, the header names " +
                            std::to_string(header.size()));
@@ -435,6 +446,7 @@ int cmd_import(const Args& args, std::istream&, std::ostream& out, std::ostream&
             store_value(f, row[k], record + f.offset, memo, where + " (" + f.name + ")");
           }
         });
+    if (t.shared()) s.ws.current().unlock();
     progress.finish();
     out << "imported " << added << " records into " << t.path() << "\n";
     return 0;
