@@ -49,12 +49,14 @@ struct RebuildSession {
   struct Took {
     double wall, cpu;
   };
-  Took program_rebuild() {
+  // Both kept out of line, so that a profile can take each apart
+  // (valgrind --tool=callgrind --toggle-collect='*program_rebuild*').
+  [[gnu::noinline]] Took program_rebuild() {
     const Start t0;
     data::rebuild_index_groups(s.rt(), true);
     return t0.took();
   }
-  Took engine_build() {
+  [[gnu::noinline]] Took engine_build() {
     table::Workspace& ws = s.rt().db;
     ws.select(1);
     table::UseOptions exclusive;

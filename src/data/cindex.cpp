@@ -22,11 +22,12 @@ constexpr std::string_view kNumSuffix = "+FNINDEX()";
 
 // What the bar shows now. The progress function runs once per record, the bar
 // changes 50 times in a build: it is drawn only when it changes, so the cost per
-// record is a division (and a terminal that shows every drawing at once gets 50).
+// record is a comparison with the record that adds the next block (and a terminal
+// that shows every drawing at once gets 50).
 struct BarShown {
   uint32_t last_recno = 0;
   uint32_t count = 0;
-  size_t blocks = 0;
+  uint64_t next_change = 0;  // the first record number that the bar drawn does not show
   bool drawn = false;
 };
 
@@ -39,17 +40,19 @@ void draw_bar(Runtime& rt, BarShown& shown) {
   if (recno <= shown.last_recno || count != shown.count) shown.drawn = false;
   shown.last_recno = recno;
   shown.count = count;
+  if (shown.drawn && recno < shown.next_change) return;
   if (count == 0) {
-    if (shown.drawn) return;
     rt.screen.say(kBarRow, kBarCol, std::string(kBarWidth, kMediumShade));
-    shown.drawn = true;
+    shown.next_change = UINT64_MAX;
   } else if (recno <= count) {
-    const auto blocks = static_cast<size_t>(static_cast<uint64_t>(recno) * kBarWidth / count);
-    if (shown.drawn && blocks == shown.blocks) return;
+    const uint64_t blocks = static_cast<uint64_t>(recno) * kBarWidth / count;
     rt.screen.say(kBarRow, kBarCol, std::string(blocks, kFullBlock));
-    shown.blocks = blocks;
-    shown.drawn = true;
+    // One block more from the first record whose number times 50 reaches that many counts.
+    shown.next_change = ((blocks + 1) * count + kBarWidth - 1) / kBarWidth;
+  } else {
+    return;  // past the count: nothing to show
   }
+  shown.drawn = true;
 }
 
 // The progress call to append, by the type of the plain key: none for dates,
@@ -105,7 +108,7 @@ void register_cindex_functions(Runtime& rt) {
   });
   rt.funcs.add_program("FNINDEX", [&rt, shown](ExprContext&, std::span<const Value>) {
     draw_bar(rt, *shown);
-    return Value::num(0);
+    return Value::num(0, 10, 0);  // Value::num(0), its format given: it runs once per record
   });
 }
 

@@ -25,9 +25,10 @@ class Cindex : public ::testing::Test {
  protected:
   Cindex() { test::start_shell(s.rt()); }
 
-  // Puts a counter (and an optional look at the screen) around a progress function.
+  // Puts a counter (and an optional look at the screen) around a progress function;
+  // one watched already stays watched.
   void watch(const std::string& name, std::function<void(uint32_t recno)> look = {}) {
-    register_cindex_functions(s.rt());
+    if (!s.rt().funcs.find(name)) register_cindex_functions(s.rt());
     auto inner = s.rt().funcs.find(name);
     s.rt().funcs.add_program(name, [this, inner, name, look](ExprContext& ctx, std::span<const Value> args) {
       Value v = inner->body(ctx, args);
@@ -93,6 +94,30 @@ TEST_F(Cindex, BoxAndBarWhileBuildingThenKeyCutBackAndScreenRestored) {
   rt.db.current().go_top();
   EXPECT_EQ(rt.eval("NAME").text(), test::padded("AAA", 20));
   EXPECT_EQ(calls["FCINDEX"], built);
+}
+
+// At every record the bar shows the whole part of record number / count x 50 blocks:
+// for a count that 50 does not divide, for fewer records than blocks, and in each of
+// several builds in a row of the same table, each of which starts its bar afresh.
+TEST_F(Cindex, TheBarShowsItsShareAtEveryRecord) {
+  std::map<uint32_t, std::string> bars;
+  const auto look = [&](uint32_t recno) { bars[recno] = s.rt().screen.text(14, 21, 50); };
+  watch("FCINDEX", look);
+  watch("FNINDEX", look);
+  for (const uint32_t count : {137u, 3u}) {
+    const std::string table = "B" + std::to_string(count);
+    make_names(table + ".DBF", static_cast<int>(count));
+    for (const std::string key : {"NAME", "NUM", "NAME"}) {
+      bars.clear();
+      ASSERT_TRUE(cindex(s.rt(), table, table + key, key));
+      ASSERT_EQ(bars.size(), count) << key;
+      for (const auto& [recno, bar] : bars) {
+        const size_t blocks = recno * 50 / count;
+        EXPECT_EQ(bar, std::string(blocks, kFull) + std::string(50 - blocks, ' '))
+            << count << " records, " << key << ", record " << recno;
+      }
+    }
+  }
 }
 
 TEST_F(Cindex, NumericKeyUsesTheNumericProgressAndDateKeyNone) {

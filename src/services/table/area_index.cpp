@@ -184,54 +184,43 @@ std::unique_ptr<Area::OpenIndex> Area::build_index(Expression key, const std::st
   // finding it again at each record: held for the build while no function changes.
   const std::shared_ptr<const FunctionDef> held =
       then_call.field >= 0 ? ctx.funcs.find(then_call.name) : std::shared_ptr<const FunctionDef>();
+  const FunctionDef* held_program = held && held->program ? held.get() : nullptr;
   const uint64_t held_generation = ctx.funcs.generation();
-  auto field_then_call_key = [&]() -> std::string {
+  // The key of the record in hand, built in one buffer for the whole build: a key
+  // made afresh at each record cost an allocation and its release per record.
+  std::string key_buf;
+  auto field_then_call_key = [&]() -> std::string_view {
     // The field before the call, as "+" reads its operands.
-    std::string out;
     double number = 0;
     if (then_text) {
       const RawField raw = t.raw(then_call.field);
-      out.assign(raw.bytes, static_cast<size_t>(raw.len));
+      key_buf.assign(raw.bytes, static_cast<size_t>(raw.len));
     } else if (then_number) {
       number = t.get(then_call.field).number();
     }
-    Value tail;
-    {
+    const Value tail = [&] {
       Workspace::AreaScope in_area(ws_, number_);
       PlaceScope at(ctx, Place::IndexKey);
-      if (held && held->program && !ctx.probing && ctx.funcs.generation() == held_generation)
-        tail = held->body(ctx, {});
-      else
-        tail = then_call.call.eval(ctx);
+      if (held_program && !ctx.probing && ctx.funcs.generation() == held_generation) return held_program->body(ctx, {});
+      return then_call.call.eval(ctx);
+    }();
+    // The entries pad a shorter key with blanks and cut a longer one, as the
+    // expression's key is.
+    if (then_text && tail.is_text() && key_buf.size() + tail.text().size() <= kMaxExprText) {
+      key_buf.append(tail.text());
+      return key_buf;
     }
-    if (then_text && tail.is_text() && out.size() + tail.text().size() <= kMaxExprText) {
-      out.append(tail.text());
-      out.resize(static_cast<size_t>(ix->spec.length), ' ');
-      return out;
-    }
-    if (then_number && tail.is_num()) return encode_key(Value::num(number + tail.number()), ix->spec);
-    return key_of_current(*ix);
+    if (then_number && tail.is_num())
+      key_buf = encode_number_key(number + tail.number(), ix->spec);
+    else
+      key_buf = key_of_current(*ix);
+    return key_buf;
   };
-  auto add_current = [&](uint32_t r) {
-    if (then_call.field >= 0) {
-      entries.add(field_then_call_key(), r);
-    } else if (stored_key) {
-      const RawField raw = t.raw(field);
-      entries.add(std::string_view(raw.bytes, static_cast<size_t>(raw.len)), r);
-    } else if (value_key) {
-      try {
-        entries.add(encode_key(t.get(field), ix->spec), r);
-      } catch (RuntimeError& e) {
-        e.in(Place::IndexKey);
-        throw;
-      }
-    } else {
-      entries.add(key_of_current(*ix), r);
-    }
-  };
+  // Lists every record under the key `add` gives it, in one pass in record order
+  // (the records read in large blocks), then the records staged past the count. Each
+  // kind of key gets a loop of its own, with nothing else to decide per record.
   uint32_t covered = 0;
-  {
-    // One pass in record order: read the records in large blocks.
+  auto list_records = [&](const auto& add) {
     t.set_read_ahead(true);
     struct ReadAheadOff {
       Table& t;
@@ -240,7 +229,7 @@ std::unique_ptr<Area::OpenIndex> Area::build_index(Expression key, const std::st
     uint32_t listed = 0;
     for (uint32_t r = 1; r <= count; ++r) {
       if (!read_record(r)) break;  // the file was cut short: index what is there
-      add_current(r);
+      add(r);
       listed = r;
       if (progress) progress(r, count);
     }
@@ -254,10 +243,29 @@ std::unique_ptr<Area::OpenIndex> Area::build_index(Expression key, const std::st
       for (uint32_t i = 0; i < n; ++i) {
         const uint32_t r = count + done + 1 + i;
         t.show_staged(r, std::string_view(records).substr(static_cast<size_t>(i) * len, len));
-        add_current(r);
+        add(r);
       }
     }
     covered = listed == count ? count + staged : listed;
+  };
+  if (then_call.field >= 0) {
+    list_records([&](uint32_t r) { entries.add(field_then_call_key(), r); });
+  } else if (stored_key) {
+    list_records([&](uint32_t r) {
+      const RawField raw = t.raw(field);
+      entries.add(std::string_view(raw.bytes, static_cast<size_t>(raw.len)), r);
+    });
+  } else if (value_key) {
+    list_records([&](uint32_t r) {
+      try {
+        entries.add(encode_key(t.get(field), ix->spec), r);
+      } catch (RuntimeError& e) {
+        e.in(Place::IndexKey);
+        throw;
+      }
+    });
+  } else {
+    list_records([&](uint32_t r) { entries.add(key_of_current(*ix), r); });
   }
   if (count == 0 && progress) progress(0, 0);
 

@@ -93,6 +93,8 @@ std::string encode_key(const Value& v, const NtxKeySpec& spec) {
   return {};
 }
 
+std::string encode_number_key(double d, const NtxKeySpec& spec) { return number_bytes(d, spec.decimals); }
+
 std::string encode_seek(const Value& v, const NtxKeySpec& spec) {
   if (spec.type == NtxKeyType::Char) {
     require_type(v, spec);

@@ -31,6 +31,8 @@ NtxKeySpec key_spec_for(const Value& sample);
 // dates as DTOS (the empty date is 8 blanks and sorts first); logicals "T" or "F".
 // A value of another type than the key's raises a type mismatch.
 std::string encode_key(const Value& v, const NtxKeySpec& spec);
+// The key bytes of a number for a numeric key: encode_key of that number.
+std::string encode_number_key(double d, const NtxKeySpec& spec);
 
 // The bytes to seek for a value: a character value keeps its own length (a shorter
 // text finds the first key that starts with it); other types encode as encode_key.

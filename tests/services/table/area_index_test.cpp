@@ -279,16 +279,20 @@ TEST_F(AreaIndex, AFieldThenACallHoldsWhatTheExpressionGives) {
   ASSERT_TRUE(ws.use(path("ODD.DBF")));
   int calls = 0;
   Value answer;
+  bool vary = false;  // a text of 4, 8 or 0 letters by turns: keys cut and padded
   st.funcs.add_program("PROGRESS", [&](ExprContext&, std::span<const Value>) {
     ++calls;
-    return answer;
+    return vary ? c(std::string(static_cast<size_t>(calls % 3) * 4, 'y')) : answer;
   });
   struct Case {
     const char* field;
     Value answer;
+    bool vary;
   };
-  for (const Case& k : {Case{"NAME", c("")}, Case{"NAME", c("x")}, Case{"QTY", n(0)}, Case{"QTY", n(2.5)}}) {
+  for (const Case& k : {Case{"NAME", c(""), false}, Case{"NAME", c("x"), false}, Case{"NAME", c(""), true},
+                        Case{"QTY", n(0), false}, Case{"QTY", n(2.5), false}}) {
     answer = k.answer;
+    vary = k.vary;
     calls = 0;
     a().index_on(std::string(k.field) + " + PROGRESS( )", path("PLAIN"), false);
     const int plain_calls = calls;
@@ -304,6 +308,7 @@ TEST_F(AreaIndex, AFieldThenACallHoldsWhatTheExpressionGives) {
     EXPECT_EQ(plain_file.substr(4096), expr_file.substr(4096)) << k.field << ": the pages after the header";
     ASSERT_TRUE(ws.use(path("ODD.DBF")));
   }
+  vary = false;
   // A function that replaces itself during the build: the records after it get the new
   // function's answer, as in the expression.
   std::vector<std::string> built;
