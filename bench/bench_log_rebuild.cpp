@@ -1,6 +1,7 @@
 // The program's own index rebuild (what `kovalog INDEX` and the daily rebuild run)
 // against the engine's INDEX ON of the same five LOGHEAD keys, run back to back in
-// pairs, with the progress bar of visual indexing on and off.
+// pairs, with the progress bar of visual indexing on and off; the index files of the
+// two checked equal.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,12 +9,14 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/loghead_gen.h"
 #include "data/allhere_indexes.h"
 #include "services/runtime/runtime.h"
 #include "support/session/session.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -67,6 +70,19 @@ struct RebuildSession {
     ws.close_current();
     return t0.took();
   }
+  // The bytes of the five index files as the last build left them, but for the
+  // header's change counter (bytes 8 to 11) and the header's checksum (324 to 327),
+  // which count every change the file has seen since it was made.
+  std::vector<std::string> index_files() {
+    std::vector<std::string> files;
+    for (const auto& k : kLogKeys) {
+      std::string bytes = test::TempDir::read(s.dir().file(std::string(k[0]) + ".NTX"));
+      for (const size_t at : {size_t{8}, size_t{324}})
+        if (bytes.size() >= at + 4) bytes.replace(at, 4, 4, '\0');
+      files.push_back(std::move(bytes));
+    }
+    return files;
+  }
   // The clock's time and the process's CPU time since it was made.
   struct Start {
     std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
@@ -93,9 +109,12 @@ double median(std::vector<double> v) {
 void BM_ProgramRebuildVsEngine(benchmark::State& state) {
   RebuildSession session(state.range(0) != 0);
   std::vector<double> program, engine, ratio, program_cpu, engine_cpu, cpu_ratio;
+  bool same_files = true;
   for (auto _ : state) {
     const RebuildSession::Took p = session.program_rebuild();
+    const std::vector<std::string> built = session.index_files();  // outside both timings
     const RebuildSession::Took e = session.engine_build();
+    same_files = same_files && built == session.index_files();
     program.push_back(p.wall);
     engine.push_back(e.wall);
     ratio.push_back(p.wall / e.wall);
@@ -115,6 +134,8 @@ void BM_ProgramRebuildVsEngine(benchmark::State& state) {
   state.counters["cpu_ratio_min"] = *std::min_element(cpu_ratio.begin(), cpu_ratio.end());
   state.counters["cpu_ratio_max"] = *std::max_element(cpu_ratio.begin(), cpu_ratio.end());
   state.counters["records"] = bench::bench_data().records;
+  // 1 when the program's five index files were the engine's in every pair.
+  state.counters["same_files"] = same_files ? 1 : 0;
 }
 BENCHMARK(BM_ProgramRebuildVsEngine)
     ->ArgName("visual")

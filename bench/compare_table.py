@@ -113,7 +113,8 @@ try:
                      f"{fmt(run['engine_s'], 's')} engine INDEX ON", f"{run['ratio']:.2f}",
                      f"{run['ratio_min']:.2f}-{run['ratio_max']:.2f}",
                      f"{run['cpu_ratio']:.2f} ({run['cpu_ratio_min']:.2f}-{run['cpu_ratio_max']:.2f})", "<= 1.2",
-                     ("yes" if run["ratio"] <= 1.2 else "no") + "/" + ("yes" if run["cpu_ratio"] <= 1.2 else "no")))
+                     ("yes" if run["ratio"] <= 1.2 else "no") + "/" + ("yes" if run["cpu_ratio"] <= 1.2 else "no")
+                     + ("" if run.get("same_files", 1) else ", index files differ")))
         summary[f"rebuild_{visual}"] = (run["program_s"], run["engine_s"], run["ratio"], run["ratio_min"], run["ratio_max"])
         summary[f"rebuild_{visual}_cpu"] = (0, 0, run["cpu_ratio"], run["cpu_ratio_min"], run["cpu_ratio_max"])
 except FileNotFoundError:
