@@ -32,8 +32,8 @@ struct BarShown {
 };
 
 void draw_bar(Runtime& rt, BarShown& shown) {
-  if (!rt.db.used()) return;
   table::Area& area = rt.db.current();
+  if (!area.used()) return;
   const uint32_t count = area.lastrec();
   const uint32_t recno = area.recno();
   // A record number that does not grow starts another build (a new box).
