@@ -16,6 +16,9 @@ using namespace std::string_view_literals;
 namespace {
 
 constexpr size_t kBlock = 4u << 20;
+// Longer than any record's line can be, SDF or DELIMITED: what a line holds past this
+// is skipped, so a file of no line ends is never held whole in memory.
+constexpr size_t kLongestLine = 1u << 20;
 
 // Blanks and tabs around a text cell, and the zeros that pad a stored field.
 std::string_view trim(std::string_view s) { return text::ltrim(text::rtrim(s, " \t\0"sv), " \t"); }
@@ -243,6 +246,10 @@ bool TextLines::next(std::string_view& line) {
       break;
     }
     if (!at_end_) {
+      if (buf_.size() - pos_ > kLongestLine) {
+        cut_long_line(line);
+        break;
+      }
       fill();
       continue;
     }
@@ -254,6 +261,21 @@ bool TextLines::next(std::string_view& line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   ++line_no_;
   return true;
+}
+
+void TextLines::cut_long_line(std::string_view& line) {
+  long_line_.assign(buf_, pos_, kLongestLine);
+  // What is buffered holds no line end: the rest of the line is read and dropped.
+  pos_ = buf_.size();
+  while (fill()) {
+    const size_t nl = buf_.find('\n', pos_);
+    if (nl != std::string::npos) {
+      pos_ = nl + 1;
+      break;
+    }
+    pos_ = buf_.size();
+  }
+  line = long_line_;
 }
 
 TextOutput::TextOutput(io::FileIO& io, const std::string& path) : io_(io), path_(path), temp_(temp_sibling(path)) {

@@ -38,9 +38,9 @@ void split_delimited(std::string_view line, char quote, std::vector<std::string_
 void store_text_value(const FieldDesc& f, std::string_view text, char* out);
 
 // Reads a text file line by line in large blocks: lines end in CR LF or LF, and a
-// 0x1A ends the text. Nothing at or past `limit` is read, so a file that another
-// program is still writing is taken as it was when it was measured. A missing file
-// is an open error.
+// 0x1A ends the text; of a line longer than a megabyte only its first megabyte is read. Nothing at or past `limit` is
+// read, so a file that another program is still writing is taken as it was when it was measured. A missing file is an
+// open error.
 class TextLines {
  public:
   TextLines(io::FileIO& io, const std::string& path, uint64_t limit = UINT64_MAX);
@@ -57,10 +57,14 @@ class TextLines {
 
  private:
   bool fill();
+  // A line longer than any record: its head becomes the line, the rest up to its end
+  // is skipped.
+  void cut_long_line(std::string_view& line);
   io::FileIO& io_;
   std::string path_;
   io::Handle h_ = io::kNoHandle;
   std::string buf_;
+  std::string long_line_;
   size_t pos_ = 0;
   uint64_t file_off_ = 0;
   uint64_t limit_;

@@ -2,6 +2,13 @@
 // matched by name between different structures, deleted marks and memo texts carried,
 // all-or-nothing on bad values, the file lock of a shared table and index upkeep.
 #include "services/table/copy_append.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
 #include "copy_fixture.h"
 #include "services/table/copy.h"
 
@@ -87,6 +94,50 @@ TEST_F(AppendFrom, SdfShortLinesLeaveBlanks) {
   EXPECT_EQ(append_from(ws, path("IN.TXT"), a), 3u);
   EXPECT_EQ(records("T.DBF"),
             (std::vector<std::string>{" Ann    1.520240315", " Bo                ", " Cyrus 12.0        "}));
+}
+
+// The process's address space in bytes, 0 when it cannot be read.
+uint64_t address_space() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
+  return 0;
+}
+
+// A file of no lines at all (a binary named by mistake, a print file without line
+// ends) is not held whole in memory as its one line: a line longer than any record
+// gives its head, and the lines after it follow. The append runs in a child whose
+// address space has room for a few blocks, not for the 256 MB line.
+TEST_F(AppendFrom, ALineLongerThanAnyRecordCostsNoMemory) {
+  make("T.DBF", {{"NAME", 'C', 10, 0}}, {});
+  ASSERT_TRUE(ws.use(path("T")));
+  {
+    std::ofstream long_line(path("IN.TXT"), std::ios::binary);
+    long_line << "HEAD";
+    long_line.seekp(256 << 20);
+    long_line << "\r\nSECOND\r\n";
+  }
+  AppendOptions a;
+  a.form = DataForm::Sdf;
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const uint64_t now = address_space();
+    if (now == 0) _exit(3);
+    const uint64_t room = uint64_t{64} << 20;
+    rlimit limit{now + room, now + room};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+    try {
+      _exit(append_from(ws, path("IN.TXT"), a) == 2 ? 0 : 2);
+    } catch (...) {
+      _exit(1);
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot limit the address space here";
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+  EXPECT_EQ(records("T.DBF"), (std::vector<std::string>{std::string(" HEAD") + std::string(6, '\0'), " SECOND    "}));
 }
 
 TEST_F(AppendFrom, BadValuesAddNothing) {
