@@ -127,6 +127,8 @@ class NtxFile {
   // Every entry for record `from` or a higher one, in key order.
   NtxEntries entries_from(uint32_t from);
   bool drop_entry(const std::string& key, uint32_t recno);
+  // Drops the entry of a record wherever it is listed (a walk over every leaf).
+  void drop_listed_elsewhere(uint32_t recno);
   void insert_at(ntx::Path& path, size_t depth, const uint8_t* entry);
   void drop_empty(ntx::Path& path);
   std::string check_tree();

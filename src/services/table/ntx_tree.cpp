@@ -300,7 +300,11 @@ bool NtxFile::replace(std::string_view old_key, std::string_view new_key, uint32
   const std::string from = fit_key(old_key), to = fit_key(new_key);
   if (from == to) return false;
   return pager_->write_op([&] {
-    drop_entry(from, recno);
+    // A record not listed under the key it had (a writer stopped between the record and
+    // its index, or the table changed by a program without this index) is listed under
+    // another: that entry goes, else the record would be listed twice. A unique index
+    // lists only a key's first record, so a record missing from it is no fault.
+    if (!drop_entry(from, recno) && !unique()) drop_listed_elsewhere(recno);
     return add_entry(to, recno);
   });
 }
@@ -317,6 +321,19 @@ bool NtxFile::drop_entry(const std::string& k, uint32_t recno) {
   --pager_->edit_header().entries;
   drop_empty(path);
   return true;
+}
+
+void NtxFile::drop_listed_elsewhere(uint32_t recno) {
+  Path path;
+  if (!edge(path, false)) return;
+  const size_t klen = static_cast<size_t>(pager_->key_len());
+  do {
+    PageRef leaf = pager_->ref(path.back().page);
+    if (path.back().slot >= leaf.count() || leaf.recno(path.back().slot) != recno) continue;
+    const std::string key(reinterpret_cast<const char*>(leaf.entry(path.back().slot)), klen);
+    drop_entry(key, recno);
+    return;
+  } while (step_next(path));
 }
 
 // Frees pages left empty, bottom-up, and lowers the root while it has one child.

@@ -1,6 +1,7 @@
 // Indexes of a work area: SEEK by character (partial and exact), number and date;
 // INDEX ON, SET INDEX / ORDER, upkeep on REPLACE and APPEND BLANK, changes made by
 // another station, REINDEX, PACK and ZAP, and the key errors.
+#include "services/table/index_check.h"
 #include "workspace_fixture.h"
 
 namespace kova::table::test {
@@ -120,6 +121,30 @@ TEST_F(AreaIndex, ReplaceAndAppendKeepEveryIndex) {
   EXPECT_EQ(walk(a()), (std::vector<uint32_t>{6, 2, 3, 5, 4, 1}));
   EXPECT_TRUE(a().seek(Value::num(0)));
   EXPECT_EQ(text_of(a(), "NAME"), "Baker     ");
+}
+
+// A record whose key changed without the index (a writer stopped between the record
+// and its index, another program editing the table) is listed under its old key. Its
+// next REPLACE moves that entry: the record is listed once, under its new key, not
+// once more beside the stale entry.
+TEST_F(AreaIndex, ARecordListedUnderAStaleKeyIsListedOnceAfterItsNextReplace) {
+  a().index_on("NAME", path("CNAME"), false);
+  ws.close_all();
+  std::string bytes = kova::test::TempDir::read(path("CUST.DBF"));
+  const size_t header = static_cast<uint8_t>(bytes[8]) | static_cast<uint8_t>(bytes[9]) << 8;
+  const size_t record = static_cast<uint8_t>(bytes[10]) | static_cast<uint8_t>(bytes[11]) << 8;
+  bytes.replace(header + 2 * record + 1, 10, "Zed       ");  // Jones, record 3, by another program
+  dir.write("CUST.DBF", bytes);
+  ASSERT_TRUE(ws.use(path("CUST"), UseOptions{{path("CNAME")}, "", false}));
+  a().go_to(3);
+  ASSERT_TRUE(a().lock());
+  a().replace("NAME", Value::chr("Young"));
+  a().unlock();
+  EXPECT_EQ(walk(a()), (std::vector<uint32_t>{2, 5, 4, 1, 3}));
+  EXPECT_EQ(check_index(ws, ws.selected(), path("CNAME")), std::vector<std::string>{});
+  EXPECT_FALSE(a().seek(Value::chr("Jones")));
+  EXPECT_TRUE(a().seek(Value::chr("Young")));
+  EXPECT_EQ(a().recno(), 3u);
 }
 
 TEST_F(AreaIndex, AnotherStationsChangesAreNoticed) {
