@@ -3,6 +3,7 @@
 // when a record is appended or a key field replaced.
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "services/expr/context.h"
 #include "services/expr/functions.h"
@@ -192,9 +193,12 @@ std::unique_ptr<Area::OpenIndex> Area::build_index(Expression key, const std::st
   auto field_then_call_key = [&]() -> std::string_view {
     // The field before the call, as "+" reads its operands.
     double number = 0;
+    size_t field_len = 0;
     if (then_text) {
       const RawField raw = t.raw(then_call.field);
-      key_buf.assign(raw.bytes, static_cast<size_t>(raw.len));
+      field_len = static_cast<size_t>(raw.len);
+      if (key_buf.size() < field_len) key_buf.resize(field_len);
+      std::memcpy(key_buf.data(), raw.bytes, field_len);
     } else if (then_number) {
       number = t.get(then_call.field).number();
     }
@@ -206,7 +210,9 @@ std::unique_ptr<Area::OpenIndex> Area::build_index(Expression key, const std::st
     }();
     // The entries pad a shorter key with blanks and cut a longer one, as the
     // expression's key is.
-    if (then_text && tail.is_text() && key_buf.size() + tail.text().size() <= kMaxExprText) {
+    if (then_text && tail.is_text() && field_len + tail.text().size() <= kMaxExprText) {
+      if (tail.text().empty()) return std::string_view(key_buf).substr(0, field_len);
+      key_buf.resize(field_len);
       key_buf.append(tail.text());
       return key_buf;
     }
