@@ -193,7 +193,9 @@ bool Area::seek(const Value& v) {
   }
   bool match = possible && ix->cursor->seek(sought);
   while (match) {
-    if (read_record(ix->cursor->recno()) && visible()) {
+    // The record must have the key it is listed under: one whose key changed without
+    // the index (another program, a writer stopped midway) is passed over.
+    if (read_record(ix->cursor->recno()) && key_matches(key_of_current(*ix), sought) && visible()) {
       found_ = true;
       cursor_synced_ = true;
       after_move();

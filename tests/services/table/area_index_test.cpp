@@ -147,6 +147,27 @@ TEST_F(AreaIndex, ARecordListedUnderAStaleKeyIsListedOnceAfterItsNextReplace) {
   EXPECT_EQ(a().recno(), 3u);
 }
 
+// SEEK answers with a record only when the record has the key it was found under: a
+// record listed under a stale key (changed by another program, say) is not handed
+// back as if it had the value sought.
+TEST_F(AreaIndex, SeekPassesOverARecordThatNoLongerHasItsListedKey) {
+  a().index_on("NAME", path("CNAME"), false);
+  ws.close_all();
+  std::string bytes = kova::test::TempDir::read(path("CUST.DBF"));
+  const size_t header = static_cast<uint8_t>(bytes[8]) | static_cast<uint8_t>(bytes[9]) << 8;
+  const size_t record = static_cast<uint8_t>(bytes[10]) | static_cast<uint8_t>(bytes[11]) << 8;
+  bytes.replace(header + 1 * record + 1, 10, "Adamson   ");  // Adams, record 2: still found as "Adam"
+  bytes.replace(header + 4 * record + 1, 10, "Zed       ");  // Adler, record 5: no longer an "Ad..."
+  dir.write("CUST.DBF", bytes);
+  ASSERT_TRUE(ws.use(path("CUST"), UseOptions{{path("CNAME")}, "", false}));
+  EXPECT_TRUE(a().seek(Value::chr("Adam")));
+  EXPECT_EQ(a().recno(), 2u);
+  EXPECT_FALSE(a().seek(Value::chr("Adler")));
+  EXPECT_TRUE(a().eof());
+  EXPECT_TRUE(a().seek(Value::chr("Jones")));
+  EXPECT_EQ(a().recno(), 3u);
+}
+
 TEST_F(AreaIndex, AnotherStationsChangesAreNoticed) {
   a().index_on("NAME", path("CNAME"), false);
   Station other(*io, clock);
