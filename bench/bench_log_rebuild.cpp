@@ -1,7 +1,7 @@
 // The program's own index rebuild (what `kovalog INDEX` and the daily rebuild run)
 // against the engine's INDEX ON of the same five LOGHEAD keys, run back to back in
 // pairs, with the progress bar of visual indexing on and off; the index files of the
-// two checked equal.
+// two checked equal after one more pair.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -109,12 +109,9 @@ double median(std::vector<double> v) {
 void BM_ProgramRebuildVsEngine(benchmark::State& state) {
   RebuildSession session(state.range(0) != 0);
   std::vector<double> program, engine, ratio, program_cpu, engine_cpu, cpu_ratio;
-  bool same_files = true;
   for (auto _ : state) {
     const RebuildSession::Took p = session.program_rebuild();
-    const std::vector<std::string> built = session.index_files();  // outside both timings
     const RebuildSession::Took e = session.engine_build();
-    same_files = same_files && built == session.index_files();
     program.push_back(p.wall);
     engine.push_back(e.wall);
     ratio.push_back(p.wall / e.wall);
@@ -134,8 +131,13 @@ void BM_ProgramRebuildVsEngine(benchmark::State& state) {
   state.counters["cpu_ratio_min"] = *std::min_element(cpu_ratio.begin(), cpu_ratio.end());
   state.counters["cpu_ratio_max"] = *std::max_element(cpu_ratio.begin(), cpu_ratio.end());
   state.counters["records"] = bench::bench_data().records;
-  // 1 when the program's five index files were the engine's in every pair.
-  state.counters["same_files"] = same_files ? 1 : 0;
+  // One more pair, untimed, whose index files are compared: 1 when the program's were
+  // the engine's. Reading them between the timed builds made the next build slower (by
+  // 2 to 9 % with the bar off, where both sides run the same code).
+  session.program_rebuild();
+  const std::vector<std::string> built = session.index_files();
+  session.engine_build();
+  state.counters["same_files"] = built == session.index_files() ? 1 : 0;
 }
 BENCHMARK(BM_ProgramRebuildVsEngine)
     ->ArgName("visual")
