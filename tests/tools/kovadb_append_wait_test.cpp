@@ -1,5 +1,5 @@
-// An append that meets another station's file lock says that it waits, and for
-// which lock, instead of a silent pause; it appends once the lock is gone.
+// An append or an import that meets another station's file lock says that it waits,
+// and for which lock, instead of a silent pause; it adds its records once the lock is gone.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kovadb_run.h"
 #include "services/files/clock.h"
@@ -19,26 +20,27 @@
 namespace kova::test {
 namespace {
 
-TEST(KovadbAppendWait, SaysItWaitsForAnotherStationsFileLock) {
-  TempDir dir;
-  const std::string t = dir.file("T.DBF");
-  ASSERT_EQ(run_kovadb({"create", t, "-"}, "NAME,C,8\n").code, 0);
-  std::ofstream(dir.file("a.txt")) << "\"ALPHA\"\r\n";
+// Runs kovadb with ARGS while another station holds the file lock of the table T.
+// kovadb writes its error text to a file this helper watches: the other station lets
+// go once kovadb has said that it waits.
+KovadbOutcome run_against_a_held_file_lock(TempDir& dir, const std::string& t, std::vector<std::string> args) {
   auto io = io::make_posix_io();
   SystemClock clock;
   std::unique_ptr<table::Table> other;
-  ASSERT_EQ(table::Table::open(*io, clock, t, {}, other), table::OpenStatus::Ok);
-  ASSERT_TRUE(other->lock_file());
-  // kovadb runs with its error text in a file this test watches: the other station
-  // lets go once the append has said that it waits.
+  EXPECT_EQ(table::Table::open(*io, clock, t, {}, other), table::OpenStatus::Ok);
+  if (!other || !other->lock_file()) return {-1, "", "the other station could not lock the table"};
   const std::string err = dir.file("err"), out = dir.file("out");
+  args.insert(args.begin(), KOVADB_PATH);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
     if (!freopen(err.c_str(), "w", stderr) || !freopen(out.c_str(), "w", stdout)) _exit(127);
-    execl(KOVADB_PATH, KOVADB_PATH, "append", t.c_str(), "FROM", dir.file("a.txt").c_str(), "DELIMITED", nullptr);
+    execv(KOVADB_PATH, argv.data());
     _exit(127);
   }
-  ASSERT_GT(pid, 0);
+  if (pid <= 0) return {-1, "", "fork failed"};
   for (int i = 0; i < 2000 && TempDir::read(err).find("waiting") == std::string::npos; ++i) usleep(10000);
   other->unlock_file();
   int status = 0;
@@ -47,39 +49,34 @@ TEST(KovadbAppendWait, SaysItWaitsForAnotherStationsFileLock) {
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   r.err = TempDir::read(err);
   r.out = TempDir::read(out);
-  EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.err, "kovadb: another station holds the file lock of " + t +
-                       " (it is appending or indexing); waiting up to 30 s\n");
-  EXPECT_EQ(r.out, "appended 1 records to " + t + "\n");
+  return r;
 }
 
-// An import meets the lock as an append does: it waits for it, then imports.
-TEST(KovadbAppendWait, AnImportWaitsForAnotherStationsFileLockToo) {
-  TempDir dir;
-  const std::string t = dir.file("T.DBF");
-  ASSERT_EQ(run_kovadb({"create", t, "-"}, "NAME,C,8\n").code, 0);
-  std::ofstream(dir.file("a.csv")) << "NAME\r\nALPHA\r\nBETA\r\n";
-  auto io = io::make_posix_io();
-  SystemClock clock;
-  std::unique_ptr<table::Table> other;
-  ASSERT_EQ(table::Table::open(*io, clock, t, {}, other), table::OpenStatus::Ok);
-  ASSERT_TRUE(other->lock_file());
-  const std::string err = dir.file("err"), out = dir.file("out");
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (!freopen(err.c_str(), "w", stderr) || !freopen(out.c_str(), "w", stdout)) _exit(127);
-    execl(KOVADB_PATH, KOVADB_PATH, "import", t.c_str(), "FROM", dir.file("a.csv").c_str(), nullptr);
-    _exit(127);
+// An append (DELIMITED text) and an import (CSV) meet the lock alike: each says it
+// waits, then adds its records once the lock is gone.
+TEST(KovadbAppendWait, SaysItWaitsForAnotherStationsFileLock) {
+  struct Case {
+    const char* command;
+    const char* source;
+    const char* text;
+    const char* form;  // the text form the command is given, or nothing
+    const char* said;
+  };
+  for (const Case& c : {Case{"append", "a.txt", "\"ALPHA\"\r\n", "DELIMITED", "appended 1 records to "},
+                        Case{"import", "a.csv", "NAME\r\nALPHA\r\nBETA\r\n", "", "imported 2 records into "}}) {
+    SCOPED_TRACE(c.command);
+    TempDir dir;
+    const std::string t = dir.file("T.DBF");
+    ASSERT_EQ(run_kovadb({"create", t, "-"}, "NAME,C,8\n").code, 0);
+    std::ofstream(dir.file(c.source)) << c.text;
+    std::vector<std::string> args{c.command, t, "FROM", dir.file(c.source)};
+    if (*c.form) args.push_back(c.form);
+    const KovadbOutcome r = run_against_a_held_file_lock(dir, t, args);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "kovadb: another station holds the file lock of " + t +
+                         " (it is appending or indexing); waiting up to 30 s\n");
+    EXPECT_EQ(r.out, c.said + t + "\n");
   }
-  ASSERT_GT(pid, 0);
-  for (int i = 0; i < 2000 && TempDir::read(err).find("waiting") == std::string::npos; ++i) usleep(10000);
-  other->unlock_file();
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << TempDir::read(err);
-  EXPECT_EQ(TempDir::read(err), "kovadb: another station holds the file lock of " + t +
-                                    " (it is appending or indexing); waiting up to 30 s\n");
-  EXPECT_EQ(TempDir::read(out), "imported 2 records into " + t + "\n");
 }
 
 }  // namespace
