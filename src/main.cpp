@@ -88,7 +88,9 @@ int main(int argc, char** argv) {
   } catch (const kova::shell::StartFailed& f) {
     // The terminal is the shell's again: the error stays readable there.
     std::fprintf(stderr, "kovalog: the start cannot succeed: %s\n", f.error.c_str());
-    std::fprintf(stderr, "kovalog: the set-up met this error again; it is logged in KOVAERR.TXT\n");
+    std::fprintf(stderr, f.logged
+                             ? "kovalog: the set-up met this error again; it is logged in KOVAERR.TXT\n"
+                             : "kovalog: the set-up met this error again; it could not be written to KOVAERR.TXT\n");
     return 1;
   }
 }

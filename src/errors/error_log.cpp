@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "services/files/file_bytes.h"
 #include "services/value/date.h"
 
 namespace kova::errors {
@@ -44,6 +45,15 @@ std::string error_log_line(const LocalTime& when, std::string_view text) {
   line.append(text);
   line += "\r\n";
   return line;
+}
+
+bool error_logged(io::FileIO& fs, const std::string& host_path, std::string_view text) {
+  std::string log;
+  if (!files::read_file(fs, host_path, log, 16 * kErrorLogLimit).ok()) return false;
+  std::string line = " ** Error: ";
+  line.append(text);
+  line += "\r\n";
+  return log.find(line) != std::string::npos;
 }
 
 LogWrite append_error_line(io::FileIO& fs, Clock& clock, const std::string& host_path, std::string_view line,

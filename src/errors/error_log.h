@@ -30,6 +30,10 @@ enum class LogWrite { Appended, EmptiedFirst, Failed };
 LogWrite append_error_line(io::FileIO& fs, Clock& clock, const std::string& host_path, std::string_view line,
                            uint64_t limit = kErrorLogLimit);
 
+// Whether the file holds a line for the error `text`, as append_error_line writes it
+// (whatever its date and time). False when the file cannot be read.
+bool error_logged(io::FileIO& fs, const std::string& host_path, std::string_view text);
+
 // Creates CONFIG.SYS with "BUFFERS=10" and "FILES=99" when no file of that name
 // exists; an existing one (even one made a moment ago by another station) is never
 // opened for writing. True when this call created it.

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "data/allhere.h"
+#include "errors/error_log.h"
 #include "errors/handlers.h"
 #include "services/keys/key_codes.h"
 #include "services/value/error.h"
@@ -232,10 +233,14 @@ void recover(Runtime& rt, MouseKeys& mouse, const std::vector<std::string>& word
 }
 
 // A set-up that cannot succeed: everything closed and the start screen back, as on
-// the way out, before the caller ends the program with the error.
+// the way out, before the caller ends the program with the error. Where the error
+// file could not be written (a full disk, say), the caller must not point to it.
 [[noreturn]] void give_up(Runtime& rt, MouseKeys& mouse, const std::string& error) {
   back_to_start_screen(rt, mouse);
-  throw StartFailed{error};
+  files::HostName log;
+  const bool logged =
+      rt.names.resolve(errors::kErrorLogName, log).ok() && errors::error_logged(rt.os.fs, log.path, error);
+  throw StartFailed{error, logged};
 }
 
 }  // namespace

@@ -27,9 +27,11 @@ struct MainMenuEntries {
 
 // Thrown out of kovalog when the set-up breaks off with an error it already broke off
 // with since the main menu last stood: starting it again could only repeat it. The
-// error has been shown and logged; the caller tells it once the terminal is given back.
+// error has been shown; the caller tells it once the terminal is given back, and
+// whether the error file holds it.
 struct StartFailed {
   std::string error;
+  bool logged = true;
 };
 
 // Runs the program until the user leaves; returns the exit code. `words` are the

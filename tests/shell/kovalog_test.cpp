@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -140,6 +141,7 @@ TEST_P(KovalogHopeless, SameErrorTwiceBeforeTheMenuEndsTheProgram) {
   GetParam().damage(s);
   int recoveries = 0;
   std::string error;
+  bool logged = false;
   // No key is typed: every window and the recovery's wait run out on the clock.
   EXPECT_FALSE(s.run([&] {
     try {
@@ -147,9 +149,11 @@ TEST_P(KovalogHopeless, SameErrorTwiceBeforeTheMenuEndsTheProgram) {
       kovalog(s.rt(), {}, entries);
     } catch (const StartFailed& f) {
       error = f.error;
+      logged = f.logged;
     }
   })) << s.dump();
   EXPECT_NE(error.find(GetParam().error), std::string::npos) << error;
+  EXPECT_TRUE(logged);
   const std::string log = s.rt().files.memoread("KOVAERR.TXT");
   size_t lines = 0;
   for (size_t at = log.find("** Error: "); at != std::string::npos; at = log.find("** Error: ", at + 1)) ++lines;
@@ -177,6 +181,27 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       "open error"}),
     [](const ::testing::TestParamInfo<HopelessStart>& info) { return std::string(info.param.name); });
+
+// The same hopeless start where the error file cannot be written (a full disk, or,
+// as here, a directory in its place): the error that ends the program is not said to
+// be in the file.
+TEST(Kovalog, HopelessStartTellsWhenTheErrorCouldNotBeLogged) {
+  test::Session s;
+  s.dir().write("LOGHEAD.DBF", "");
+  std::filesystem::create_directory(s.dir().file("KOVAERR.TXT"));
+  std::string error;
+  bool logged = true;
+  EXPECT_FALSE(s.run([&] {
+    try {
+      kovalog(s.rt(), {});
+    } catch (const StartFailed& f) {
+      error = f.error;
+      logged = f.logged;
+    }
+  })) << s.dump();
+  EXPECT_NE(error.find("open error LOGHEAD.DBF"), std::string::npos) << error;
+  EXPECT_FALSE(logged);
+}
 
 TEST(Kovalog, IndexWordRebuildsAndEndsAfterTheColours) {
   test::Session s;
