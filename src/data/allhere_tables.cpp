@@ -1,5 +1,6 @@
 #include "data/allhere_tables.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "data/allhere_support.h"
@@ -35,9 +36,32 @@ void fill_structure_table(Runtime& rt, const TableLayout& layout) {
   }
 }
 
-void create_through_structure_table(Runtime& rt, const TableLayout& layout, const std::string& dos_name) {
+// Two stations on a first run at the same moment make the same tables: the one that
+// holds a table's work table makes it; the other waits for that a few seconds at most
+// and leaves the table to it once it is there.
+constexpr int kWorkTableAttempts = 20;
+constexpr int64_t kWorkTablePauseMs = 250;
+
+// True when this station made the table; false when another station made it meanwhile.
+bool create_through_structure_table(Runtime& rt, const TableLayout& layout, const std::string& dos_name) {
   const std::string work = short_name(layout.file) + ".$$$";
   const std::string work_host = rt.host_path(work);
+  rt.db.select(1);
+  rt.db.close_current();
+  for (int attempt = 1;; ++attempt) {
+    try {
+      if (!table::create_structure_table(rt.db, work_host, true))
+        throw RuntimeError(ErrorKind::OpenError, "CREATE").with_subject(work).with_os_error(EACCES);
+      break;
+    } catch (const RuntimeError& e) {
+      // A work table in use is another station's: it is never erased from here.
+      rt.db.close_current();
+      const bool held_elsewhere = e.os_error() == EACCES || e.os_error() == EAGAIN;
+      if (!held_elsewhere || attempt == kWorkTableAttempts) throw;
+      rt.os.clock.sleep_ms(kWorkTablePauseMs);
+      if (rt.files.file(dos_name)) return false;
+    }
+  }
   struct EraseWork {
     Runtime& rt;
     const std::string& work;
@@ -47,13 +71,12 @@ void create_through_structure_table(Runtime& rt, const TableLayout& layout, cons
       rt.files.erase(work);
     }
   } erase_work{rt, work};
-  rt.db.select(1);
-  rt.db.close_current();
-  if (!table::create_structure_table(rt.db, work_host, true))
-    throw RuntimeError(ErrorKind::OpenError, "CREATE").with_subject(work);
+  // Made by a station whose work table was gone by the time this one made its own.
+  if (rt.files.file(dos_name)) return false;
   fill_structure_table(rt, layout);
   rt.db.close_current();
   table::create_from(rt.db, rt.host_path(dos_name), work_host);
+  return true;
 }
 
 void append_samples(Runtime& rt, const TableLayout& layout, const std::string& dos_name) {
@@ -78,10 +101,11 @@ std::string_view start_batch_text() { return kStartBatch; }
 void make_table(Runtime& rt, const TableLayout& layout, const std::string& dos_name) {
   rt.vars.set("XTEMP", Value::chr(dos_name));
   bool created = false;
+  bool made_elsewhere = false;
   under_handler(rt, [&] {
-    if (!created) create_through_structure_table(rt, layout, dos_name);
+    if (!created && !made_elsewhere) made_elsewhere = !create_through_structure_table(rt, layout, dos_name);
     created = true;
-    append_samples(rt, layout, dos_name);
+    if (!made_elsewhere) append_samples(rt, layout, dos_name);
   });
   rt.db.select(1);
   rt.db.close_current();

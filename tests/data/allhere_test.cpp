@@ -13,8 +13,10 @@
 #include "data/data_fixture.h"
 #include "data/layouts.h"
 #include "services/table/index_check.h"
+#include "services/table/structure.h"
 #include "services/value/date.h"
 #include "services/vars/savefile.h"
+#include "support/other_station_fixture.h"
 
 namespace kova::data {
 namespace {
@@ -402,6 +404,29 @@ TEST_F(Allhere, TableThatCannotBeCreatedGoesToTheHandlerAndTheRestGoesOn) {
   EXPECT_TRUE(s.rt().files.file("INV.DBF"));
   EXPECT_TRUE(files_ending(s.dir().path(), ".$$$").empty());
   EXPECT_EQ(tones_of(2323), 4u);  // the customer group has no table
+}
+
+// Two first runs at the same moment: the other station holds the inventory's work
+// table while it makes that table. This one waits for it and, meeting it still held,
+// fails that table alone; the other station's work table is left in place for it.
+TEST_F(Allhere, WorkTableOfAnotherStationIsWaitedForAndNeverErased) {
+  test::OtherStation other(s);
+  ASSERT_TRUE(table::create_structure_table(other.ws, s.dir().file("INV.$$$"), true));
+  std::vector<std::string> failed;
+  s.rt().errors.set_handler([&](const RuntimeError& e) {
+    failed.push_back(e.subject());
+    return ErrorOutcome::substitute(Value::logic(false));
+  });
+  const int64_t before = s.clock().ticks_ms();
+  run();
+  EXPECT_GE(s.clock().ticks_ms() - before, 4000);
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_NE(failed[0].find("INV.$$$"), std::string::npos) << failed[0];
+  EXPECT_TRUE(fs::exists(s.dir().file("INV.$$$")));
+  EXPECT_EQ(other.ws.current().lastrec(), 0u);
+  EXPECT_FALSE(s.rt().files.file("INV.DBF"));
+  for (const char* made : {"CUSTOMER.DBF", "LOGHEAD.DBF", "LOGDET.DBF", "SHIPPERS.DBF"})
+    EXPECT_TRUE(s.rt().files.file(made)) << made;
 }
 
 }  // namespace
