@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "printer/config.h"
@@ -153,6 +154,27 @@ bool edit_setting(Runtime& rt, int option, int box_bottom) {
   }
 }
 
+// The settings each setting screen edits, by its number.
+std::vector<std::string> settings_of(int option) {
+  switch (option) {
+    case 1: return {"D_NAME"};
+    case 2: return {"D_ADDR1", "D_ADDR2", "D_CITY"};
+    case 3: return {"D_TELE"};
+    case 4: return {"D_SHIPPER"};
+    case 5: return {"D_INVLOC"};
+    case 6: return {"D_POSLOC"};
+    case 7: return {"D_CUSLOC"};
+    case 8: return {"D_DBLOC"};
+    case 9: return {"D_PRINT"};
+    case 10: return {"D_PORT"};
+    case 11: return {"D_VISUAL"};
+    case 12: return {"D_AINDEX"};
+    case 13: return {"D_COLOR"};
+    case 14: return {"D_INTEN"};
+    default: return {};
+  }
+}
+
 }  // namespace
 
 void pconfig(Runtime& rt, int option) {
@@ -172,7 +194,17 @@ void pconfig(Runtime& rt, int option) {
   for (const ExplanatoryLine& line : screen.lines) s.say(line.row, line.col, line.text);
   shell::use_colour(rt, "WHITE");
 
+  // Another station may confirm settings while this one is in the configuration: the
+  // screen starts from the file, and a confirmation writes its own settings over the
+  // file as it is then, so that what the other station confirmed stays.
+  const std::string file_read = settings_file(rt);
+  shell::restore_settings(rt, file_read);
   if (edit_setting(rt, option, bottom)) {
+    std::vector<std::pair<std::string, Value>> edited;
+    for (const std::string& name : settings_of(option))
+      if (const Value* v = rt.vars.find(name)) edited.emplace_back(name, *v);
+    shell::restore_settings(rt, file_read);
+    for (const auto& [name, value] : edited) rt.vars.set(name, value);
     shell::save_settings(rt, settings_file(rt));
     if (option == 8) shell::save_settings(rt, "KOVALOG.CFG");
   } else {

@@ -1,6 +1,11 @@
 // Two stations confirming settings at the same moment: every save is whole, so a
-// reader never meets a half-written settings file, and the last save wins.
+// reader never meets a half-written settings file, and the last save wins. A setting
+// confirmed on one station keeps what another station confirmed before it.
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
 
 #include "printer/config.h"
 #include "printer_fixture.h"
@@ -55,6 +60,26 @@ TEST_F(ConfigStations, EverySaveIsWholeAndTheLastOneWins) {
   for (auto& [name, value] : savefile::decode(file("KOVALOG.CFG"), "KOVALOG.CFG"))
     if (name == "D_NAME") last = value.text();
   EXPECT_TRUE(last == "STATION A " + std::to_string(kRounds) || last == "STATION B " + std::to_string(kRounds)) << last;
+}
+
+// Both stations read the settings when they opened the configuration; the other one
+// then confirmed a new company name. This station's telephone, confirmed after that,
+// keeps the other's name rather than writing back the name it read at the start.
+TEST_F(ConfigStations, AConfirmedSettingKeepsWhatAnotherStationConfirmedMeanwhile) {
+  std::vector<savefile::Entry> others;
+  for (auto& [name, value] : savefile::decode(file("KOVALOG.CFG"), "KOVALOG.CFG"))
+    others.emplace_back(name, name == "D_NAME" ? Value::chr("NAME FROM THE OTHER STATION") : value);
+  s.dir().write("KOVALOG.CFG", savefile::encode(others));
+
+  s.key(kCtrlY);
+  s.keys("555-000-1111");
+  s.key(key::kEnter);
+  EXPECT_FALSE(s.run([&] { printer::pconfig(s.rt(), 3); })) << s.dump();
+  std::map<std::string, std::string> saved;
+  for (auto& [name, value] : savefile::decode(file("KOVALOG.CFG"), "KOVALOG.CFG"))
+    if (value.is_text()) saved[name] = value.text();
+  EXPECT_EQ(saved["D_TELE"].substr(0, 12), "555-000-1111");
+  EXPECT_EQ(saved["D_NAME"].substr(0, 27), "NAME FROM THE OTHER STATION");
 }
 
 }  // namespace
