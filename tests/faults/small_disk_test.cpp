@@ -149,6 +149,30 @@ TEST_F(SmallDisk, SettingsThatDoNotFitLeaveTheOldFile) {
   EXPECT_EQ(names, std::vector<std::string>{"KOVALOG.CFG"});
 }
 
+// A full disk: saving the settings the file already holds writes nothing and so
+// succeeds (every start saves them again, and the recovery after an error runs that
+// start); a change still fails clearly and leaves the old file.
+TEST_F(SmallDisk, UnchangedSettingsAreSavedOnAFullDisk) {
+  Vars vars;
+  vars.set("D_A", Value::chr("kept"));
+  savefile::save(*io, path("KOVALOG.CFG"), vars, "D_*");
+  const std::string old_bytes = test::TempDir::read(path("KOVALOG.CFG"));
+  {
+    std::ofstream filler(path("FILLER"), std::ios::binary);
+    const std::string block(4096, 'f');
+    while (filler.write(block.data(), block.size())) {}
+  }
+  EXPECT_NO_THROW(savefile::save(*io, path("KOVALOG.CFG"), vars, "D_*"));
+  vars.set("D_B", Value::chr(std::string(8192, 'x')));
+  try {
+    savefile::save(*io, path("KOVALOG.CFG"), vars, "D_*");
+    ADD_FAILURE() << "changed settings saved on a full disk";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.os_error(), ENOSPC) << e.what();
+  }
+  EXPECT_EQ(test::TempDir::read(path("KOVALOG.CFG")), old_bytes);
+}
+
 TEST_F(SmallDisk, ReadOnlyMountRefusesChangesAndWritesNothing) {
   make_log();
   {

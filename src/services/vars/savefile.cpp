@@ -198,7 +198,13 @@ void save(io::FileIO& fs, const std::string& host_path, const Vars& vars, std::s
       throw RuntimeError(ErrorKind::OpenError).with_subject(host_path).with_os_error(EFBIG);
     entries.emplace_back(name, *v);
   }
-  io::Status st = files::atomic_write(fs, host_path, encode(entries));
+  const std::string bytes = encode(entries);
+  // A file that holds these very settings is left as it is: every start saves them
+  // again, and a full disk or a read-only directory must not fail a save that
+  // changes nothing.
+  std::string held;
+  if (files::read_file(fs, host_path, held, bytes.size()).ok() && held == bytes) return;
+  io::Status st = files::atomic_write(fs, host_path, bytes);
   if (!st.ok()) throw RuntimeError(ErrorKind::OpenError).with_subject(host_path).with_os_error(st.err);
 }
 
