@@ -171,8 +171,8 @@ void make_help_table(Runtime& rt, const std::string& shipped_dir) {
     rt.db.select(1);
     if (!rt.db.use(rt.host_path("KOVAHELP.DBF"), exclusive))
       throw RuntimeError(ErrorKind::OpenError, "USE").with_subject("KOVAHELP.DBF");
-    const IndexSpec& index = kovahelp().indexes[0];
-    rt.db.current().index_on(index.key, rt.host_path(std::string(index.file)), false);
+    const IndexSpec& spec = kovahelp().indexes[0];
+    rt.db.current().index_on(spec.key, rt.host_path(std::string(spec.file)), false);
   });
   rt.db.select(1);
   rt.db.close_current();

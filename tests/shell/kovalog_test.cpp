@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                         savefile::save(s.rt().os.fs, s.dir().file("KOVALOG.CFG"), vars, "D_*");
                       },
                       "open error"}),
-    [](const ::testing::TestParamInfo<HopelessStart>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<HopelessStart>& param_info) { return std::string(param_info.param.name); });
 
 // The same hopeless start where the error file cannot be written (a full disk, or,
 // as here, a directory in its place): the error that ends the program is not said to

@@ -1,10 +1,7 @@
 // An append or an import that meets another station's file lock says that it waits,
 // and for which lock, instead of a silent pause; it adds its records once the lock is gone.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <cstdio>
 
 #include <fstream>
 #include <memory>
@@ -20,36 +17,18 @@
 namespace kova::test {
 namespace {
 
-// Runs kovadb with ARGS while another station holds the file lock of the table T.
-// kovadb writes its error text to a file this helper watches: the other station lets
-// go once kovadb has said that it waits.
-KovadbOutcome run_against_a_held_file_lock(TempDir& dir, const std::string& t, std::vector<std::string> args) {
+// Runs kovadb with ARGS while another station holds the file lock of the table T,
+// which lets go once kovadb has said that it waits.
+KovadbOutcome run_against_a_held_file_lock(const std::string& t, const std::vector<std::string>& args) {
   auto io = io::make_posix_io();
   SystemClock clock;
   std::unique_ptr<table::Table> other;
   EXPECT_EQ(table::Table::open(*io, clock, t, {}, other), table::OpenStatus::Ok);
   if (!other || !other->lock_file()) return {-1, "", "the other station could not lock the table"};
-  const std::string err = dir.file("err"), out = dir.file("out");
-  args.insert(args.begin(), KOVADB_PATH);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (!freopen(err.c_str(), "w", stderr) || !freopen(out.c_str(), "w", stdout)) _exit(127);
-    execv(KOVADB_PATH, argv.data());
-    _exit(127);
-  }
-  if (pid <= 0) return {-1, "", "fork failed"};
-  for (int i = 0; i < 2000 && TempDir::read(err).find("waiting") == std::string::npos; ++i) usleep(10000);
+  KovadbRun run(args, "");
+  for (int i = 0; i < 2000 && run.err_so_far().find("waiting") == std::string::npos; ++i) usleep(10000);
   other->unlock_file();
-  int status = 0;
-  waitpid(pid, &status, 0);
-  KovadbOutcome r;
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.err = TempDir::read(err);
-  r.out = TempDir::read(out);
-  return r;
+  return run.wait();
 }
 
 // An append (DELIMITED text) and an import (CSV) meet the lock alike: each says it
@@ -71,7 +50,7 @@ TEST(KovadbAppendWait, SaysItWaitsForAnotherStationsFileLock) {
     std::ofstream(dir.file(c.source)) << c.text;
     std::vector<std::string> args{c.command, t, "FROM", dir.file(c.source)};
     if (*c.form) args.push_back(c.form);
-    const KovadbOutcome r = run_against_a_held_file_lock(dir, t, args);
+    const KovadbOutcome r = run_against_a_held_file_lock(t, args);
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "kovadb: another station holds the file lock of " + t +
                          " (it is appending or indexing); waiting up to 30 s\n");

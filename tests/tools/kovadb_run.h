@@ -21,30 +21,50 @@ struct KovadbOutcome {
   std::string out, err;
 };
 
-inline KovadbOutcome run_kovadb(const std::vector<std::string>& words, const std::string& input = "") {
-  TempDir io;
-  const std::string in_path = io.write("in", input), out_path = io.file("out"), err_path = io.file("err");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<std::string> text = {KOVADB_PATH};
-  text.insert(text.end(), words.begin(), words.end());
-  std::vector<char*> argv;
-  for (std::string& w : text) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  KovadbOutcome r;
-  pid_t pid = 0;
-  if (posix_spawn(&pid, KOVADB_PATH, &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// A kovadb started and not yet waited for: its error text can be watched as it runs
+// (a test that lets go of a lock once kovadb says it waits, say).
+class KovadbRun {
+ public:
+  KovadbRun(const std::vector<std::string>& words, const std::string& input) {
+    const std::string in_path = io_.write("in", input);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> text = {KOVADB_PATH};
+    text.insert(text.end(), words.begin(), words.end());
+    std::vector<char*> argv;
+    for (std::string& w : text) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, KOVADB_PATH, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
   }
-  posix_spawn_file_actions_destroy(&actions);
-  r.out = TempDir::read(out_path);
-  r.err = TempDir::read(err_path);
-  return r;
+  KovadbRun(const KovadbRun&) = delete;
+  KovadbRun& operator=(const KovadbRun&) = delete;
+  ~KovadbRun() { wait(); }
+
+  std::string err_so_far() const { return TempDir::read(err_path_); }
+
+  KovadbOutcome wait() {
+    if (pid_ > 0) {
+      int status = 0;
+      waitpid(pid_, &status, 0);
+      code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      pid_ = -1;
+    }
+    return {code_, TempDir::read(out_path_), TempDir::read(err_path_)};
+  }
+
+ private:
+  TempDir io_;
+  const std::string out_path_ = io_.file("out"), err_path_ = io_.file("err");
+  pid_t pid_ = -1;
+  int code_ = -1;
+};
+
+inline KovadbOutcome run_kovadb(const std::vector<std::string>& words, const std::string& input = "") {
+  return KovadbRun(words, input).wait();
 }
 
 // A shell command's standard output.

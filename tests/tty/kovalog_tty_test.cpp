@@ -83,6 +83,14 @@ class KovalogTty : public ::testing::Test {
   void SetUp() override {
     if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
   }
+  // The first run in the folder, through to the menu, and out with 5 and Y.
+  void make_first_run(const char* tag) {
+    ProgramPane t(tag);
+    t.start(dir, KOVA_LOG_PROGRAM, kStartScript);
+    first_run_to_menu(t);
+    quit_with_5_y(t);
+    ASSERT_EQ(t.exit_code(), 0) << t.pane();
+  }
   test::TempDir dir;
 };
 
@@ -283,13 +291,7 @@ bool clock_time(const std::string& text) {
 TEST_F(KovalogTty, FirstRunTablesReadBackInAnIndependentReader) {
   if (system("/usr/bin/python3 -c 'import dbfread' 2>/dev/null") != 0)
     GTEST_SKIP() << "dbfread cannot be imported by /usr/bin/python3";
-  {
-    ProgramPane t("log-tty-tables");
-    t.start(dir, KOVA_LOG_PROGRAM, kStartScript);
-    first_run_to_menu(t);
-    quit_with_5_y(t);
-    ASSERT_EQ(t.exit_code(), 0) << t.pane();
-  }
+  ASSERT_NO_FATAL_FAILURE(make_first_run("log-tty-tables"));
   const std::string today = today_iso();
   const std::string script = dir.write("read_tables.py", kReader);
   const std::string out = run("/usr/bin/python3 " + quoted(script) + " " + quoted(dir.path()) + " 2>&1");
@@ -347,13 +349,7 @@ std::map<std::string, FileState> table_files(const test::TempDir& dir) {
 }
 
 TEST_F(KovalogTty, SecondStartTheSameDayRebuildsNothing) {
-  {
-    ProgramPane t("log-tty-first");
-    t.start(dir, KOVA_LOG_PROGRAM, kStartScript);
-    first_run_to_menu(t);
-    quit_with_5_y(t);
-    ASSERT_EQ(t.exit_code(), 0) << t.pane();
-  }
+  ASSERT_NO_FATAL_FAILURE(make_first_run("log-tty-first"));
   const auto before = table_files(dir);
   ASSERT_EQ(before.size(), 29u) << "seven tables (the help table too) and 22 indexes";
   {
@@ -377,13 +373,7 @@ TEST_F(KovalogTty, SecondStartTheSameDayRebuildsNothing) {
 // The password field is white on white: what is typed there reaches no terminal, with
 // colours or without them (where white on white would otherwise become reverse video).
 TEST_F(KovalogTty, ATypedPasswordReachesNoTerminal) {
-  {
-    ProgramPane t("log-tty-first");
-    t.start(dir, KOVA_LOG_PROGRAM, kStartScript);
-    first_run_to_menu(t);
-    quit_with_5_y(t);
-    ASSERT_EQ(t.exit_code(), 0) << t.pane();
-  }
+  ASSERT_NO_FATAL_FAILURE(make_first_run("log-tty-first"));
   run("printf 'abc\\nabc\\n' | " + quoted(KOVADB_PROGRAM) + " users " + quoted(dir.path()) + " add BOB");
   ASSERT_NE(test::TempDir::read(dir.file("KOVAPAS.CFG")), "");
   for (const char* term : {"tmux-256color", "vt100"}) {
